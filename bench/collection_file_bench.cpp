@@ -1,0 +1,151 @@
+// Writing and reading a collection of 100,000 rows, each beside its physical limit
+// measured in the same run: the same bytes written raw with the same flush, and read
+// raw from the page cache. Peak memory is reported against the bytes of the records.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "data/collection_file.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+
+std::string BenchPath(const char* name) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
+}
+
+const TDatBas& BigStore() {
+    static const TDatBas store = [] {
+        TDatBas s;
+        s.films().reserve(kRows);
+        s.spiele().reserve(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            const std::string n = std::to_string(i);
+            s.FilmAdd(TFilm{"Film " + n, "2", "DVD", "Drama", "Kommentar " + n});
+            s.SpielAdd(TSpiel{"Spiel " + n, "1", "Sport", "Kommentar " + n});
+        }
+        return s;
+    }();
+    return store;
+}
+
+const CollectionLines& BigLines() {
+    static const CollectionLines lines = [] {
+        CollectionLines l;
+        for (int i = 0; i < kRows; ++i) {
+            l.verleih.push_back("Verliehen an Person " + std::to_string(i));
+            l.filmWunsch.push_back("Filmwunsch " + std::to_string(i));
+            l.spielWunsch.push_back("Spielwunsch " + std::to_string(i));
+        }
+        return l;
+    }();
+    return lines;
+}
+
+constexpr std::size_t kFileBytes = static_cast<std::size_t>(kRows) * sizeof(TDateiSatz);
+
+void BM_WriteCollection(benchmark::State& state) {
+    const std::string path = BenchPath("tessarin-bench.tsl");
+    for (auto _ : state) WriteCollectionFile(path, BigStore(), BigLines());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
+}
+
+void BM_WriteRawSameBytes(benchmark::State& state) {
+    const std::string path = BenchPath("tessarin-bench-raw.bin");
+    std::vector<char> block(256 * sizeof(TDateiSatz), 'r');
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        for (std::size_t done = 0; done < kFileBytes; done += block.size()) {
+            if (::write(fd, block.data(), std::min(block.size(), kFileBytes - done)) < 0) state.SkipWithError("write");
+        }
+        ::fsync(fd);
+        ::close(fd);
+    }
+    ::unlink(path.c_str());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
+}
+
+void BM_ReadCollection(benchmark::State& state) {
+    const std::string path = BenchPath("tessarin-bench.tsl");
+    WriteCollectionFile(path, BigStore(), BigLines());
+    for (auto _ : state) {
+        TDatBas store;
+        CollectionLines lines;
+        ReadCollectionFile(path, store, lines);
+        benchmark::DoNotOptimize(store.FilmCount());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
+}
+
+void BM_ReadRawSameBytes(benchmark::State& state) {
+    const std::string path = BenchPath("tessarin-bench.tsl");
+    std::vector<char> block(256 * sizeof(TDateiSatz));
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        while (::read(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
+}
+
+// Loading alone, in a fresh process (this one already holds the source collection):
+// reports the peak resident size against the bytes that the loaded records take.
+int MemoryProbe(const char* path) {
+    TDatBas store;
+    CollectionLines lines;
+    ReadCollectionFile(path, store, lines);
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::size_t lineBytes = 0;
+    for (const auto* list : {&lines.verleih, &lines.filmWunsch, &lines.spielWunsch}) {
+        for (const auto& l : *list) lineBytes += l.size();
+    }
+    const double recordBytes = static_cast<double>(store.FilmCount()) * sizeof(TFilm) +
+                               static_cast<double>(store.SpielCount()) * sizeof(TSpiel) +
+                               static_cast<double>(lineBytes);
+    std::printf("peak resident %.1f MiB for %.1f MiB of records and lines (%.2fx)\n",
+                static_cast<double>(usage.ru_maxrss) / 1024.0, recordBytes / 1048576.0,
+                static_cast<double>(usage.ru_maxrss) * 1024.0 / recordBytes);
+    return 0;
+}
+
+void RunMemoryProbe(const std::string& self) {
+    const std::string path = BenchPath("tessarin-bench.tsl");
+    WriteCollectionFile(path, BigStore(), BigLines());
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(self.c_str(), self.c_str(), "--memory-probe", path.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::unlink(path.c_str());
+}
+
+}  // namespace
+
+BENCHMARK(BM_WriteCollection)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteRawSameBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadCollection)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadRawSameBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--memory-probe") return MemoryProbe(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    RunMemoryProbe("/proc/self/exe");
+    return 0;
+}

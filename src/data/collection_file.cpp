@@ -1,0 +1,141 @@
+#include "collection_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "atomic_file.h"
+#include "file_error.h"
+
+namespace {
+
+// Rows moved per system call: large enough that the per-call cost vanishes,
+// small enough to stay in the cache.
+constexpr std::size_t kRowsPerBlock = 256;
+
+const ShortStr kPlaceholder("x");
+
+TFilm PlaceholderFilm() {
+    return {kPlaceholder, kPlaceholder, kPlaceholder, kPlaceholder, kPlaceholder};
+}
+
+TSpiel PlaceholderSpiel() {
+    return {kPlaceholder, kPlaceholder, kPlaceholder, kPlaceholder};
+}
+
+template <typename T>
+const T& EntryOrPlaceholder(const std::vector<T>& list, std::size_t i, const T& placeholder) {
+    return i < list.size() ? list[i] : placeholder;
+}
+
+ShortStr LineOrPlaceholder(const std::vector<std::string>& list, std::size_t i) {
+    return i < list.size() ? ShortStr(list[i]) : kPlaceholder;
+}
+
+void ZeroTails(TFilm& f) {
+    for (ShortStr* s : {&f.Name, &f.CDAnzahl, &f.CDFormat, &f.Genre, &f.Kommentar}) s->zeroTail();
+}
+
+void ZeroTails(TSpiel& s) {
+    for (ShortStr* f : {&s.Name, &s.CDAnzahl, &s.Genre, &s.Kommentar}) f->zeroTail();
+}
+
+void TakeRow(TDateiSatz& row, TDatBas& store, CollectionLines& lines) {
+    if (!row.Film.Name.isPlaceholder()) {
+        ZeroTails(row.Film);
+        store.FilmAdd(row.Film);
+    }
+    if (!row.Spiel.Name.isPlaceholder()) {
+        ZeroTails(row.Spiel);
+        store.SpielAdd(row.Spiel);
+    }
+    if (!row.Verleih.isPlaceholder()) lines.verleih.push_back(row.Verleih.str());
+    if (!row.FilmWunsch.isPlaceholder()) lines.filmWunsch.push_back(row.FilmWunsch.str());
+    if (!row.SpielWunsch.isPlaceholder()) lines.spielWunsch.push_back(row.SpielWunsch.str());
+}
+
+// Reads up to size bytes; fewer only at the end of the file.
+std::size_t ReadFully(int fd, char* buffer, std::size_t size, const std::string& path) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, buffer + done, size - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ThrowFileErrno(FileAction::Read, path, errno);
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() { if (fd_ >= 0) ::close(fd_); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines) {
+    const auto& films = store.films().all();
+    const auto& spiele = store.spiele().all();
+    const std::size_t rows = std::max({films.size(), spiele.size(), lines.verleih.size(),
+                                       lines.filmWunsch.size(), lines.spielWunsch.size()});
+    const TFilm placeholderFilm = PlaceholderFilm();
+    const TSpiel placeholderSpiel = PlaceholderSpiel();
+
+    AtomicFile file(path);
+    auto block = std::make_unique<TDateiSatz[]>(kRowsPerBlock);
+    std::size_t filled = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+        TDateiSatz& row = block[filled++];
+        row.Film = EntryOrPlaceholder(films, i, placeholderFilm);
+        row.Spiel = EntryOrPlaceholder(spiele, i, placeholderSpiel);
+        row.Verleih = LineOrPlaceholder(lines.verleih, i);
+        row.FilmWunsch = LineOrPlaceholder(lines.filmWunsch, i);
+        row.SpielWunsch = LineOrPlaceholder(lines.spielWunsch, i);
+        if (filled == kRowsPerBlock || i + 1 == rows) {
+            file.write(block.get(), filled * sizeof(TDateiSatz));
+            filled = 0;
+        }
+    }
+    file.commit();
+}
+
+void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines& lines) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) ThrowFileErrno(FileAction::Open, path, errno);
+
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) ThrowFileErrno(FileAction::Read, path, errno);
+    if (S_ISDIR(st.st_mode)) ThrowFileErrno(FileAction::Read, path, EISDIR);
+    if (S_ISREG(st.st_mode)) {
+        const auto expectedRows = static_cast<std::size_t>(st.st_size) / sizeof(TDateiSatz);
+        store.films().reserve(static_cast<std::size_t>(store.FilmCount()) + expectedRows);
+        store.spiele().reserve(static_cast<std::size_t>(store.SpielCount()) + expectedRows);
+    }
+
+    auto block = std::make_unique<TDateiSatz[]>(kRowsPerBlock);
+    char* bytes = reinterpret_cast<char*>(block.get());
+    for (;;) {
+        const std::size_t got = ReadFully(fd.get(), bytes, kRowsPerBlock * sizeof(TDateiSatz), path);
+        const std::size_t wholeRows = got / sizeof(TDateiSatz);
+        for (std::size_t i = 0; i < wholeRows; ++i) TakeRow(block[i], store, lines);
+        if (got % sizeof(TDateiSatz) != 0) {
+            ThrowFileError(FileAction::Read, path,
+                           "Lesen über das Dateiende hinaus, die letzte Zeile der Datei ist unvollständig");
+        }
+        if (got < kRowsPerBlock * sizeof(TDateiSatz)) break;
+    }
+}

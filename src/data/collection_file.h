@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "datbas.h"
+#include "records.h"
+
+// One row of a collection file (.tsl): a film, a game, a lending line, a film wish
+// and a game wish, side by side. The file is nothing but these rows.
+struct TDateiSatz {
+    TFilm Film;
+    TSpiel Spiel;
+    ShortStr Verleih;
+    ShortStr FilmWunsch;
+    ShortStr SpielWunsch;
+};
+static_assert(sizeof(TDateiSatz) == 3072);
+
+// The three free-text lists of a collection, as Windows-1252 lines.
+struct CollectionLines {
+    std::vector<std::string> verleih;
+    std::vector<std::string> filmWunsch;
+    std::vector<std::string> spielWunsch;
+
+    bool empty() const { return verleih.empty() && filmWunsch.empty() && spielWunsch.empty(); }
+};
+
+// Writes the whole collection to path, replacing the file whole or, on failure,
+// leaving it exactly as it was. Lines are cut to 255 characters; slots past the end
+// of a shorter list hold the placeholder "x". Throws FileError.
+void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines);
+
+// Appends the entries of the file at path to store and lines, skipping placeholder
+// slots. A torn last row throws FileError after all whole rows have been taken.
+void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines& lines);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <vector>
+
+#include "records.h"
+
+// One ordered list of record copies with 1-based positions. Positions outside
+// 1..count are ignored by every operation, so a caller's record stays as it was.
+// The records lie in one contiguous block: access by position is constant time,
+// which keeps loading, saving, exporting and sorting linear in the collection size.
+template <typename Record>
+class RecordList {
+public:
+    int count() const { return static_cast<int>(items_.size()); }
+    bool contains(int n) const { return n >= 1 && n <= count(); }
+
+    void get(int n, Record& out) const {
+        if (contains(n)) out = items_[n - 1];
+    }
+    void add(const Record& record) { items_.push_back(record); }
+    void set(int n, const Record& record) {
+        if (contains(n)) items_[n - 1] = record;
+    }
+    void remove(int n) {
+        if (contains(n)) items_.erase(items_.begin() + (n - 1));
+    }
+    void clear() {
+        items_.clear();
+        items_.shrink_to_fit();
+    }
+    void reserve(std::size_t n) { items_.reserve(n); }
+
+    // Read-only view for readers that walk the whole list (file writer, exports, search).
+    const std::vector<Record>& all() const { return items_; }
+    // Replaces the whole list in one step (sorting).
+    void replaceAll(std::vector<Record> records) { items_ = std::move(records); }
+
+private:
+    std::vector<Record> items_;
+};
+
+// The collection store: the films and the games of the open collection.
+class TDatBas {
+public:
+    void FilmGet(int n, TFilm& out) const { films_.get(n, out); }
+    void FilmAdd(const TFilm& film) { films_.add(film); }
+    void FilmSet(int n, const TFilm& film) { films_.set(n, film); }
+    void FilmDelete(int n) { films_.remove(n); }
+    int FilmCount() const { return films_.count(); }
+    void FilmClear() { films_.clear(); }
+
+    void SpielGet(int n, TSpiel& out) const { spiele_.get(n, out); }
+    void SpielAdd(const TSpiel& spiel) { spiele_.add(spiel); }
+    void SpielSet(int n, const TSpiel& spiel) { spiele_.set(n, spiel); }
+    void SpielDelete(int n) { spiele_.remove(n); }
+    int SpielCount() const { return spiele_.count(); }
+    void SpielClear() { spiele_.clear(); }
+
+    RecordList<TFilm>& films() { return films_; }
+    const RecordList<TFilm>& films() const { return films_; }
+    RecordList<TSpiel>& spiele() { return spiele_; }
+    const RecordList<TSpiel>& spiele() const { return spiele_; }
+
+private:
+    RecordList<TFilm> films_;
+    RecordList<TSpiel> spiele_;
+};

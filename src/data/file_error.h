@@ -1,0 +1,21 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// A failed file operation. what() is a German sentence that names the file and the
+// reason, ready to be shown to the user as it stands.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// German text for an errno value ("Zugriff verweigert", ...).
+std::string GermanErrorReason(int errorNumber);
+
+// The actions a message can name; each has its own German sentence.
+enum class FileAction { Open, Read, Create, Write };
+
+// "Die Datei "<path>" kann nicht <action>: <reason>"
+[[noreturn]] void ThrowFileError(FileAction action, const std::string& path, const std::string& reason);
+[[noreturn]] void ThrowFileErrno(FileAction action, const std::string& path, int errorNumber);

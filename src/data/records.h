@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A text field as the collection file stores it: one length byte, then up to
+// 255 Windows-1252 characters. The bytes after the text are always zero in memory,
+// so a record is written out byte for byte and the same collection gives the same file.
+struct ShortStr {
+    static constexpr std::size_t kMaxLength = 255;
+
+    std::uint8_t length = 0;
+    char chars[kMaxLength] = {};
+
+    ShortStr() = default;
+    // Takes Windows-1252 bytes; text past 255 characters is cut off.
+    // Implicit on purpose: records are built from text.
+    ShortStr(std::string_view cp1252);
+    ShortStr(const std::string& cp1252) : ShortStr(std::string_view(cp1252)) {}
+    ShortStr(const char* cp1252) : ShortStr(std::string_view(cp1252)) {}
+
+    std::string_view view() const { return {chars, length}; }
+    std::string str() const { return std::string(view()); }
+    bool empty() const { return length == 0; }
+    // The collection file marks an unused slot with the one-character text "x".
+    bool isPlaceholder() const { return length == 1 && chars[0] == 'x'; }
+    // Clears the bytes after the text, which carry no meaning in a file.
+    void zeroTail();
+
+    friend bool operator==(const ShortStr& a, const ShortStr& b) { return a.view() == b.view(); }
+};
+static_assert(sizeof(ShortStr) == 256);
+
+struct TFilm {
+    ShortStr Name;
+    ShortStr CDAnzahl;
+    ShortStr CDFormat;
+    ShortStr Genre;
+    ShortStr Kommentar;
+
+    friend bool operator==(const TFilm&, const TFilm&) = default;
+};
+static_assert(sizeof(TFilm) == 1280);
+
+struct TSpiel {
+    ShortStr Name;
+    ShortStr CDAnzahl;
+    ShortStr Genre;
+    ShortStr Kommentar;
+
+    friend bool operator==(const TSpiel&, const TSpiel&) = default;
+};
+static_assert(sizeof(TSpiel) == 1024);
+
+// The one-line forms under which films and games stand in the main window's lists.
+// The overloads on plain texts serve the add command, which forms the text from the
+// editing fields before they are cut to 255 characters.
+std::string FilmEntryText(std::string_view name, std::string_view cdAnzahl, std::string_view cdFormat);
+std::string FilmEntryText(const TFilm& film);
+std::string SpielEntryText(std::string_view name, std::string_view genre);
+std::string SpielEntryText(const TSpiel& spiel);

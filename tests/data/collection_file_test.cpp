@@ -1,0 +1,285 @@
+#include "data/collection_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "data/cp1252.h"
+#include "data/file_error.h"
+#include "support/test_files.h"
+
+namespace {
+
+constexpr std::size_t kRow = 3072;
+
+// Offsets of the twelve short strings of a row, as the file format lays them out.
+enum Slot : std::size_t {
+    FilmName = 0, FilmCDAnzahl = 256, FilmCDFormat = 512, FilmGenre = 768, FilmKommentar = 1024,
+    SpielName = 1280, SpielCDAnzahl = 1536, SpielGenre = 1792, SpielKommentar = 2048,
+    Verleih = 2304, FilmWunsch = 2560, SpielWunsch = 2816,
+};
+
+// The text of the short string at offset in row (its length byte, then its characters).
+std::string ShortStringAt(const std::string& file, std::size_t row, std::size_t offset) {
+    const std::size_t start = row * kRow + offset;
+    const auto length = static_cast<unsigned char>(file.at(start));
+    return file.substr(start + 1, length);
+}
+
+// Builds a row byte by byte from (offset, text) pairs; unnamed slots are "x".
+std::string MakeRow(const std::vector<std::pair<std::size_t, std::string>>& texts) {
+    std::string row(kRow, '\0');
+    for (std::size_t offset = 0; offset < kRow; offset += 256) {
+        row[offset] = 1;
+        row[offset + 1] = 'x';
+    }
+    for (const auto& [offset, text] : texts) {
+        std::fill(row.begin() + static_cast<long>(offset), row.begin() + static_cast<long>(offset + 256), '\0');
+        row[offset] = static_cast<char>(text.size());
+        row.replace(offset + 1, text.size(), text);
+    }
+    return row;
+}
+
+TFilm Film(const std::string& name, const std::string& count = "1", const std::string& format = "DVD",
+           const std::string& genre = "Drama", const std::string& comment = "") {
+    return {name, count, format, genre, comment};
+}
+
+class CollectionFileTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string path = dir.file("liste.tsl");
+
+    void Reload(TDatBas& store, CollectionLines& lines) {
+        store = TDatBas();
+        lines = CollectionLines();
+        ReadCollectionFile(path, store, lines);
+    }
+};
+
+TEST_F(CollectionFileTest, RowsFollowTheLongestListAndFillGapsWithPlaceholders) {
+    TDatBas store;
+    store.FilmAdd(Film("Alien", "2", "DivX 5.x", "Horror", "Director's Cut"));
+    store.FilmAdd(Film("Brazil"));
+    store.FilmAdd(Film("Casablanca"));
+    store.SpielAdd({"Doom", "1", "3D-Shooter", "alt"});
+    CollectionLines lines;
+    lines.filmWunsch = {"Heat", "Ran"};
+
+    WriteCollectionFile(path, store, lines);
+    const std::string file = ReadBytes(path);
+
+    ASSERT_EQ(file.size(), 3 * kRow);
+    EXPECT_EQ(file.substr(0, kRow),
+              MakeRow({{FilmName, "Alien"}, {FilmCDAnzahl, "2"}, {FilmCDFormat, "DivX 5.x"}, {FilmGenre, "Horror"},
+                       {FilmKommentar, "Director's Cut"}, {SpielName, "Doom"}, {SpielCDAnzahl, "1"},
+                       {SpielGenre, "3D-Shooter"}, {SpielKommentar, "alt"}, {FilmWunsch, "Heat"}}));
+    EXPECT_EQ(file.substr(kRow, kRow),
+              MakeRow({{FilmName, "Brazil"}, {FilmCDAnzahl, "1"}, {FilmCDFormat, "DVD"}, {FilmGenre, "Drama"},
+                       {FilmKommentar, ""}, {FilmWunsch, "Ran"}}));
+    EXPECT_EQ(file.substr(2 * kRow, kRow),
+              MakeRow({{FilmName, "Casablanca"}, {FilmCDAnzahl, "1"}, {FilmCDFormat, "DVD"}, {FilmGenre, "Drama"},
+                       {FilmKommentar, ""}}));
+
+    TDatBas back;
+    CollectionLines backLines;
+    Reload(back, backLines);
+    EXPECT_EQ(back.films().all(), store.films().all());
+    EXPECT_EQ(back.spiele().all(), store.spiele().all());
+    EXPECT_EQ(backLines.filmWunsch, lines.filmWunsch);
+    EXPECT_TRUE(backLines.verleih.empty());
+    EXPECT_TRUE(backLines.spielWunsch.empty());
+}
+
+TEST_F(CollectionFileTest, OnlyTheExactTextXMarksAnEmptySlot) {
+    TDatBas store;
+    store.FilmAdd(Film("x"));
+    store.FilmAdd(Film("X"));
+    store.FilmAdd(Film("x "));
+    store.FilmAdd(Film("Count is x", "x", "x", "x", "x"));
+    store.FilmAdd(Film(""));
+    store.SpielAdd({"x", "1", "Sport", ""});
+    CollectionLines lines;
+    lines.verleih = {"x", "X", ""};
+    lines.spielWunsch = {"x"};
+
+    WriteCollectionFile(path, store, lines);
+    EXPECT_EQ(ShortStringAt(ReadBytes(path), 0, FilmName), "x");  // written like any other entry
+
+    TDatBas back;
+    CollectionLines backLines;
+    Reload(back, backLines);
+    std::vector<std::string> names;
+    for (const auto& f : back.films().all()) names.push_back(f.Name.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"X", "x ", "Count is x", ""}));
+    TFilm countX;
+    back.FilmGet(2, countX);
+    back.FilmGet(3, countX);
+    EXPECT_EQ(countX.CDAnzahl.str(), "x");
+    EXPECT_EQ(back.SpielCount(), 0);
+    EXPECT_EQ(backLines.verleih, (std::vector<std::string>{"X", ""}));
+    EXPECT_TRUE(backLines.spielWunsch.empty());
+}
+
+TEST_F(CollectionFileTest, LongLinesAreCutTo255Characters) {
+    CollectionLines lines;
+    lines.verleih = {std::string(300, 'v')};
+    WriteCollectionFile(path, TDatBas(), lines);
+    const std::string file = ReadBytes(path);
+    ASSERT_EQ(file.size(), kRow);
+    EXPECT_EQ(ShortStringAt(file, 0, Verleih), std::string(255, 'v'));
+}
+
+TEST_F(CollectionFileTest, Windows1252TextSurvivesARoundTrip) {
+    const std::string title = Utf8ToCp1252("Die Brücke – 5 € für Öl & Maß");
+    TDatBas store;
+    store.FilmAdd(Film(title, "1", "DVD", Utf8ToCp1252("Komödie")));
+    CollectionLines lines;
+    lines.spielWunsch = {Utf8ToCp1252("Größenwahn")};
+    WriteCollectionFile(path, store, lines);
+
+    EXPECT_EQ(ShortStringAt(ReadBytes(path), 0, FilmGenre), "Kom\xF6" "die");
+    TDatBas back;
+    CollectionLines backLines;
+    Reload(back, backLines);
+    EXPECT_EQ(Cp1252ToUtf8(back.films().all().at(0).Name.view()), "Die Brücke – 5 € für Öl & Maß");
+    EXPECT_EQ(backLines.spielWunsch, lines.spielWunsch);
+}
+
+TEST_F(CollectionFileTest, SameCollectionGivesSameBytes) {
+    TDatBas store;
+    store.FilmAdd(Film("A"));
+    CollectionLines lines;
+    lines.verleih = {"Peter: Alien"};
+    WriteCollectionFile(path, store, lines);
+    const std::string first = ReadBytes(path);
+    TDatBas back;
+    CollectionLines backLines;
+    Reload(back, backLines);
+    WriteCollectionFile(path, back, backLines);
+    EXPECT_EQ(ReadBytes(path), first);
+}
+
+TEST_F(CollectionFileTest, ReadsFilesMadeElsewhere) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int films;
+        std::size_t verleih;
+    };
+    std::string garbageTail = MakeRow({{FilmName, "Alien"}, {Verleih, "Tom"}});
+    garbageTail[FilmName + 10] = '\x7f';  // bytes after a text carry no meaning
+    const std::vector<Case> cases = {
+        {"empty file", "", 0, 0},
+        {"only placeholders", MakeRow({}) + MakeRow({}), 0, 0},
+        {"gaps anywhere", MakeRow({{Verleih, "a"}}) + MakeRow({{FilmName, "F"}}) + MakeRow({{Verleih, "b"}}), 1, 2},
+        {"garbage after a text", garbageTail, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path, c.bytes);
+        TDatBas store;
+        CollectionLines lines;
+        ReadCollectionFile(path, store, lines);
+        EXPECT_EQ(store.FilmCount(), c.films);
+        EXPECT_EQ(lines.verleih.size(), c.verleih);
+    }
+}
+
+TEST_F(CollectionFileTest, TornLastRowKeepsWholeRowsThenFails) {
+    WriteBytes(path, MakeRow({{FilmName, "Eins"}}) + MakeRow({{FilmName, "Zwei"}}) + std::string(10, 'z'));
+    TDatBas store;
+    CollectionLines lines;
+    try {
+        ReadCollectionFile(path, store, lines);
+        FAIL() << "no error for a torn row";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Dateiende"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(store.FilmCount(), 2);
+}
+
+TEST_F(CollectionFileTest, ReadErrorsNameTheFileAndTheReason) {
+    const std::string missing = dir.file("fehlt.tsl");
+    try {
+        TDatBas store;
+        CollectionLines lines;
+        ReadCollectionFile(missing, store, lines);
+        FAIL();
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Die Datei \"" + missing + "\" kann nicht geöffnet werden: Datei oder Ordner nicht gefunden.");
+    }
+    try {
+        TDatBas store;
+        CollectionLines lines;
+        ReadCollectionFile(dir.path(), store, lines);
+        FAIL();
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("Ordner"), std::string::npos) << e.what();
+    }
+}
+
+class WriteFailureTest : public CollectionFileTest {
+protected:
+    const std::string oldBytes = MakeRow({{FilmName, "alter Stand"}});
+
+    void SetUp() override { WriteBytes(path, oldBytes); }
+
+    TDatBas BigStore() {
+        TDatBas store;
+        for (int i = 0; i < 50; ++i) store.FilmAdd(Film("Film " + std::to_string(i)));
+        return store;
+    }
+
+    // Writes in a child under limits; returns the error text the child saw.
+    std::string FailingWrite(const ChildLimits& limits) {
+        const TDatBas store = BigStore();
+        const ChildResult result = RunInChild(limits, [&](std::string& message) {
+            try {
+                WriteCollectionFile(path, store, CollectionLines());
+            } catch (const FileError& e) {
+                message = e.what();
+                return 1;
+            }
+            return 0;
+        });
+        EXPECT_EQ(result.exitCode, 1) << "the write did not fail";
+        return result.message;
+    }
+
+    void ExpectOldFileWhole() {
+        EXPECT_EQ(ReadBytes(path), oldBytes);
+        EXPECT_EQ(dir.listing(), "liste.tsl\n") << "a temporary file was left behind";
+    }
+};
+
+TEST_F(WriteFailureTest, FullDiskKeepsTheOldFile) {
+    const std::string message = FailingWrite({.maxFileBytes = 10 * kRow});
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_NE(message.find("zu groß"), std::string::npos) << message;
+    ExpectOldFileWhole();
+}
+
+TEST_F(WriteFailureTest, ReadOnlyFolderKeepsTheOldFile) {
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    const std::string message = FailingWrite({.unprivileged = true});
+    ::chmod(dir.path().c_str(), 0777);
+    EXPECT_EQ(message, "Die Datei \"" + path + "\" kann nicht erstellt werden: Zugriff verweigert.");
+    ExpectOldFileWhole();
+}
+
+TEST_F(WriteFailureTest, ReplacingKeepsTheFileMode) {
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    WriteCollectionFile(path, BigStore(), CollectionLines());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(ReadBytes(path).size(), 50 * kRow);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include "data/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "data/file_error.h"
+#include "support/test_files.h"
+
+namespace {
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string path = dir.file("setup.ini");
+    IniFile ini{path};
+};
+
+TEST_F(SettingsFileTest, MissingFileGivesDefaultsAndFirstWriteCreatesIt) {
+    EXPECT_FALSE(ini.ReadBool("Optionen", "filepathmerken", false));
+    EXPECT_EQ(ini.ReadString("Datei", "letzteDatei", "vorgabe"), "vorgabe");
+    ini.WriteBool("Optionen", "filepathmerken", false);
+    ini.WriteBool("Datei", "letztedateiladen", false);
+    EXPECT_EQ(ReadBytes(path), "[Optionen]\nfilepathmerken=0\n\n[Datei]\nletztedateiladen=0\n");
+}
+
+TEST_F(SettingsFileTest, BooleansAreReadAsIntegers) {
+    struct Case {
+        const char* value;
+        bool expected;
+    };
+    const Case cases[] = {{"1", true}, {"2", true}, {"-1", true}, {"0", false}, {"yes", false},
+                          {"", false}, {"1x", false}, {" 1 ", true}};
+    for (const auto& c : cases) {
+        WriteBytes(path, std::string("[Optionen]\nfilepathmerken=") + c.value + "\n");
+        EXPECT_EQ(ini.ReadBool("Optionen", "filepathmerken", false), c.expected) << c.value;
+    }
+}
+
+TEST_F(SettingsFileTest, NamesMatchWithoutCaseAndWindowsFilesRead) {
+    WriteBytes(path, "[OPTIONEN]\r\nFilePathMerken=1\r\nopenfilepath=C:\\Filme\\B\xFC" "cher\\\r\n[datei]\r\nletzteDatei=a.tsl\r\n");
+    EXPECT_TRUE(ini.ReadBool("Optionen", "filepathmerken", false));
+    EXPECT_EQ(ini.ReadString("Optionen", "OpenFilePath", ""), "C:\\Filme\\Bücher\\");
+    EXPECT_EQ(ini.ReadString("Datei", "letzteDatei", ""), "a.tsl");
+    EXPECT_EQ(ini.ReadString("Datei", "filepathmerken", "nein"), "nein");  // other section
+
+    ini.WriteString("optionen", "openfilepath", "/home/anna/Filme/");
+    ini.WriteBool("Datei", "letztedateiladen", true);
+    EXPECT_EQ(ini.ReadString("Optionen", "openfilepath", ""), "/home/anna/Filme/");
+    EXPECT_TRUE(ini.ReadBool("Optionen", "filepathmerken", false));
+    EXPECT_TRUE(ini.ReadBool("DATEI", "LETZTEDATEILADEN", false));
+    EXPECT_EQ(ini.ReadString("Datei", "letzteDatei", ""), "a.tsl");
+}
+
+TEST_F(SettingsFileTest, TextsAreReadUpTo2047Characters) {
+    ini.WriteString("Datei", "letzteDatei", std::string(100000, 'p'));
+    EXPECT_EQ(ini.ReadString("Datei", "letzteDatei", ""), std::string(2047, 'p'));
+    std::string umlauts;
+    for (int i = 0; i < 3000; ++i) umlauts += "ä";
+    ini.WriteString("Datei", "letzteDatei", umlauts);
+    EXPECT_EQ(ini.ReadString("Datei", "letzteDatei", ""), umlauts.substr(0, 2 * 2047));
+}
+
+TEST_F(SettingsFileTest, RefusedWriteNamesTheSettingsFile) {
+    ini.WriteBool("Optionen", "filepathmerken", true);
+    const std::string before = ReadBytes(path);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    const ChildResult result = RunInChild({.unprivileged = true}, [&](std::string& message) {
+        try {
+            IniFile(path).WriteBool("Optionen", "filepathmerken", false);
+        } catch (const FileError& e) {
+            message = e.what();
+            return 1;
+        }
+        return 0;
+    });
+    ::chmod(dir.path().c_str(), 0777);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.message.find(path), std::string::npos) << result.message;
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST(SettingsLocation, BesideTheProgramOrInTheUserConfigFolder) {
+    TempDir programDir;
+    EXPECT_EQ(SettingsFilePath(programDir.path()), programDir.path() + "/setup.ini");
+
+    TempDir config;
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    EXPECT_EQ(SettingsFilePath("/nicht/vorhanden"), config.path() + "/tessarin/setup.ini");
+    ::unsetenv("XDG_CONFIG_HOME");
+    struct stat st {};
+    EXPECT_EQ(::stat((config.path() + "/tessarin").c_str(), &st), 0);
+}
+
+}  // namespace

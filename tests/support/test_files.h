@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // Names of the entries in the folder, sorted.
+    std::string listing() const;
+
+private:
+    std::string path_;
+};
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+// What a child process reports back.
+struct ChildResult {
+    int exitCode = -1;
+    std::string message;  // what the child wrote to its pipe
+};
+
+struct ChildLimits {
+    bool unprivileged = false;  // drop root rights, so folder permissions apply
+    long long maxFileBytes = -1;  // RLIMIT_FSIZE; -1 leaves it as it is
+};
+
+// Runs body in a forked child under the given limits; body returns the exit code and
+// may write a message. Lets tests provoke refused and short writes even as root.
+ChildResult RunInChild(const ChildLimits& limits, const std::function<int(std::string& message)>& body);
