@@ -99,6 +99,24 @@ void BM_ReadRawSameBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
 }
 
+// The same bytes read raw into freshly allocated memory of the records' allocator:
+// loading cannot avoid placing the collection in new memory.
+void BM_ReadRawIntoFreshMemory(benchmark::State& state) {
+    const std::string path = BenchPath("tessarin-bench.tsl");
+    for (auto _ : state) {
+        std::vector<char, LargeBlockAllocator<char>> memory(kFileBytes);
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        std::size_t done = 0;
+        ssize_t got;
+        while ((got = ::read(fd, memory.data() + done, std::min<std::size_t>(1 << 20, kFileBytes - done))) > 0) {
+            done += static_cast<std::size_t>(got);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(memory.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
+}
+
 // Loading alone, in a fresh process (this one already holds the source collection):
 // reports the peak resident size against the bytes that the loaded records take.
 int MemoryProbe(const char* path) {
@@ -140,6 +158,7 @@ BENCHMARK(BM_WriteCollection)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteRawSameBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadCollection)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadRawSameBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadRawIntoFreshMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--memory-probe") return MemoryProbe(argv[2]);

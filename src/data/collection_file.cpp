@@ -27,8 +27,8 @@ TSpiel PlaceholderSpiel() {
     return {kPlaceholder, kPlaceholder, kPlaceholder, kPlaceholder};
 }
 
-template <typename T>
-const T& EntryOrPlaceholder(const std::vector<T>& list, std::size_t i, const T& placeholder) {
+template <typename List, typename T>
+const T& EntryOrPlaceholder(const List& list, std::size_t i, const T& placeholder) {
     return i < list.size() ? list[i] : placeholder;
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "large_block_allocator.h"
 #include "records.h"
 
 // One ordered list of record copies with 1-based positions. Positions outside
@@ -31,12 +32,13 @@ public:
     void reserve(std::size_t n) { items_.reserve(n); }
 
     // Read-only view for readers that walk the whole list (file writer, exports, search).
-    const std::vector<Record>& all() const { return items_; }
+    using Records = std::vector<Record, LargeBlockAllocator<Record>>;
+    const Records& all() const { return items_; }
     // Replaces the whole list in one step (sorting).
-    void replaceAll(std::vector<Record> records) { items_ = std::move(records); }
+    void replaceAll(Records records) { items_ = std::move(records); }
 
 private:
-    std::vector<Record> items_;
+    Records items_;
 };
 
 // The collection store: the films and the games of the open collection.
