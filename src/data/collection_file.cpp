@@ -87,7 +87,8 @@ private:
 
 }  // namespace
 
-void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines) {
+void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines,
+                         const std::function<void()>& onCreated) {
     const auto& films = store.films().all();
     const auto& spiele = store.spiele().all();
     const std::size_t rows = std::max({films.size(), spiele.size(), lines.verleih.size(),
@@ -96,6 +97,7 @@ void WriteCollectionFile(const std::string& path, const TDatBas& store, const Co
     const TSpiel placeholderSpiel = PlaceholderSpiel();
 
     AtomicFile file(path);
+    if (onCreated) onCreated();
     auto block = std::make_unique<TDateiSatz[]>(kRowsPerBlock);
     std::size_t filled = 0;
     for (std::size_t i = 0; i < rows; ++i) {
@@ -113,9 +115,11 @@ void WriteCollectionFile(const std::string& path, const TDatBas& store, const Co
     file.commit();
 }
 
-void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines& lines) {
+void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines& lines,
+                        const std::function<void()>& onOpened) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) ThrowFileErrno(FileAction::Open, path, errno);
+    if (onOpened) onOpened();
 
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) ThrowFileErrno(FileAction::Read, path, errno);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,13 @@ struct CollectionLines {
 
 // Writes the whole collection to path, replacing the file whole or, on failure,
 // leaving it exactly as it was. Lines are cut to 255 characters; slots past the end
-// of a shorter list hold the placeholder "x". Throws FileError.
-void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines);
+// of a shorter list hold the placeholder "x". onCreated runs once the file has been
+// created, before any row is written. Throws FileError.
+void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines,
+                         const std::function<void()>& onCreated = {});
 
 // Appends the entries of the file at path to store and lines, skipping placeholder
-// slots. A torn last row throws FileError after all whole rows have been taken.
-void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines& lines);
+// slots. onOpened runs once the file is open, before the first row is read. A torn
+// last row throws FileError after all whole rows have been taken.
+void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines& lines,
+                        const std::function<void()>& onOpened = {});

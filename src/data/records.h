@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,3 +61,15 @@ std::string FilmEntryText(std::string_view name, std::string_view cdAnzahl, std:
 std::string FilmEntryText(const TFilm& film);
 std::string SpielEntryText(std::string_view name, std::string_view genre);
 std::string SpielEntryText(const TSpiel& spiel);
+
+// The text fields of a record in their stored order, for code that treats every
+// field alike (building a record from edit fields, tables, exports).
+inline std::array<ShortStr*, 5> Fields(TFilm& f) { return {&f.Name, &f.CDAnzahl, &f.CDFormat, &f.Genre, &f.Kommentar}; }
+inline std::array<const ShortStr*, 5> Fields(const TFilm& f) {
+    return {&f.Name, &f.CDAnzahl, &f.CDFormat, &f.Genre, &f.Kommentar};
+}
+inline std::array<ShortStr*, 4> Fields(TSpiel& s) { return {&s.Name, &s.CDAnzahl, &s.Genre, &s.Kommentar}; }
+inline std::array<const ShortStr*, 4> Fields(const TSpiel& s) { return {&s.Name, &s.CDAnzahl, &s.Genre, &s.Kommentar}; }
+
+inline std::string EntryText(const TFilm& film) { return FilmEntryText(film); }
+inline std::string EntryText(const TSpiel& spiel) { return SpielEntryText(spiel); }

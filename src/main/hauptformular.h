@@ -1,17 +1,164 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
+#include <array>
 #include <memory>
+
+#include "data/datbas.h"
+#include "data/settings_file.h"
+#include "platform/platform.h"
 
 namespace Ui { class THauptformular; }
 
-// The main window.
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class TListBox;
+class TFOptionen;
+struct AppWindows;
+
+// The widgets of one editing panel (films or games). The film and game commands are
+// one implementation over this description; the panels differ only in what it holds.
+struct RecordPanel {
+    TListBox* list = nullptr;
+    QLabel* number = nullptr;
+    QLineEdit* title = nullptr;
+    std::vector<QWidget*> fields;              // edit fields and combo boxes, in record order
+    std::array<QAbstractButton*, 5> buttons{};  // change, delete, up, down, lend
+    QString addEmptyTitleText;
+    QString addEmptyTitleCaption;
+    QString changeEmptyTitleText;
+};
+
+// One of the three free-text lists (lending list, film wishes, game wishes).
+struct LinePanel {
+    TListBox* list = nullptr;
+    QAbstractButton* deleteButton = nullptr;
+    QString addCaption;
+};
+
+// The main window: the collection's five lists with their editing commands, the
+// statistics, opening and saving. Handlers keep the names of the controls and events
+// that start them.
 class TFHaupt : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFHaupt(QWidget* parent = nullptr);
+    TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, QStringList arguments,
+            QWidget* parent = nullptr);
     ~TFHaupt() override;
 
+    // Start and end.
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void MainNewClick();
+    void MainCloseClick();
+    void SBStatistikClick();
+
+    // Films and games.
+    void LBFilmeClick();
+    void LBSpieleClick();
+    void SBFilmaddClick();
+    void SBSpieladdClick();
+    void SBFilmchangeClick();
+    void SBSpielchangeClick();
+    void SBFilmdelClick();
+    void SBSpieldelClick();
+    void SBFilmupClick();
+    void SBSpielupClick();
+    void SBFilmdownClick();
+    void SBSpieldownClick();
+
+    // Lending and wish lists.
+    void SBVerleihaddClick();
+    void SBVerleihdelClick();
+    void SBFilmWaddClick();
+    void SBFilmWdelClick();
+    void SBSpielWaddClick();
+    void SBSpielWdelClick();
+    void SBFilmVerleihClick();
+    void SBSpielVerleihClick();
+    void LBVerleihDblClick();
+    void LBFilmeWDblClick();
+    void LBSpieleWDblClick();
+    void ToolButtonVerleihListeClick();
+    void ToolButtonFilmeSpieleWausblendenClick();
+
+    // Files.
+    void MainLoadClick();
+    void MainSaveClick();
+    void ShowLoadedCollection();
+    void SpeedButton1Click();  // statistics to the clipboard
+
+    void Optionen1Click();
+
+    // State that other windows and the tests read.
+    const TDatBas& DatBas() const { return *DatBas_; }
+    bool DateiGeaendert() const { return DateiGeaendert_; }
+    IniFile& IniDatei() { return *IniDatei_; }
+    FileDialog& OpenDialog() { return OpenDialog_; }
+    FileDialog& SaveDialog() { return SaveDialog_; }
+    Ui::THauptformular& form() { return *ui; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void connectCommands();
+    void styleStatistics();
+    int outerWidth() const;
+    int outerHeight() const;
+    void buildPopupMenus();
+    QMenu* addLinePopup(TListBox* list, const QString& menuName, const QString& addName, const QString& separatorName,
+                        const QString& delName, void (TFHaupt::*add)(), void (TFHaupt::*del)());
+    void setupDialogs();
+    void applySettingsAtStart();
+    void loadStartupFile();
+    // Asks whether to save unsaved changes; false when the user agreed but the
+    // collection is still unsaved afterwards (so nothing may be thrown away).
+    bool offerToSave(const QString& question);
+    void emptyCollection();
+    void setTitle(const QString& path);
+    void markChanged() { DateiGeaendert_ = true; }
+    void readCollection(const QString& path);
+
+    // Connects a signal to a handler behind the general error report.
+    template <typename Sender, typename Signal>
+    void on(Sender* sender, Signal signal, void (TFHaupt::*handler)());
+
+    RecordPanel filmPanel() const;
+    RecordPanel spielPanel() const;
+    template <typename Record> RecordPanel panelFor() const;
+    template <typename Record> void showSelected();
+    template <typename Record> void addRecord();
+    template <typename Record> void changeRecord();
+    template <typename Record> void deleteRecord();
+    template <typename Record> void moveRecord(int step);
+    template <typename Record> void refillList(int select);
+    template <typename Record> void lendSelected();
+
+    LinePanel verleihPanel() const;
+    LinePanel filmWunschPanel() const;
+    LinePanel spielWunschPanel() const;
+    void addLine(const LinePanel& panel);
+    void deleteLine(const LinePanel& panel);
+    void appendLine(const LinePanel& panel, std::string line);
+    void showWholeLine(const LinePanel& panel);
+
+    Platform& platform_;
+    AppWindows& windows_;
+    QString settingsPath_;
+    QStringList arguments_;
     std::unique_ptr<Ui::THauptformular> ui;
+
+    std::unique_ptr<TDatBas> DatBas_;
+    std::unique_ptr<IniFile> IniDatei_;
+    bool DateiGeaendert_ = false;
+    bool shown_ = false;
+    FileDialog OpenDialog_;
+    FileDialog SaveDialog_;
 };

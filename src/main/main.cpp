@@ -1,11 +1,33 @@
 #include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 
+#include "data/settings_file.h"
+#include "main/app_windows.h"
 #include "main/hauptformular.h"
+#include "main/look.h"
+#include "platform/qt_platform.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessarin v1.0"));
-    TFHaupt window;
-    window.show();
+    QApplication::setApplicationDisplayName(QStringLiteral("Tessarin v1.0"));
+
+    // The standard dialogs speak German whatever the desktop's language.
+    QTranslator qtGerman;
+    if (qtGerman.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&qtGerman);
+    }
+    ApplyApplicationLook(app);
+
+    QtPlatform platform;
+    const QString settingsPath = QString::fromStdString(
+        SettingsFilePath(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()));
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    TessarinWindows windows(platform, settingsPath, arguments);
+    platform.setParentForDialogs(&windows.main());
+    windows.main().show();
     return QApplication::exec();
 }

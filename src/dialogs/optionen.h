@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace Ui { class TFOptionen; }
+class TFHaupt;
+
+// The options window: the remembered folders of the collection dialogs and the two
+// start-up switches. Every change goes to the settings file at once.
+class TFOptionen : public QDialog {
+    Q_OBJECT
+public:
+    TFOptionen(Platform& platform, TFHaupt& main, QWidget* parent = nullptr);
+    ~TFOptionen() override;
+
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void CBmerkenClick();
+    void CBloadClick();
+    void SpeedButton4Click();
+
+    // Set at start-up from the settings; a change of state writes the key.
+    void setRememberFolders(bool checked);
+    void setLoadLastFile(bool checked);
+    bool loadLastFile() const;
+
+    Ui::TFOptionen& form() { return *ui; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void chooseFolder(FileDialog& dialog, const char* key);
+
+    Platform& platform_;
+    TFHaupt& main_;
+    std::unique_ptr<Ui::TFOptionen> ui;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class Platform;
+class QDialog;
+class TFHaupt;
+class TFOptionen;
+
+// The program's eight windows. All are created at start, hidden, in this order, and
+// live until the program ends; the auxiliary ones are only shown and hidden.
+struct AppWindows {
+    TFHaupt* FHaupt = nullptr;
+    TFOptionen* FOptionen = nullptr;
+    QDialog* FFInfo = nullptr;
+    QDialog* FVersion = nullptr;
+    QDialog* FUebersicht = nullptr;
+    QDialog* FSuche = nullptr;
+    QDialog* FTastaturkuerzel = nullptr;
+    QDialog* FDetailansicht = nullptr;
+};
+
+// Creates and owns the windows.
+class TessarinWindows {
+public:
+    TessarinWindows(Platform& platform, const QString& settingsPath, const QStringList& arguments);
+    ~TessarinWindows();
+
+    AppWindows& windows() { return windows_; }
+    TFHaupt& main() { return *windows_.FHaupt; }
+
+private:
+    AppWindows windows_;
+    std::unique_ptr<TFHaupt> haupt_;
+    std::unique_ptr<TFOptionen> optionen_;
+    std::unique_ptr<QDialog> others_[6];
+};

@@ -1,0 +1,130 @@
+// Opening and saving collection files, loading at start-up, the remembered settings,
+// the options window and the statistics summary for the clipboard.
+#include <QFile>
+#include <QFileInfo>
+
+#include "data/collection_file.h"
+#include "data/file_error.h"
+#include "data/statistics.h"
+#include "dialogs/optionen.h"
+#include "main/app_windows.h"
+#include "main/hauptformular.h"
+#include "main/list_box.h"
+#include "ui_hauptformular.h"
+
+namespace {
+
+const std::string kOptionen = "Optionen";
+const std::string kDatei = "Datei";
+const QString kRememberedName = QStringLiteral("Tessarin Liste 1.tsl");
+
+FileDialog CollectionDialog(FileDialog::Kind kind, const QString& title) {
+    FileDialog dialog;
+    dialog.kind = kind;
+    dialog.title = title;
+    dialog.filters = {QStringLiteral("Tessarin - Listen *.tsl (*.tsl)")};
+    dialog.defaultSuffix = QStringLiteral("tsl");
+    dialog.fileName = QStringLiteral("Tessarin Liste");
+    dialog.initialDir = QStringLiteral(".");
+    dialog.confirmOverwrite = kind == FileDialog::Kind::Save;
+    return dialog;
+}
+
+std::string FolderWithSeparator(const QString& path) {
+    return (QFileInfo(path).path() + QLatin1Char('/')).toStdString();
+}
+
+}  // namespace
+
+void TFHaupt::setupDialogs() {
+    OpenDialog_ = CollectionDialog(FileDialog::Kind::Open, QStringLiteral("Tessarin - Liste öffnen"));
+    SaveDialog_ = CollectionDialog(FileDialog::Kind::Save, QStringLiteral("Tessarin - Liste speichern"));
+}
+
+void TFHaupt::applySettingsAtStart() {
+    TFOptionen& options = *windows_.FOptionen;
+    const bool remember = IniDatei_->ReadBool(kOptionen, "filepathmerken", false);
+    options.setRememberFolders(remember);
+    if (remember) {
+        const auto propose = [this](const std::string& key, FileDialog& dialog) {
+            const std::string folder = IniDatei_->ReadString(kOptionen, key, "");
+            if (!folder.empty()) dialog.fileName = QString::fromStdString(folder) + kRememberedName;
+        };
+        propose("openfilepath", OpenDialog_);
+        propose("savefilepath", SaveDialog_);
+    }
+    options.setLoadLastFile(IniDatei_->ReadBool(kDatei, "letztedateiladen", false));
+}
+
+void TFHaupt::loadStartupFile() {
+    if (!arguments_.isEmpty() && QFileInfo::exists(arguments_.constFirst())) {
+        readCollection(arguments_.constFirst());
+        return;
+    }
+    if (!windows_.FOptionen->loadLastFile()) return;
+    const QString last = QString::fromStdString(IniDatei_->ReadString(kDatei, "letzteDatei", ""));
+    if (!last.isEmpty() && QFileInfo::exists(last)) readCollection(last);
+}
+
+void TFHaupt::readCollection(const QString& path) {
+    CollectionLines lines;
+    const auto takeLines = [&] {
+        ui->LBVerleih->setLines(std::move(lines.verleih));
+        ui->LBFilmeW->setLines(std::move(lines.filmWunsch));
+        ui->LBSpieleW->setLines(std::move(lines.spielWunsch));
+        ShowLoadedCollection();
+    };
+    try {
+        ReadCollectionFile(QFile::encodeName(path).toStdString(), *DatBas_, lines, [&] { setTitle(path); });
+    } catch (const FileError&) {
+        // Whatever whole rows were read stay loaded; the error is still reported.
+        takeLines();
+        SBStatistikClick();
+        throw;
+    }
+    takeLines();
+}
+
+void TFHaupt::MainLoadClick() {
+    offerToSave(QStringLiteral("Wollen Sie die Datei vorher speichern ?"));
+    const auto path = platform_.execFileDialog(OpenDialog_);
+    if (path) {
+        if (!offerToSave(QStringLiteral("Wollen Sie die Datei vorher speichern ?"))) return;
+        emptyCollection();
+        IniDatei_->WriteString(kDatei, "letzteDatei", path->toStdString());
+        IniDatei_->WriteString(kOptionen, "openfilepath", FolderWithSeparator(*path));
+        if (QFileInfo::exists(*path)) readCollection(*path);
+    }
+    SBStatistikClick();
+}
+
+void TFHaupt::MainSaveClick() {
+    const auto path = platform_.execFileDialog(SaveDialog_);
+    if (!path) return;
+    IniDatei_->WriteString(kDatei, "letzteDatei", path->toStdString());
+    IniDatei_->WriteString(kOptionen, "savefilepath", FolderWithSeparator(*path));
+    CollectionLines lines{ui->LBVerleih->lines(), ui->LBFilmeW->lines(), ui->LBSpieleW->lines()};
+    if (DatBas_->FilmCount() == 0 && DatBas_->SpielCount() == 0 && lines.empty()) {
+        platform_.messageBox(QStringLiteral("Speichern ist fehlgeschlagen!\nEs sind keine Daten eingetragen!"),
+                             QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::Warning);
+        return;
+    }
+    WriteCollectionFile(QFile::encodeName(*path).toStdString(), *DatBas_, lines, [&] { setTitle(*path); });
+    DateiGeaendert_ = false;
+}
+
+void TFHaupt::SpeedButton1Click() {
+    CollectionCounts counts;
+    counts.films = DatBas_->FilmCount();
+    counts.filmCDs = CountCDs(DatBas_->films().all(), InvalidCount::CountsNothing);
+    counts.spiele = DatBas_->SpielCount();
+    counts.spielCDs = CountCDs(DatBas_->spiele().all(), InvalidCount::CountsNothing);
+    counts.filmWuensche = ui->LBFilmeW->count();
+    counts.spielWuensche = ui->LBSpieleW->count();
+    counts.verliehen = ui->LBVerleih->count();
+    platform_.setClipboardText(QString::fromStdString(StatisticsSummary(counts)));
+}
+
+void TFHaupt::Optionen1Click() {
+    platform_.showModal(*windows_.FOptionen);
+}

@@ -1,0 +1,219 @@
+// The film and game panels: selecting, adding, changing, deleting, moving and lending.
+// Each command is written once over the record type; the panel descriptions hold
+// what differs between films and games.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "main/hauptformular.h"
+#include "main/list_box.h"
+#include "main/widget_text.h"
+#include "ui_hauptformular.h"
+
+namespace {
+
+RecordList<TFilm>& RecordsOf(TDatBas& store, const TFilm*) { return store.films(); }
+RecordList<TSpiel>& RecordsOf(TDatBas& store, const TSpiel*) { return store.spiele(); }
+
+template <typename Record>
+RecordList<Record>& Records(TDatBas& store) {
+    return RecordsOf(store, static_cast<const Record*>(nullptr));
+}
+
+// The entry text of a record that is being added, formed from the fields as typed.
+std::string EntryTextAsTyped(const std::vector<std::string>& texts, const TFilm*) {
+    return FilmEntryText(texts[0], texts[1], texts[2]);
+}
+std::string EntryTextAsTyped(const std::vector<std::string>& texts, const TSpiel*) {
+    return SpielEntryText(texts[0], texts[2]);
+}
+
+std::vector<std::string> TypedTexts(const RecordPanel& panel) {
+    std::vector<std::string> texts;
+    for (const QWidget* field : panel.fields) texts.push_back(FromWidgetText(FieldText(field)));
+    return texts;
+}
+
+template <typename Record>
+Record RecordFromTexts(const std::vector<std::string>& texts) {
+    Record record;
+    auto fields = Fields(record);
+    for (std::size_t i = 0; i < fields.size(); ++i) *fields[i] = ShortStr(texts[i]);
+    return record;
+}
+
+void EnableButtons(const RecordPanel& panel, bool enabled) {
+    for (QAbstractButton* button : panel.buttons) button->setEnabled(enabled);
+}
+
+}  // namespace
+
+RecordPanel TFHaupt::filmPanel() const {
+    RecordPanel p;
+    p.list = ui->LBFilme;
+    p.number = ui->LBFilmNum;
+    p.title = ui->EFFilm;
+    p.fields = {ui->EFFilm, ui->EFCDAnzahl, ui->EFCDFormat, ui->EFGenre, ui->EFKommentar};
+    p.buttons = {ui->SBFilmchange, ui->SBFilmdel, ui->SBFilmup, ui->SBFilmdown, ui->SBFilmVerleih};
+    p.addEmptyTitleText = QStringLiteral("Bitte geben Sie einen Titel für den Film ein!");
+    p.addEmptyTitleCaption = QStringLiteral("Fehler:");
+    p.changeEmptyTitleText = QStringLiteral("Kein Filmname vorhanden!");
+    return p;
+}
+
+RecordPanel TFHaupt::spielPanel() const {
+    RecordPanel p;
+    p.list = ui->LBSpiele;
+    p.number = ui->LBSpielNum;
+    p.title = ui->ESSpiel;
+    p.fields = {ui->ESSpiel, ui->ESCDAnzahl, ui->ESGenre, ui->ESKommentar};
+    p.buttons = {ui->SBSpielchange, ui->SBSpieldel, ui->SBSpielup, ui->SBSpieldown, ui->SBSpielVerleih};
+    p.addEmptyTitleText = QStringLiteral("Bitte geben Sie einen Titel für das Spiel ein!");
+    p.addEmptyTitleCaption = QStringLiteral("Fehler: Kein Spiele-Titel vorhanden!");
+    p.changeEmptyTitleText = QStringLiteral("Kein Spielname vorhanden!");
+    return p;
+}
+
+template <>
+RecordPanel TFHaupt::panelFor<TFilm>() const { return filmPanel(); }
+template <>
+RecordPanel TFHaupt::panelFor<TSpiel>() const { return spielPanel(); }
+
+template <typename Record>
+void TFHaupt::showSelected() {
+    const RecordPanel panel = panelFor<Record>();
+    const int k = panel.list->itemIndex();
+    if (panel.list->count() > 0 && k >= 0) {
+        Record record;
+        Records<Record>(*DatBas_).get(k + 1, record);
+        const auto fields = Fields(record);
+        for (std::size_t i = 0; i < fields.size(); ++i) SetFieldText(panel.fields[i], ToWidgetText(fields[i]->view()));
+    }
+    panel.number->setText(QString::number(k + 1));
+}
+
+template <typename Record>
+void TFHaupt::refillList(int select) {
+    const RecordPanel panel = panelFor<Record>();
+    const auto& records = Records<Record>(*DatBas_).all();
+    std::vector<std::string> entries;
+    entries.reserve(records.size());
+    for (const Record& record : records) entries.push_back(EntryText(record));
+    panel.list->setLines(std::move(entries));
+    panel.list->setItemIndex(select);
+}
+
+template <typename Record>
+void TFHaupt::addRecord() {
+    const RecordPanel panel = panelFor<Record>();
+    if (panel.title->text().isEmpty()) {
+        platform_.messageBox(panel.addEmptyTitleText, panel.addEmptyTitleCaption, MsgButtons::Ok, MsgIcon::None);
+        panel.title->setFocus();
+        SBStatistikClick();
+        return;
+    }
+    const std::vector<std::string> texts = TypedTexts(panel);
+    panel.list->append(EntryTextAsTyped(texts, static_cast<const Record*>(nullptr)));
+    if (panel.list->count() == 1) EnableButtons(panel, true);
+    Records<Record>(*DatBas_).add(RecordFromTexts<Record>(texts));
+    panel.list->setItemIndex(panel.list->count() - 1);
+    showSelected<Record>();
+    markChanged();
+    SBStatistikClick();
+}
+
+template <typename Record>
+void TFHaupt::changeRecord() {
+    const RecordPanel panel = panelFor<Record>();
+    if (panel.title->text().isEmpty()) {
+        platform_.messageBox(panel.changeEmptyTitleText, QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::Warning);
+        SBStatistikClick();
+        return;
+    }
+    const int k = panel.list->itemIndex();
+    Records<Record>(*DatBas_).set(k == -1 ? 1 : k + 1, RecordFromTexts<Record>(TypedTexts(panel)));
+    refillList<Record>(k == -1 ? 0 : k);
+    markChanged();
+    SBStatistikClick();
+}
+
+template <typename Record>
+void TFHaupt::deleteRecord() {
+    const RecordPanel panel = panelFor<Record>();
+    panel.list->setFocus();
+    const int k = panel.list->itemIndex();
+    Records<Record>(*DatBas_).remove(k + 1);
+    refillList<Record>(k > 0 ? k - 1 : 0);
+    const bool empty = panel.list->count() == 0;
+    if (empty) EnableButtons(panel, false);
+    markChanged();
+    if (empty) {
+        panel.number->setText(QStringLiteral("0"));
+    } else {
+        showSelected<Record>();
+    }
+    SBStatistikClick();
+}
+
+// step -1 moves the selected record up, +1 down.
+template <typename Record>
+void TFHaupt::moveRecord(int step) {
+    const RecordPanel panel = panelFor<Record>();
+    auto& records = Records<Record>(*DatBas_);
+    const int k = panel.list->itemIndex();
+    const int target = k + step;
+    if (records.count() <= 1 || k < 0 || target < 0 || target >= panel.list->count()) return;
+    markChanged();
+    Record selected;
+    Record other;
+    records.get(k + 1, selected);
+    records.get(target + 1, other);
+    records.set(target + 1, selected);
+    records.set(k + 1, other);
+    refillList<Record>(target);
+    showSelected<Record>();
+}
+
+template <typename Record>
+void TFHaupt::lendSelected() {
+    const auto note = platform_.inputQuery(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"));
+    if (!note) return;
+    const RecordPanel panel = panelFor<Record>();
+    const int k = panel.list->itemIndex();
+    if (k < 0) return;
+    const std::string& entry = panel.list->line(k);
+    const bool noNote = note->isEmpty() || *note == QStringLiteral(" ");
+    appendLine(verleihPanel(), noNote ? entry : FromWidgetText(*note) + " - " + entry);
+}
+
+void TFHaupt::LBFilmeClick() { showSelected<TFilm>(); }
+void TFHaupt::LBSpieleClick() { showSelected<TSpiel>(); }
+void TFHaupt::SBFilmaddClick() { addRecord<TFilm>(); }
+void TFHaupt::SBSpieladdClick() { addRecord<TSpiel>(); }
+void TFHaupt::SBFilmchangeClick() { changeRecord<TFilm>(); }
+void TFHaupt::SBSpielchangeClick() { changeRecord<TSpiel>(); }
+void TFHaupt::SBFilmdelClick() { deleteRecord<TFilm>(); }
+void TFHaupt::SBSpieldelClick() { deleteRecord<TSpiel>(); }
+void TFHaupt::SBFilmupClick() { moveRecord<TFilm>(-1); }
+void TFHaupt::SBSpielupClick() { moveRecord<TSpiel>(-1); }
+void TFHaupt::SBFilmdownClick() { moveRecord<TFilm>(+1); }
+void TFHaupt::SBSpieldownClick() { moveRecord<TSpiel>(+1); }
+void TFHaupt::SBFilmVerleihClick() { lendSelected<TFilm>(); }
+void TFHaupt::SBSpielVerleihClick() { lendSelected<TSpiel>(); }
+
+void TFHaupt::ShowLoadedCollection() {
+    refillList<TFilm>(-1);
+    refillList<TSpiel>(-1);
+    for (const RecordPanel& panel : {filmPanel(), spielPanel()}) {
+        if (panel.list->count() == 0) continue;
+        panel.list->setItemIndex(0);
+        EnableButtons(panel, true);
+    }
+    if (ui->LBFilme->count() > 0) showSelected<TFilm>();
+    if (ui->LBSpiele->count() > 0) showSelected<TSpiel>();
+    for (const LinePanel& panel : {verleihPanel(), filmWunschPanel(), spielWunschPanel()}) {
+        if (panel.list->count() == 0) continue;
+        panel.list->setItemIndex(0);
+        panel.deleteButton->setEnabled(true);
+    }
+}

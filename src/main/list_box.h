@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <string>
+#include <vector>
+
+// The lines of a list box, held as Windows-1252 bytes exactly as the collection keeps
+// them; converted to Unicode only for display. A view over this model stays fast with
+// 100,000 lines, where one widget item per line would not.
+class LineListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    const std::vector<std::string>& lines() const { return lines_; }
+    void append(std::string line);
+    void setLines(std::vector<std::string> lines);
+
+private:
+    std::vector<std::string> lines_;
+};
+
+// A single-selection list box: its lines, the selected index (-1 for none) and a
+// signal for selections the user makes. Selections made by the program emit nothing,
+// so each command decides itself whether the selection handler runs.
+class TListBox : public QListView {
+    Q_OBJECT
+public:
+    explicit TListBox(QWidget* parent = nullptr);
+
+    int count() const { return model_.rowCount(); }
+    const std::vector<std::string>& lines() const { return model_.lines(); }
+    const std::string& line(int index) const { return model_.lines().at(static_cast<std::size_t>(index)); }
+    void append(std::string line) { model_.append(std::move(line)); }
+    void setLines(std::vector<std::string> lines);
+    void clear() { setLines({}); }
+
+    int itemIndex() const;
+    void setItemIndex(int index);
+
+signals:
+    void userSelected();
+    void lineDoubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    LineListModel model_;
+    bool settingByProgram_ = false;
+};

@@ -1,0 +1,68 @@
+#include "main/look.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QToolButton>
+
+namespace {
+
+const QColor kWindow(62, 106, 151);
+const QColor kField(177, 204, 248);
+const QColor kFieldText(0, 0, 64);
+
+}  // namespace
+
+void ApplyApplicationLook(QApplication& app) {
+    Q_INIT_RESOURCE(tessarin);  // the pictures live in a static library
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette palette;
+    palette.setColor(QPalette::Window, kWindow);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Base, kField);
+    palette.setColor(QPalette::AlternateBase, kField);
+    palette.setColor(QPalette::Text, kFieldText);
+    palette.setColor(QPalette::Button, kWindow);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(48, 84, 143));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(150, 170, 195));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(150, 170, 195));
+    QApplication::setPalette(palette);
+
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+    font.setPointSize(8);
+    QApplication::setFont(font);
+}
+
+void ApplyWindowLook(QWidget& window) {
+    for (auto* group : window.findChildren<QGroupBox*>()) {
+        QFont bold = group->font();
+        bold.setBold(true);
+        group->setFont(bold);
+        QPalette palette = group->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        group->setPalette(palette);
+        for (auto* child : group->findChildren<QWidget*>()) {
+            QFont normal = child->font();
+            normal.setBold(false);
+            child->setFont(normal);
+        }
+    }
+    for (auto* button : window.findChildren<QToolButton*>()) {
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    for (auto* combo : window.findChildren<QComboBox*>()) {
+        QPalette palette = combo->palette();
+        palette.setColor(QPalette::Text, Qt::black);
+        combo->setPalette(palette);
+        combo->setCurrentIndex(-1);
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+class QApplication;
+class QWidget;
+
+// The program's colours and fonts for the whole application: blue windows with white
+// text, light blue lists and edit fields with dark blue text.
+void ApplyApplicationLook(QApplication& app);
+
+// Per window: flat picture buttons with a hand cursor that never take the focus,
+// black text in combo boxes, bold group box captions.
+void ApplyWindowLook(QWidget& window);

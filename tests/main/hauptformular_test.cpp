@@ -1,0 +1,341 @@
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "support/main_window_fixture.h"
+
+namespace {
+
+const QString kError = QStringLiteral("Fehler:");
+
+class StartAndStatistics : public MainWindowTest {};
+
+TEST_F(StartAndStatistics, StartsEmpty) {
+    EXPECT_EQ(haupt->windowTitle(), QStringLiteral(" Tessarin  [ v 1.0 ]"));
+    EXPECT_EQ(ui->LBFilmNum->text(), QStringLiteral("0"));
+    EXPECT_EQ(ui->LBSpielNum->text(), QStringLiteral("0"));
+    const QStringList stats = {ui->LSF->text(), ui->LSFW->text(), ui->LSS->text(), ui->LSSW->text(), ui->LSV->text()};
+    EXPECT_EQ(stats, (QStringList{"0 (0 CDs)", "0", "0 (0 CDs)", "0", "0"}));
+    for (QAbstractButton* b : {ui->SBFilmchange, ui->SBFilmdel, ui->SBFilmup, ui->SBFilmdown, ui->SBFilmVerleih,
+                               ui->SBSpielchange, ui->SBSpieldel, ui->SBSpielup, ui->SBSpieldown, ui->SBSpielVerleih,
+                               ui->SBVerleihdel, ui->SBFilmWdel, ui->SBSpielWdel}) {
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    }
+    for (QAbstractButton* b : {ui->SBFilmadd, ui->SBSpieladd, ui->SBFilmWadd, ui->SBSpielWadd, ui->SBVerleihadd}) {
+        EXPECT_TRUE(b->isEnabled());
+    }
+    EXPECT_TRUE(ui->EFCDFormat->currentText().isEmpty());
+    EXPECT_FALSE(haupt->DateiGeaendert());
+}
+
+TEST_F(StartAndStatistics, FilmCDsFollowTheCountingRules) {
+    struct Case {
+        QStringList counts;
+        QString panel;
+    };
+    const Case cases[] = {
+        {{"2", "abc", ""}, "3 (4 CDs)"}, {{"0", "0"}, "2 (2 CDs)"}, {{"3", "-1"}, "2 (2 CDs)"},
+        {{"-5"}, "1 (1 CDs)"},           {{" 7"}, "1 (7 CDs)"},     {{"7 "}, "1 (1 CDs)"},
+        {{"$A"}, "1 (10 CDs)"},          {{"0x10", "X2"}, "2 (18 CDs)"},
+    };
+    for (const auto& c : cases) {
+        start();
+        for (const QString& count : c.counts) addFilm(QStringLiteral("F"), count);
+        EXPECT_EQ(ui->LSF->text(), c.panel) << c.counts.join(QLatin1Char('|')).toStdString();
+    }
+    start();
+    for (const QString& count : {QStringLiteral("2"), QStringLiteral("abc")}) addSpiel(QStringLiteral("S"), count);
+    EXPECT_EQ(ui->LSS->text(), QStringLiteral("2 (3 CDs)"));
+}
+
+TEST_F(StartAndStatistics, NewAsksOnlyWhenChangedAndEmptiesEverything) {
+    ui->SBFileNew->click();  // unchanged: no question
+    addFilm(QStringLiteral("Alien"));
+    addSpiel(QStringLiteral("Doom"));
+    addLine(ui->SBVerleihadd, QStringLiteral("Verleih:"), QStringLiteral("Tom"));
+    ui->EFKommentar->setText(QStringLiteral("etwas"));
+    platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"),
+                           QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+    ui->MainNew->trigger();
+    EXPECT_FALSE(haupt->DateiGeaendert());
+    EXPECT_EQ(haupt->DatBas().FilmCount() + haupt->DatBas().SpielCount(), 0);
+    EXPECT_EQ(ui->LBVerleih->count(), 0);
+    for (QLineEdit* e : {ui->EFFilm, ui->EFCDAnzahl, ui->EFKommentar, ui->ESSpiel, ui->ESCDAnzahl, ui->ESKommentar}) {
+        EXPECT_TRUE(e->text().isEmpty());
+    }
+    for (QComboBox* c : {ui->EFCDFormat, ui->EFGenre, ui->ESGenre}) {
+        EXPECT_TRUE(c->currentText().isEmpty());
+        EXPECT_GT(c->count(), 0);
+    }
+    EXPECT_FALSE(ui->SBFilmdel->isEnabled());
+    EXPECT_FALSE(ui->SBVerleihdel->isEnabled());
+    EXPECT_EQ(ui->LSF->text(), QStringLiteral("0 (0 CDs)"));
+}
+
+TEST_F(StartAndStatistics, ComboBoxesOfferTheirSuggestionsInOrder) {
+    EXPECT_EQ(ui->EFCDFormat->count(), 10);
+    EXPECT_EQ(ui->EFCDFormat->itemText(9), QStringLiteral("DVD"));
+    EXPECT_EQ(ui->EFGenre->itemText(9), QStringLiteral("Komödie"));
+    EXPECT_EQ(ui->EFGenre->maxVisibleItems(), 24);
+    EXPECT_EQ(ui->ESGenre->itemText(8), QStringLiteral("Jump'n Run Adventure"));
+    EXPECT_EQ(ui->ESGenre->maxVisibleItems(), 21);
+}
+
+class Editing : public MainWindowTest {};
+
+TEST_F(Editing, AddingSelectsTheNewEntryAndEnablesOnlyItsPanel) {
+    addFilm(QStringLiteral("Beispiel"), QStringLiteral("2"), QStringLiteral("DVD"));
+    EXPECT_EQ(Lines(ui->LBFilme), QStringList{QStringLiteral("Beispiel  ( 2 * DVD )")});
+    EXPECT_TRUE(ui->SBFilmchange->isEnabled() && ui->SBFilmVerleih->isEnabled());
+    EXPECT_FALSE(ui->SBSpielchange->isEnabled());
+    addFilm(QStringLiteral("Zweiter"), QString(), QString());
+    EXPECT_EQ(Lines(ui->LBFilme).last(), QStringLiteral("Zweiter  (  *  )"));
+    EXPECT_EQ(ui->LBFilme->itemIndex(), 1);
+    EXPECT_EQ(ui->LBFilmNum->text(), QStringLiteral("2"));
+    EXPECT_EQ(ui->EFFilm->text(), QStringLiteral("Zweiter"));
+    EXPECT_TRUE(haupt->DateiGeaendert());
+
+    addSpiel(QStringLiteral("Rennen"), QStringLiteral("1"), QString());
+    EXPECT_EQ(Lines(ui->LBSpiele), QStringList{QStringLiteral("Rennen  (  )")});
+    EXPECT_EQ(ui->LSS->text(), QStringLiteral("1 (1 CDs)"));
+}
+
+TEST_F(Editing, EmptyTitlesAreRefusedWithTheirMessages) {
+    platform.expectMessage(QStringLiteral("Bitte geben Sie einen Titel für den Film ein!"), kError, MsgButtons::Ok,
+                           MsgIcon::None);
+    ui->Film1->trigger();
+    EXPECT_TRUE(ui->EFFilm->hasFocus());
+    platform.expectMessage(QStringLiteral("Bitte geben Sie einen Titel für das Spiel ein!"),
+                           QStringLiteral("Fehler: Kein Spiele-Titel vorhanden!"), MsgButtons::Ok, MsgIcon::None);
+    ui->Spiel2->trigger();
+    EXPECT_TRUE(ui->ESSpiel->hasFocus());
+    EXPECT_EQ(haupt->DatBas().FilmCount() + haupt->DatBas().SpielCount(), 0);
+
+    addFilm(QStringLiteral("Alien"));
+    addSpiel(QStringLiteral("Doom"));
+    const bool changedBefore = haupt->DateiGeaendert();
+    ui->EFFilm->clear();
+    ui->ESSpiel->clear();
+    platform.expectMessage(QStringLiteral("Kein Filmname vorhanden!"), kError, MsgButtons::Ok, MsgIcon::Warning);
+    ui->SBFilmchange->click();
+    platform.expectMessage(QStringLiteral("Kein Spielname vorhanden!"), kError, MsgButtons::Ok, MsgIcon::Warning);
+    ui->SBSpielchange->click();
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Alien"});
+    EXPECT_EQ(haupt->DateiGeaendert(), changedBefore);
+}
+
+TEST_F(Editing, LongTitlesAreShownWholeOnlyUntilTheListIsRebuilt) {
+    const QString title(300, QLatin1Char('t'));
+    addFilm(title, QStringLiteral("1"), QStringLiteral("AVI"));
+    EXPECT_EQ(Lines(ui->LBFilme).first(), title + QStringLiteral("  ( 1 * AVI )"));
+    EXPECT_EQ(ui->EFFilm->text(), title.left(255));
+    ui->SBFilmchange->click();
+    EXPECT_EQ(Lines(ui->LBFilme).first(), title.left(255) + QStringLiteral("  ( 1 * AVI )"));
+}
+
+TEST_F(Editing, ChangeRewritesOnlyTheSelectedRecord) {
+    for (const char* n : {"A", "B", "C"}) addFilm(QString::fromLatin1(n));
+    ui->LBFilme->setItemIndex(1);
+    haupt->LBFilmeClick();
+    ui->EFFilm->setText(QStringLiteral("B neu"));
+    ui->EFCDFormat->setCurrentText(QStringLiteral("Blu-ray"));
+    ui->SBFilmchange->click();
+    EXPECT_EQ(filmNames(), (std::vector<std::string>{"A", "B neu", "C"}));
+    EXPECT_EQ(Lines(ui->LBFilme).at(1), QStringLiteral("B neu  ( 1 * Blu-ray )"));
+    EXPECT_EQ(ui->LBFilme->itemIndex(), 1);
+}
+
+TEST_F(Editing, DeleteSelectsTheEntryAbove) {
+    struct Case {
+        int selected;
+        std::vector<std::string> left;
+        int selectedAfter;
+    };
+    for (const Case& c : {Case{0, {"B", "C"}, 0}, Case{2, {"A", "B"}, 1}, Case{1, {"A", "C"}, 0}}) {
+        start();
+        for (const char* n : {"A", "B", "C"}) addFilm(QString::fromLatin1(n));
+        ui->LBFilme->setItemIndex(c.selected);
+        ui->SBFilmdel->click();
+        EXPECT_EQ(filmNames(), c.left);
+        EXPECT_EQ(ui->LBFilme->itemIndex(), c.selectedAfter);
+        EXPECT_EQ(ui->LBFilmNum->text(), QString::number(c.selectedAfter + 1));
+        EXPECT_TRUE(ui->LBFilme->hasFocus());
+        EXPECT_EQ(ui->LSF->text(), QStringLiteral("2 (2 CDs)"));
+    }
+}
+
+TEST_F(Editing, DeletingTheLastFilmEmptiesThePanelButKeepsTheFields) {
+    addFilm(QStringLiteral("Einzig"));
+    ui->SBFilmdel->click();
+    EXPECT_EQ(ui->LBFilme->count(), 0);
+    EXPECT_FALSE(ui->SBFilmdel->isEnabled());
+    EXPECT_FALSE(ui->SBFilmVerleih->isEnabled());
+    EXPECT_EQ(ui->LBFilmNum->text(), QStringLiteral("0"));
+    EXPECT_EQ(ui->EFFilm->text(), QStringLiteral("Einzig"));
+
+    start();
+    ui->Film2->trigger();  // the menu item works on an empty list too
+    EXPECT_TRUE(haupt->DateiGeaendert());
+    EXPECT_EQ(ui->LSF->text(), QStringLiteral("0 (0 CDs)"));
+}
+
+TEST_F(Editing, MovingSwapsNeighboursAndStopsAtTheEnds) {
+    for (const char* n : {"1", "2", "3", "4", "5"}) addFilm(QString::fromLatin1(n));
+    ui->LBFilme->setItemIndex(2);
+    ui->SBFilmup->click();
+    EXPECT_EQ(filmNames(), (std::vector<std::string>{"1", "3", "2", "4", "5"}));
+    EXPECT_EQ(Lines(ui->LBFilme).at(1), QStringLiteral("3  ( 1 * DVD )"));
+    EXPECT_EQ(ui->LBFilme->itemIndex(), 1);
+    EXPECT_EQ(ui->LBFilmNum->text(), QStringLiteral("2"));
+    ui->SBFilmdown->click();
+    ui->SBFilmdown->click();
+    EXPECT_EQ(filmNames(), (std::vector<std::string>{"1", "2", "4", "3", "5"}));
+
+    start();
+    addSpiel(QStringLiteral("a"));
+    addSpiel(QStringLiteral("b"));
+    ui->LBSpiele->setItemIndex(0);
+    platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"),
+                           QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+    ui->MainNew->trigger();  // clears the flag; the lists are empty again
+    addSpiel(QStringLiteral("a"));
+    addSpiel(QStringLiteral("b"));
+    platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"),
+                           QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+    ui->MainNew->trigger();
+    EXPECT_FALSE(haupt->DateiGeaendert());
+}
+
+TEST_F(Editing, MovesAtTheEndsLeaveTheFlagAlone) {
+    addSpiel(QStringLiteral("a"));
+    addSpiel(QStringLiteral("b"));
+    platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), QString::fromStdString(dir.file("s.tsl")));
+    ui->MainSave->trigger();
+    ASSERT_FALSE(haupt->DateiGeaendert());
+    ui->LBSpiele->setItemIndex(0);
+    ui->SBSpielup->click();
+    ui->LBSpiele->setItemIndex(1);
+    ui->SBSpieldown->click();
+    EXPECT_FALSE(haupt->DateiGeaendert());
+    EXPECT_TRUE(ui->SBSpielup->isEnabled());
+    ui->SBSpielup->click();
+    EXPECT_TRUE(haupt->DateiGeaendert());
+    EXPECT_EQ(Lines(ui->LBSpiele).first(), QStringLiteral("b  ( Sport )"));
+}
+
+TEST_F(Editing, SelectingAnEntryShowsItsRecord) {
+    addFilm(QStringLiteral("Alien"), QStringLiteral("2"), QStringLiteral("DivX 5.x"), QStringLiteral("Horror"),
+            QStringLiteral("Director's Cut"));
+    addFilm(QStringLiteral("Brazil"));
+    ui->LBFilme->setCurrentIndex(ui->LBFilme->model()->index(0, 0));  // as a click does
+    EXPECT_EQ(ui->EFFilm->text(), QStringLiteral("Alien"));
+    EXPECT_EQ(ui->EFCDFormat->currentText(), QStringLiteral("DivX 5.x"));
+    EXPECT_EQ(ui->EFGenre->currentText(), QStringLiteral("Horror"));
+    EXPECT_EQ(ui->EFKommentar->text(), QStringLiteral("Director's Cut"));
+    EXPECT_EQ(ui->LBFilmNum->text(), QStringLiteral("1"));
+}
+
+class LinesAndLending : public MainWindowTest {};
+
+TEST_F(LinesAndLending, AddingIgnoresCancelEmptyAndOneBlank) {
+    platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:"), std::nullopt);
+    ui->SBVerleihadd->click();
+    addLine(ui->SBFilmWadd, QStringLiteral("Wunschliste - Filme:"), QString());
+    addLine(ui->SBSpielWadd, QStringLiteral("Wunschliste - Spiele:"), QStringLiteral(" "));
+    EXPECT_FALSE(haupt->DateiGeaendert());
+    addLine(ui->SBSpielWadd, QStringLiteral("Wunschliste - Spiele:"), QStringLiteral("  "));
+    addLine(ui->SBSpielWadd, QStringLiteral("Wunschliste - Spiele:"), QStringLiteral("Größenwahn"));
+    EXPECT_EQ(Lines(ui->LBSpieleW), (QStringList{"  ", "Größenwahn"}));
+    EXPECT_EQ(ui->LBSpieleW->itemIndex(), 1);
+    EXPECT_TRUE(ui->LBSpieleW->hasFocus());
+    EXPECT_TRUE(ui->SBSpielWdel->isEnabled());
+    EXPECT_EQ(ui->LSSW->text(), QStringLiteral("2"));
+    EXPECT_TRUE(haupt->DateiGeaendert());
+}
+
+TEST_F(LinesAndLending, DeletingSelectsTheLineAbove) {
+    for (const char* t : {"a", "b", "c"}) addLine(ui->SBVerleihadd, QStringLiteral("Verleih:"), QString::fromLatin1(t));
+    ui->LBVerleih->setItemIndex(2);
+    ui->SBVerleihdel->click();
+    EXPECT_EQ(Lines(ui->LBVerleih), (QStringList{"a", "b"}));
+    EXPECT_EQ(ui->LBVerleih->itemIndex(), 1);
+    ui->LBVerleih->setItemIndex(0);
+    haupt->findChild<QAction*>(QStringLiteral("MenuItem6"))->trigger();
+    EXPECT_EQ(Lines(ui->LBVerleih), QStringList{"b"});
+    EXPECT_EQ(ui->LBVerleih->itemIndex(), 0);
+    EXPECT_TRUE(ui->SBVerleihdel->isEnabled());
+    ui->SBVerleihdel->click();
+    EXPECT_EQ(ui->LBVerleih->count(), 0);
+    EXPECT_FALSE(ui->SBVerleihdel->isEnabled());
+    EXPECT_EQ(ui->LSV->text(), QStringLiteral("0"));
+}
+
+TEST_F(LinesAndLending, DeletingFromAnEmptyListStillMarksTheCollection) {
+    haupt->findChild<QAction*>(QStringLiteral("FilmePopupMWdel"))->trigger();
+    EXPECT_TRUE(haupt->DateiGeaendert());
+}
+
+TEST_F(LinesAndLending, PopupMenusHoldAddSeparatorDelete) {
+    for (const char* name : {"PopupMenuV", "PopupMenuFilmeW", "PopupMenuSpieleW"}) {
+        const auto* menu = haupt->findChild<QMenu*>(QString::fromLatin1(name));
+        ASSERT_NE(menu, nullptr) << name;
+        const auto actions = menu->actions();
+        ASSERT_EQ(actions.size(), 3);
+        EXPECT_EQ(actions[0]->text(), QStringLiteral("Eintrag &hinzufügen"));
+        EXPECT_TRUE(actions[1]->isSeparator());
+        EXPECT_EQ(actions[2]->text(), QStringLiteral("Eintrag &löschen"));
+    }
+    platform.expectInput(QStringLiteral("Wunschliste - Filme:"), QStringLiteral("Neue Notiz:"), QStringLiteral("Heat"));
+    haupt->findChild<QAction*>(QStringLiteral("FilmePopupMWadd"))->trigger();
+    EXPECT_EQ(Lines(ui->LBFilmeW), QStringList{"Heat"});
+}
+
+TEST_F(LinesAndLending, LendingAddsTheEntryTextWithOrWithoutANote) {
+    addFilm(QStringLiteral("Beispiel"), QStringLiteral("2"), QStringLiteral("DVD"));
+    addSpiel(QStringLiteral("Doom"), QStringLiteral("1"), QStringLiteral("3D-Shooter"));
+    platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"), QStringLiteral(" "));
+    ui->SBFilmVerleih->click();
+    platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"), QStringLiteral("Peter"));
+    ui->SBSpielVerleih->click();
+    platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"), std::nullopt);
+    ui->SBSpielVerleih->click();
+    EXPECT_EQ(Lines(ui->LBVerleih),
+              (QStringList{"Beispiel  ( 2 * DVD )", "Peter - Doom  ( 3D-Shooter )"}));
+    EXPECT_EQ(ui->LBVerleih->itemIndex(), 1);
+    EXPECT_TRUE(ui->SBVerleihdel->isEnabled());
+    EXPECT_EQ(ui->LSV->text(), QStringLiteral("2"));
+}
+
+TEST_F(LinesAndLending, DoubleClickShowsTheWholeLine) {
+    ui->LBVerleih->lineDoubleClicked();  // empty list: nothing
+    addLine(ui->SBVerleihadd, QStringLiteral("Verleih:"), QStringLiteral("Ein sehr langer Eintrag über Maß"));
+    platform.expectPlainMessage(QStringLiteral("Ein sehr langer Eintrag über Maß"));
+    emit ui->LBVerleih->lineDoubleClicked();
+}
+
+TEST_F(LinesAndLending, ShowingAndHidingPanelsChangesTheWindowSize) {
+    const int startHeight = haupt->height();
+    ui->ToolButtonVerleihListe->click();
+    const int frame = std::max(haupt->frameGeometry().width() - haupt->width(), 8);
+    EXPECT_EQ(haupt->width() + frame, 645);
+    EXPECT_FALSE(ui->VerleihListeanzeigen->isChecked());
+    ui->VerleihListeanzeigen->trigger();
+    EXPECT_TRUE(ui->VerleihListeanzeigen->isChecked());
+    EXPECT_GT(haupt->width(), 900 - 8);
+
+    ui->LBSpieleW->setFocus();
+    ui->WunschlistefrFilmeSpieleanzeigen1->trigger();
+    EXPECT_LT(haupt->height(), startHeight);
+    EXPECT_FALSE(ui->WunschlistefrFilmeSpieleanzeigen1->isChecked());
+    EXPECT_TRUE(ui->LBSpiele->hasFocus());
+    EXPECT_EQ(ui->LBSpieleW->focusPolicy(), Qt::ClickFocus);
+    EXPECT_TRUE(ui->GBStatistik->visibleRegion().isEmpty());
+    ui->ToolButtonFilmeSpieleWausblenden->click();
+    EXPECT_TRUE(ui->WunschlistefrFilmeSpieleanzeigen1->isChecked());
+    EXPECT_EQ(ui->LBSpieleW->focusPolicy(), Qt::StrongFocus);
+    EXPECT_FALSE(ui->GBStatistik->visibleRegion().isEmpty());
+}
+
+}  // namespace

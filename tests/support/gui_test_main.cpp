@@ -1,0 +1,13 @@
+// Test entry for GUI tests: one application object, headless unless told otherwise.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "main/look.h"
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ApplyApplicationLook(app);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

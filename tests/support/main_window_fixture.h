@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QApplication>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "data/cp1252.h"
+#include "main/app_windows.h"
+#include "main/hauptformular.h"
+#include "main/list_box.h"
+#include "support/scripted_platform.h"
+#include "support/test_files.h"
+#include "ui_hauptformular.h"
+
+// A fresh program on a fresh settings folder, driven through the scripted platform.
+class MainWindowTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    ScriptedPlatform platform;
+    std::unique_ptr<TessarinWindows> app;
+    TFHaupt* haupt = nullptr;
+    Ui::THauptformular* ui = nullptr;
+
+    std::string settingsPath() const { return dir.file("setup.ini"); }
+
+    void SetUp() override { start(); }
+    void TearDown() override {
+        EXPECT_TRUE(platform.done());
+        app.reset();
+    }
+
+    void start(const QStringList& arguments = {}) {
+        app.reset();
+        app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(settingsPath()), arguments);
+        haupt = &app->main();
+        ui = &haupt->form();
+        haupt->show();
+        QApplication::setActiveWindow(haupt);  // focus checks need the active window
+        QApplication::processEvents();
+    }
+
+    void addFilm(const QString& name, const QString& count = QStringLiteral("1"),
+                 const QString& format = QStringLiteral("DVD"), const QString& genre = QStringLiteral("Drama"),
+                 const QString& comment = QString()) {
+        ui->EFFilm->setText(name);
+        ui->EFCDAnzahl->setText(count);
+        ui->EFCDFormat->setCurrentText(format);
+        ui->EFGenre->setCurrentText(genre);
+        ui->EFKommentar->setText(comment);
+        ui->SBFilmadd->click();
+    }
+
+    void addSpiel(const QString& name, const QString& count = QStringLiteral("1"),
+                  const QString& genre = QStringLiteral("Sport"), const QString& comment = QString()) {
+        ui->ESSpiel->setText(name);
+        ui->ESCDAnzahl->setText(count);
+        ui->ESGenre->setCurrentText(genre);
+        ui->ESKommentar->setText(comment);
+        ui->SBSpieladd->click();
+    }
+
+    // Adds a line to a lending or wish list through its add button.
+    void addLine(QAbstractButton* addButton, const QString& caption, const QString& text) {
+        platform.expectInput(caption, QStringLiteral("Neue Notiz:"), text);
+        addButton->click();
+    }
+
+    static QStringList Lines(const TListBox* list) {
+        QStringList lines;
+        for (const auto& line : list->lines()) lines << QString::fromStdString(Cp1252ToUtf8(line));
+        return lines;
+    }
+
+    std::vector<std::string> filmNames() const {
+        std::vector<std::string> names;
+        for (const auto& f : haupt->DatBas().films().all()) names.push_back(Cp1252ToUtf8(f.Name.view()));
+        return names;
+    }
+};

@@ -1,0 +1,112 @@
+#include "support/scripted_platform.h"
+
+#include <QDialog>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Describe(MsgButtons buttons, MsgIcon icon) {
+    return QStringLiteral(" [buttons %1, icon %2]").arg(static_cast<int>(buttons)).arg(static_cast<int>(icon));
+}
+
+}  // namespace
+
+ScriptedPlatform::~ScriptedPlatform() {
+    for (const auto& e : expected_) ADD_FAILURE() << "expected but never happened: " << e.text.toStdString();
+}
+
+void ScriptedPlatform::expectMessage(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon,
+                                     MsgResult answer) {
+    expected_.push_back({Kind::Message, text, caption, buttons, icon, answer, {}, {}, false});
+}
+
+void ScriptedPlatform::expectPlainMessage(const QString& text) {
+    expectMessage(text, kApplicationTitle, MsgButtons::Ok, MsgIcon::None);
+}
+
+void ScriptedPlatform::expectErrorReport(const QString& text) {
+    expectMessage(text, kApplicationTitle, MsgButtons::Ok, MsgIcon::Stop);
+}
+
+void ScriptedPlatform::expectErrorReportContaining(const QString& part) {
+    expected_.push_back({Kind::Message, part, kApplicationTitle, MsgButtons::Ok, MsgIcon::Stop, MsgResult::Ok, {}, {}, true});
+}
+
+void ScriptedPlatform::expectInput(const QString& caption, const QString& prompt, std::optional<QString> answer) {
+    expected_.push_back({Kind::Input, prompt, caption, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, answer, {}, false});
+}
+
+void ScriptedPlatform::expectFileDialog(const QString& title, std::optional<QString> answer) {
+    expected_.push_back({Kind::FileDialog, title, {}, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, answer, {}, false});
+}
+
+void ScriptedPlatform::expectModal(const QString& objectName, std::function<void(QDialog&)> whileShown) {
+    expected_.push_back(
+        {Kind::Modal, objectName, {}, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, {}, std::move(whileShown), false});
+}
+
+void ScriptedPlatform::expectOpenExternally(const QString& target) {
+    expected_.push_back({Kind::OpenExternally, target, {}, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, {}, {}, false});
+}
+
+std::optional<ScriptedPlatform::Expected> ScriptedPlatform::next(Kind kind, const QString& description) {
+    if (expected_.empty()) {
+        ADD_FAILURE() << "unexpected: " << description.toStdString();
+        return std::nullopt;
+    }
+    Expected e = expected_.front();
+    expected_.pop_front();
+    if (e.kind != kind) {
+        ADD_FAILURE() << "expected " << e.text.toStdString() << " but got: " << description.toStdString();
+        return std::nullopt;
+    }
+    return e;
+}
+
+MsgResult ScriptedPlatform::messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) {
+    const QString description = QStringLiteral("message \"%1\" caption \"%2\"").arg(text, caption) + Describe(buttons, icon);
+    const auto e = next(Kind::Message, description);
+    if (!e) return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Ok;
+    const bool textMatches = e->textIsPart ? text.contains(e->text) : text == e->text;
+    if (!textMatches || caption != e->caption || buttons != e->buttons || icon != e->icon) {
+        ADD_FAILURE() << "expected message \"" << e->text.toStdString() << "\" caption \"" << e->caption.toStdString()
+                      << "\"" << Describe(e->buttons, e->icon).toStdString() << "\n got " << description.toStdString();
+    }
+    return e->answer;
+}
+
+std::optional<QString> ScriptedPlatform::inputQuery(const QString& caption, const QString& prompt) {
+    const auto e = next(Kind::Input, QStringLiteral("input \"%1\" / \"%2\"").arg(caption, prompt));
+    if (!e) return std::nullopt;
+    EXPECT_EQ(caption.toStdString(), e->caption.toStdString());
+    EXPECT_EQ(prompt.toStdString(), e->text.toStdString());
+    if (e->textAnswer) return e->textAnswer->left(255);
+    return std::nullopt;
+}
+
+std::optional<QString> ScriptedPlatform::execFileDialog(FileDialog& dialog) {
+    lastProposed_ = dialog.fileName;
+    const auto e = next(Kind::FileDialog, QStringLiteral("file dialog \"%1\"").arg(dialog.title));
+    if (!e) return std::nullopt;
+    EXPECT_EQ(dialog.title.toStdString(), e->text.toStdString());
+    if (e->textAnswer) dialog.fileName = *e->textAnswer;
+    return e->textAnswer;
+}
+
+void ScriptedPlatform::showModal(QDialog& window) {
+    const auto e = next(Kind::Modal, QStringLiteral("window %1").arg(window.objectName()));
+    if (!e) return;
+    EXPECT_EQ(window.objectName().toStdString(), e->text.toStdString());
+    window.show();
+    if (e->whileShown) e->whileShown(window);
+    window.hide();
+}
+
+void ScriptedPlatform::openExternally(const QString& fileOrUrl) {
+    const auto e = next(Kind::OpenExternally, QStringLiteral("open %1").arg(fileOrUrl));
+    if (e) EXPECT_EQ(fileOrUrl.toStdString(), e->text.toStdString());
+}
+
+void ScriptedPlatform::setClipboardText(const QString& text) {
+    clipboard_ = text;
+}

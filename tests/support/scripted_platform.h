@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "platform/platform.h"
+
+// Plays the user for GUI tests. Each expected call is queued with its answer; a call
+// that does not match the next expectation, or comes when none is left, fails the test.
+class ScriptedPlatform : public Platform {
+public:
+    ~ScriptedPlatform() override;
+
+    void expectMessage(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon,
+                       MsgResult answer = MsgResult::Ok);
+    void expectPlainMessage(const QString& text);
+    void expectErrorReport(const QString& text);
+    // The error report whose text contains part.
+    void expectErrorReportContaining(const QString& part);
+    void expectInput(const QString& caption, const QString& prompt, std::optional<QString> answer);
+    // The dialog with this title; answer is the chosen path, nothing for cancel.
+    void expectFileDialog(const QString& title, std::optional<QString> answer);
+    void expectModal(const QString& objectName, std::function<void(QDialog&)> whileShown = {});
+    void expectOpenExternally(const QString& target);
+
+    bool done() const { return expected_.empty(); }
+    QString lastClipboardText() const { return clipboard_; }
+    // Proposed file name of the last file dialog shown.
+    QString lastProposedFileName() const { return lastProposed_; }
+
+    MsgResult messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) override;
+    std::optional<QString> inputQuery(const QString& caption, const QString& prompt) override;
+    std::optional<QString> execFileDialog(FileDialog& dialog) override;
+    void showModal(QDialog& window) override;
+    void openExternally(const QString& fileOrUrl) override;
+    void setClipboardText(const QString& text) override;
+
+private:
+    enum class Kind { Message, Input, FileDialog, Modal, OpenExternally };
+    struct Expected {
+        Kind kind;
+        QString text;     // message text, input prompt, dialog title, window name, target
+        QString caption;  // message caption, input caption
+        MsgButtons buttons = MsgButtons::Ok;
+        MsgIcon icon = MsgIcon::None;
+        MsgResult answer = MsgResult::Ok;
+        std::optional<QString> textAnswer;
+        std::function<void(QDialog&)> whileShown;
+        bool textIsPart = false;
+    };
+    std::optional<Expected> next(Kind kind, const QString& description);
+
+    std::deque<Expected> expected_;
+    QString clipboard_;
+    QString lastProposed_;
+};
