@@ -1,0 +1,306 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "data/collection_file.h"
+#include "data/settings_file.h"
+#include "dialogs/optionen.h"
+#include "platform/qt_platform.h"
+#include "support/main_window_fixture.h"
+#include "ui_optionen.h"
+
+namespace {
+
+const QString kOpenTitle = QStringLiteral("Tessarin - Liste öffnen");
+const QString kSaveTitle = QStringLiteral("Tessarin - Liste speichern");
+const QString kSaveFirst = QStringLiteral("Wollen Sie die Datei vorher speichern ?");
+const QString kChanged = QStringLiteral("Datei wurde geändert");
+const QString kTitle = QStringLiteral(" Tessarin  [ v 1.0 ]");
+
+class Files : public MainWindowTest {
+protected:
+    QString path(const char* name) const { return QString::fromStdString(dir.file(name)); }
+    std::string setting(const char* section, const char* key) const {
+        return IniFile(settingsPath()).ReadString(section, key, "<fehlt>");
+    }
+
+    void fillCollection() {
+        addFilm(QStringLiteral("Alien"), QStringLiteral("2"));
+        addFilm(QStringLiteral("Brücke"));
+        addSpiel(QStringLiteral("Doom"));
+        addLine(ui->SBVerleihadd, QStringLiteral("Verleih:"), QStringLiteral("Tom: Alien"));
+        addLine(ui->SBFilmWadd, QStringLiteral("Wunschliste - Filme:"), QStringLiteral("Heat"));
+        addLine(ui->SBSpielWadd, QStringLiteral("Wunschliste - Spiele:"), QStringLiteral("Quake"));
+        addLine(ui->SBSpielWadd, QStringLiteral("Wunschliste - Spiele:"), QStringLiteral("Myst"));
+    }
+
+    void save(const QString& target) {
+        platform.expectFileDialog(kSaveTitle, target);
+        ui->MainSave->trigger();
+    }
+
+    void expectSaveQuestion(MsgResult answer, const QString& question = kSaveFirst) {
+        platform.expectMessage(question, kChanged, MsgButtons::YesNo, MsgIcon::None, answer);
+    }
+};
+
+TEST_F(Files, FirstStartWritesBothSwitchesAsOff) {
+    EXPECT_EQ(ReadBytes(settingsPath()), "[Optionen]\nfilepathmerken=0\n\n[Datei]\nletztedateiladen=0\n");
+    EXPECT_FALSE(app->windows().FOptionen->form().CBmerken->isChecked());
+    EXPECT_FALSE(app->windows().FOptionen->form().CBload->isChecked());
+}
+
+TEST_F(Files, SaveAndOpenBringBackAllFiveLists) {
+    fillCollection();
+    const QString file = path("sammlung.tsl");
+    save(file);
+    EXPECT_FALSE(haupt->DateiGeaendert());
+    EXPECT_EQ(haupt->windowTitle(), kTitle + QStringLiteral("  ( ") + file + QStringLiteral(" )"));
+    EXPECT_EQ(ReadBytes(file.toStdString()).size(), 2u * 3072u);
+    EXPECT_EQ(setting("Datei", "letzteDatei"), file.toStdString());
+    EXPECT_EQ(setting("Optionen", "savefilepath"), dir.path() + "/");
+
+    ui->MainNew->trigger();
+    EXPECT_EQ(haupt->windowTitle(), kTitle);
+    platform.expectFileDialog(kOpenTitle, file);
+    ui->MainLoad->trigger();
+
+    EXPECT_EQ(Lines(ui->LBFilme), (QStringList{"Alien  ( 2 * DVD )", "Brücke  ( 1 * DVD )"}));
+    EXPECT_EQ(Lines(ui->LBSpiele), QStringList{"Doom  ( Sport )"});
+    EXPECT_EQ(Lines(ui->LBSpieleW), (QStringList{"Quake", "Myst"}));
+    for (TListBox* list : {ui->LBFilme, ui->LBSpiele, ui->LBVerleih, ui->LBFilmeW, ui->LBSpieleW}) {
+        EXPECT_EQ(list->itemIndex(), 0) << list->objectName().toStdString();
+    }
+    EXPECT_EQ(ui->EFFilm->text(), QStringLiteral("Alien"));
+    EXPECT_EQ(ui->LBFilmNum->text(), QStringLiteral("1"));
+    EXPECT_TRUE(ui->SBFilmdel->isEnabled() && ui->SBSpielVerleih->isEnabled() && ui->SBSpielWdel->isEnabled());
+    EXPECT_EQ(ui->LSF->text(), QStringLiteral("2 (3 CDs)"));
+    EXPECT_EQ(haupt->windowTitle(), kTitle + QStringLiteral("  ( ") + file + QStringLiteral(" )"));
+    EXPECT_FALSE(haupt->DateiGeaendert());
+    EXPECT_EQ(setting("Optionen", "openfilepath"), dir.path() + "/");
+}
+
+TEST_F(Files, ALoadedListWithoutLinesKeepsItsDeleteButtonOff) {
+    addFilm(QStringLiteral("Nur ein Film"));
+    addLine(ui->SBVerleihadd, QStringLiteral("Verleih:"), QStringLiteral("Tom"));
+    save(path("a.tsl"));
+    start();
+    platform.expectFileDialog(kOpenTitle, path("a.tsl"));
+    ui->SBFileLoad->click();
+    EXPECT_TRUE(ui->SBVerleihdel->isEnabled());
+    EXPECT_FALSE(ui->SBFilmWdel->isEnabled());
+    EXPECT_EQ(ui->LBFilmeW->itemIndex(), -1);
+    EXPECT_FALSE(ui->SBSpieldel->isEnabled());
+}
+
+TEST_F(Files, CancelledDialogsChangeNothing) {
+    addFilm(QStringLiteral("Alien"));
+    platform.expectFileDialog(kSaveTitle, std::nullopt);
+    ui->MainSave->trigger();
+    expectSaveQuestion(MsgResult::No);
+    platform.expectFileDialog(kOpenTitle, std::nullopt);
+    ui->MainLoad->trigger();
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Alien"});
+    EXPECT_TRUE(haupt->DateiGeaendert());
+    EXPECT_EQ(setting("Datei", "letzteDatei"), "<fehlt>");
+}
+
+TEST_F(Files, SavingNothingIsRefusedButTheSettingsNameTheFile) {
+    const QString file = path("leer.tsl");
+    platform.expectFileDialog(kSaveTitle, file);
+    platform.expectMessage(QStringLiteral("Speichern ist fehlgeschlagen!\nEs sind keine Daten eingetragen!"),
+                           QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::Warning);
+    ui->MainSave->trigger();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(setting("Datei", "letzteDatei"), file.toStdString());
+    EXPECT_EQ(haupt->windowTitle(), kTitle);
+}
+
+TEST_F(Files, OpenAfterNoAsksTwiceAndDiscardsOnTheSecondNo) {
+    addFilm(QStringLiteral("Alt"));
+    save(path("b.tsl"));
+    addFilm(QStringLiteral("Ungespeichert"));
+    expectSaveQuestion(MsgResult::No);
+    platform.expectFileDialog(kOpenTitle, path("b.tsl"));
+    expectSaveQuestion(MsgResult::No);
+    ui->MainLoad->trigger();
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Alt"});
+}
+
+TEST_F(Files, OpenOfAMissingFileLeavesAnEmptyCollection) {
+    addFilm(QStringLiteral("Alt"));
+    expectSaveQuestion(MsgResult::No);
+    platform.expectFileDialog(kOpenTitle, path("fehlt.tsl"));
+    expectSaveQuestion(MsgResult::No);
+    ui->MainLoad->trigger();
+    EXPECT_EQ(haupt->DatBas().FilmCount(), 0);
+    EXPECT_EQ(haupt->windowTitle(), kTitle);
+    EXPECT_EQ(setting("Datei", "letzteDatei"), path("fehlt.tsl").toStdString());
+}
+
+// Answering Yes and then not saving must never throw the collection away.
+TEST_F(Files, YesWithoutASaveKeepsTheCollection) {
+    addFilm(QStringLiteral("Kostbar"));
+
+    expectSaveQuestion(MsgResult::Yes);
+    platform.expectFileDialog(kSaveTitle, std::nullopt);
+    ui->MainNew->trigger();
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Kostbar"});
+    EXPECT_TRUE(haupt->DateiGeaendert());
+
+    expectSaveQuestion(MsgResult::Yes, QStringLiteral("Wollen Sie die Änderungen speichern ?"));
+    platform.expectFileDialog(kSaveTitle, std::nullopt);
+    EXPECT_FALSE(haupt->close());
+    EXPECT_TRUE(haupt->isVisible());
+
+    save(path("anders.tsl"));  // something to open
+    addFilm(QStringLiteral("Noch kostbarer"));
+    expectSaveQuestion(MsgResult::Yes);
+    platform.expectFileDialog(kSaveTitle, std::nullopt);
+    platform.expectFileDialog(kOpenTitle, path("anders.tsl"));
+    expectSaveQuestion(MsgResult::Yes);
+    platform.expectFileDialog(kSaveTitle, std::nullopt);
+    ui->MainLoad->trigger();
+    EXPECT_EQ(filmNames(), (std::vector<std::string>{"Kostbar", "Noch kostbarer"}));
+
+    // A save that fails keeps everything too.
+    expectSaveQuestion(MsgResult::Yes);
+    platform.expectFileDialog(kSaveTitle, path("kein/ordner/x.tsl"));
+    platform.expectErrorReportContaining(QStringLiteral("kann nicht erstellt werden"));
+    ui->MainNew->trigger();
+    EXPECT_EQ(haupt->DatBas().FilmCount(), 2);
+
+    expectSaveQuestion(MsgResult::No, QStringLiteral("Wollen Sie die Änderungen speichern ?"));
+    EXPECT_TRUE(haupt->close());
+}
+
+TEST_F(Files, StartupLoadsTheArgumentBeforeTheLastFile) {
+    addFilm(QStringLiteral("Argument"));
+    save(path("arg.tsl"));
+    start();
+    addFilm(QStringLiteral("Zuletzt"));
+    save(path("last.tsl"));
+    IniFile(settingsPath()).WriteBool("Datei", "letztedateiladen", true);
+
+    start({path("arg.tsl")});
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Argument"});
+    EXPECT_EQ(haupt->windowTitle(), kTitle + QStringLiteral("  ( ") + path("arg.tsl") + QStringLiteral(" )"));
+    EXPECT_FALSE(haupt->DateiGeaendert());
+    EXPECT_EQ(ui->LSF->text(), QStringLiteral("1 (1 CDs)"));
+
+    start({path("fehlt.tsl")});
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Zuletzt"});
+    EXPECT_EQ(setting("Datei", "letzteDatei"), path("last.tsl").toStdString());
+
+    IniFile(settingsPath()).WriteBool("Datei", "letztedateiladen", false);
+    start();
+    EXPECT_EQ(haupt->DatBas().FilmCount(), 0);
+}
+
+TEST_F(Files, RememberedFoldersBecomeTheProposals) {
+    IniFile ini(settingsPath());
+    ini.WriteBool("Optionen", "filepathmerken", true);
+    ini.WriteString("Optionen", "openfilepath", "/daten/filme/");
+    start();
+    EXPECT_TRUE(app->windows().FOptionen->form().CBmerken->isChecked());
+    platform.expectFileDialog(kOpenTitle, std::nullopt);
+    ui->MainLoad->trigger();
+    EXPECT_EQ(platform.lastProposedFileName(), QStringLiteral("/daten/filme/Tessarin Liste 1.tsl"));
+    platform.expectFileDialog(kSaveTitle, std::nullopt);
+    ui->MainSave->trigger();
+    EXPECT_EQ(platform.lastProposedFileName(), QStringLiteral("Tessarin Liste"));
+}
+
+TEST_F(Files, ATornFileShowsItsWholeRowsThenTheError) {
+    TDatBas store;
+    store.FilmAdd(TFilm{"Eins", "1", "", "", ""});
+    store.FilmAdd(TFilm{"Zwei", "1", "", "", ""});
+    const std::string file = dir.file("kaputt.tsl");
+    WriteCollectionFile(file, store, CollectionLines());
+    WriteBytes(file, ReadBytes(file) + std::string(10, 'z'));
+    platform.expectErrorReportContaining(QStringLiteral("Dateiende"));
+    start({QString::fromStdString(file)});
+    EXPECT_EQ(Lines(ui->LBFilme), (QStringList{"Eins  ( 1 *  )", "Zwei  ( 1 *  )"}));
+    EXPECT_EQ(ui->LSF->text(), QStringLiteral("2 (2 CDs)"));
+}
+
+TEST_F(Files, RefusedSettingsWriteReachesTheErrorReport) {
+    IniFile(settingsPath()).WriteBool("Optionen", "filepathmerken", false);
+    addFilm(QStringLiteral("Alien"));
+    const std::string unwritable = dir.file("fehlt/setup.ini");
+    app.reset();
+    app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(unwritable), QStringList());
+    haupt = &app->main();
+    ui = &haupt->form();
+    // The first start writes both switches; each change handler reports its failure.
+    platform.expectErrorReportContaining(QString::fromStdString(unwritable));
+    platform.expectErrorReportContaining(QString::fromStdString(unwritable));
+    haupt->show();
+    addFilm(QStringLiteral("Alien"));
+    platform.expectFileDialog(kSaveTitle, path("x.tsl"));
+    platform.expectErrorReportContaining(QString::fromStdString(unwritable));
+    ui->MainSave->trigger();
+    EXPECT_FALSE(QFileInfo::exists(path("x.tsl")));
+    EXPECT_TRUE(haupt->DateiGeaendert());
+}
+
+TEST_F(Files, OptionsWindowWritesItsSettingsAtOnce) {
+    TFOptionen& options = *app->windows().FOptionen;
+    platform.expectModal(QStringLiteral("FOptionen"), [&](QDialog&) {
+        platform.expectFileDialog(kOpenTitle, path("unter/liste.tsl"));
+        options.form().SpeedButton2->click();
+        platform.expectFileDialog(kSaveTitle, std::nullopt);
+        options.form().SpeedButton3->click();
+        options.form().CBload->setChecked(true);
+        EXPECT_EQ(setting("Datei", "letztedateiladen"), "1");
+        options.form().CBload->setChecked(false);
+        options.form().CBmerken->click();
+        options.form().SpeedButton4->click();
+    });
+    ui->SBOptionen->click();
+    EXPECT_EQ(setting("Optionen", "openfilepath"), dir.path() + "/unter/");
+    EXPECT_EQ(setting("Optionen", "savefilepath"), "<fehlt>");
+    EXPECT_EQ(setting("Datei", "letztedateiladen"), "0");
+    EXPECT_EQ(setting("Optionen", "filepathmerken"), "1");
+    EXPECT_EQ(haupt->OpenDialog().fileName, path("unter/liste.tsl"));
+}
+
+TEST_F(Files, StatisticsSummaryForTheClipboard) {
+    struct Case {
+        QStringList counts;
+        const char* films;
+        const char* cds;
+    };
+    const Case cases[] = {{{}, "0", "0"},
+                          {{"2", "abc", ""}, "3", "3"},
+                          {{"5", "abc"}, "2", "5"},
+                          {{"-4", "9"}, "2", "5"}};
+    for (const Case& c : cases) {
+        start();
+        for (const QString& count : c.counts) addFilm(QStringLiteral("F"), count);
+        const bool changed = haupt->DateiGeaendert();
+        ui->SpeedButton1->click();
+        const QString expected = QStringLiteral(
+                                     "Es befinden sich %1 Filme in Ihrer CD-Sammlung.\r\n"
+                                     "Das sind insgesamt %2 CDs.\r\n \r\n"
+                                     "Es befinden sich 0 Spiele in Ihrer CD-Sammlung.\r\n"
+                                     "Das sind insgesamt 0 CDs.\r\n \r\n"
+                                     "Es befinden sich 0 Einträge in Ihrer Film-Wunschliste.\r\n \r\n"
+                                     "Es befinden sich 0 Einträge in Ihrer Spiele-Wunschliste.\r\n \r\n"
+                                     "Es befinden sich 0 Einträge in Ihrer Verleih-Liste.\r\n")
+                                     .arg(QString::fromLatin1(c.films), QString::fromLatin1(c.cds));
+        EXPECT_EQ(platform.lastClipboardText(), expected);
+        EXPECT_EQ(haupt->DateiGeaendert(), changed);
+    }
+}
+
+TEST(QtPlatformClipboard, PutsPlainTextOnTheSystemClipboard) {
+    QtPlatform platform;
+    platform.setClipboardText(QStringLiteral("Es befinden sich 3 Filme\r\n \r\n"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Es befinden sich 3 Filme\r\n \r\n"));
+}
+
+}  // namespace
