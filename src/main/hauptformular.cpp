@@ -42,6 +42,7 @@ TFHaupt::~TFHaupt() {
 void TFHaupt::styleStatistics() {
     QFont caption = font();
     caption.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
+    caption.setBold(false);  // set explicitly, or the bold group box caption is inherited
     for (QLabel* label : {ui->LStat1, ui->LStat2, ui->LStat3, ui->LStat4, ui->LStat5}) label->setFont(caption);
     QFont value = font();
     value.setBold(true);

@@ -28,6 +28,10 @@ TEST_F(StartAndStatistics, StartsEmpty) {
     }
     EXPECT_TRUE(ui->EFCDFormat->currentText().isEmpty());
     EXPECT_FALSE(haupt->DateiGeaendert());
+    EXPECT_TRUE(ui->LSF->font().bold());
+    EXPECT_FALSE(ui->LStat1->font().bold());
+    EXPECT_TRUE(ui->GBFilme->font().bold());
+    EXPECT_FALSE(ui->LBFilme->font().bold());
 }
 
 TEST_F(StartAndStatistics, FilmCDsFollowTheCountingRules) {

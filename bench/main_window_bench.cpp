@@ -1,0 +1,121 @@
+// Editing commands of the main window on lists of 100,000 entries each (offscreen).
+// Goal: every command well under 50 ms.
+#include <QApplication>
+#include <QLineEdit>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "data/collection_file.h"
+#include "main/app_windows.h"
+#include "main/hauptformular.h"
+#include "main/list_box.h"
+#include "main/look.h"
+#include "ui_hauptformular.h"
+
+namespace {
+
+constexpr int kEntries = 100000;
+
+// Answers every question at once: OK, a short note, no file.
+class SilentPlatform : public Platform {
+public:
+    MsgResult messageBox(const QString&, const QString&, MsgButtons, MsgIcon) override { return MsgResult::No; }
+    std::optional<QString> inputQuery(const QString&, const QString&) override { return QStringLiteral("Notiz"); }
+    std::optional<QString> execFileDialog(FileDialog&) override { return std::nullopt; }
+    void showModal(QDialog&) override {}
+    void openExternally(const QString&) override {}
+    void setClipboardText(const QString&) override {}
+};
+
+struct Fixture {
+    SilentPlatform platform;
+    std::unique_ptr<TessarinWindows> app;
+    Ui::THauptformular* ui = nullptr;
+
+    Fixture() {
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string dir = tmp && *tmp ? tmp : "/tmp";
+        const std::string file = dir + "/tessarin-gui-bench.tsl";
+        TDatBas store;
+        CollectionLines lines;
+        for (int i = 0; i < kEntries; ++i) {
+            const std::string n = std::to_string(i);
+            store.FilmAdd(TFilm{"Film " + n, "2", "DVD", "Drama", ""});
+            store.SpielAdd(TSpiel{"Spiel " + n, "1", "Sport", ""});
+            lines.verleih.push_back("Verliehen " + n);
+            lines.filmWunsch.push_back("Wunsch " + n);
+            lines.spielWunsch.push_back("Wunsch " + n);
+        }
+        WriteCollectionFile(file, store, lines);
+        app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(dir + "/tessarin-bench-setup.ini"),
+                                                QStringList{QString::fromStdString(file)});
+        app->main().show();
+        ui = &app->main().form();
+    }
+};
+
+Fixture& Main() {
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_AddAndDeleteFilm(benchmark::State& state) {
+    auto& f = Main();
+    f.ui->EFFilm->setText(QStringLiteral("Neu"));
+    for (auto _ : state) {
+        f.ui->SBFilmadd->click();
+        f.ui->SBFilmdel->click();
+    }
+    state.counters["films"] = f.ui->LBFilme->count();
+}
+
+void BM_ChangeFilm(benchmark::State& state) {
+    auto& f = Main();
+    f.ui->LBFilme->setItemIndex(kEntries / 2);
+    for (auto _ : state) f.ui->SBFilmchange->click();
+}
+
+void BM_MoveFilmDownAndUp(benchmark::State& state) {
+    auto& f = Main();
+    f.ui->LBFilme->setItemIndex(kEntries / 2);
+    for (auto _ : state) {
+        f.ui->SBFilmdown->click();
+        f.ui->SBFilmup->click();
+    }
+}
+
+void BM_LendAndDeleteLine(benchmark::State& state) {
+    auto& f = Main();
+    for (auto _ : state) {
+        f.ui->SBSpielVerleih->click();
+        f.ui->SBVerleihdel->click();
+    }
+}
+
+void BM_AddAndDeleteWish(benchmark::State& state) {
+    auto& f = Main();
+    for (auto _ : state) {
+        f.ui->SBFilmWadd->click();
+        f.ui->SBFilmWdel->click();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_AddAndDeleteFilm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeFilm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveFilmDownAndUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LendAndDeleteLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddAndDeleteWish)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qtApp(argc, argv);
+    ApplyApplicationLook(qtApp);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
