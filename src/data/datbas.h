@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "large_block_allocator.h"
@@ -34,8 +35,24 @@ public:
     // Read-only view for readers that walk the whole list (file writer, exports, search).
     using Records = std::vector<Record, LargeBlockAllocator<Record>>;
     const Records& all() const { return items_; }
-    // Replaces the whole list in one step (sorting).
-    void replaceAll(Records records) { items_ = std::move(records); }
+    // Puts the records in a new order: record i becomes the one that stood at
+    // order[i]. Done in place, one cycle of the permutation after the other, so a
+    // large list needs no second copy.
+    void reorder(const std::vector<std::uint32_t>& order) {
+        std::vector<bool> placed(order.size(), false);
+        for (std::size_t start = 0; start < order.size(); ++start) {
+            if (placed[start]) continue;
+            Record first = items_[start];
+            std::size_t i = start;
+            while (order[i] != start) {
+                items_[i] = items_[order[i]];
+                placed[i] = true;
+                i = order[i];
+            }
+            items_[i] = first;
+            placed[i] = true;
+        }
+    }
 
 private:
     Records items_;

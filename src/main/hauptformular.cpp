@@ -84,6 +84,10 @@ void TFHaupt::closeEvent(QCloseEvent* event) {
     }
 }
 
+void TFHaupt::FilmePopupMSuchenClick() {
+    platform_.showModal(*windows_.FSuche);
+}
+
 void TFHaupt::MainCloseClick() {
     close();
 }
@@ -139,11 +143,6 @@ void TFHaupt::SBStatistikClick() {
     ui->LSV->setText(number(ui->LBVerleih->count()));
 }
 
-template <typename Sender, typename Signal>
-void TFHaupt::on(Sender* sender, Signal signal, void (TFHaupt::*handler)()) {
-    connect(sender, signal, this, [this, handler] { RunGuarded(platform_, [this, handler] { (this->*handler)(); }); });
-}
-
 void TFHaupt::connectCommands() {
     const auto click = &QAbstractButton::clicked;
     const auto menu = &QAction::triggered;
@@ -155,6 +154,7 @@ void TFHaupt::connectCommands() {
     on(ui->SBFileSave, click, &TFHaupt::MainSaveClick);
     on(ui->MainClose, menu, &TFHaupt::MainCloseClick);
     on(ui->Optionen1, menu, &TFHaupt::Optionen1Click);
+    on(ui->Suche1, menu, &TFHaupt::FilmePopupMSuchenClick);
     on(ui->SBOptionen, click, &TFHaupt::Optionen1Click);
     on(ui->SpeedButton1, click, &TFHaupt::SpeedButton1Click);
     on(ui->SBStatistik, click, &TFHaupt::SBStatistikClick);
@@ -212,6 +212,7 @@ QMenu* TFHaupt::addLinePopup(TListBox* list, const QString& menuName, const QStr
 }
 
 void TFHaupt::buildPopupMenus() {
+    buildSortPopups();
     addLinePopup(ui->LBVerleih, QStringLiteral("PopupMenuV"), QStringLiteral("MenuItem2"), QStringLiteral("MenuItem5"),
                  QStringLiteral("MenuItem6"), &TFHaupt::SBVerleihaddClick, &TFHaupt::SBVerleihdelClick);
     addLinePopup(ui->LBFilmeW, QStringLiteral("PopupMenuFilmeW"), QStringLiteral("FilmePopupMWadd"),

@@ -94,6 +94,7 @@ public:
     void SpeedButton1Click();  // statistics to the clipboard
 
     void Optionen1Click();
+    void FilmePopupMSuchenClick();
 
     // State that other windows and the tests read.
     const TDatBas& DatBas() const { return *DatBas_; }
@@ -128,7 +129,9 @@ private:
 
     // Connects a signal to a handler behind the general error report.
     template <typename Sender, typename Signal>
-    void on(Sender* sender, Signal signal, void (TFHaupt::*handler)());
+    void on(Sender* sender, Signal signal, void (TFHaupt::*handler)()) {
+        connect(sender, signal, this, [this, handler] { RunGuarded(platform_, [this, handler] { (this->*handler)(); }); });
+    }
 
     RecordPanel filmPanel() const;
     RecordPanel spielPanel() const;
@@ -140,6 +143,11 @@ private:
     template <typename Record> void moveRecord(int step);
     template <typename Record> void refillList(int select);
     template <typename Record> void lendSelected();
+    template <typename Record> void sortList(int key, bool ascending);
+    template <typename Record>
+    void buildListPopup(TListBox* list, const char* menuName, const char* searchName, const char* separatorName,
+                        const char* sortMenuName, const auto& entries);
+    void buildSortPopups();
 
     LinePanel verleihPanel() const;
     LinePanel filmWunschPanel() const;

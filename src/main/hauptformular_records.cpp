@@ -186,6 +186,12 @@ void TFHaupt::lendSelected() {
     appendLine(verleihPanel(), noNote ? entry : FromWidgetText(*note) + " - " + entry);
 }
 
+// The sort commands use these too.
+template void TFHaupt::showSelected<TFilm>();
+template void TFHaupt::showSelected<TSpiel>();
+template void TFHaupt::refillList<TFilm>(int);
+template void TFHaupt::refillList<TSpiel>(int);
+
 void TFHaupt::LBFilmeClick() { showSelected<TFilm>(); }
 void TFHaupt::LBSpieleClick() { showSelected<TSpiel>(); }
 void TFHaupt::SBFilmaddClick() { addRecord<TFilm>(); }
