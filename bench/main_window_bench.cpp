@@ -13,6 +13,11 @@
 #include "main/list_box.h"
 #include "main/look.h"
 #include "ui_hauptformular.h"
+#include "ui_suche.h"
+#include "views/string_grid.h"
+#include "views/suche.h"
+#include "views/uebersicht.h"
+#include <QRadioButton>
 
 namespace {
 
@@ -102,8 +107,27 @@ void BM_AddAndDeleteWish(benchmark::State& state) {
     }
 }
 
+// A search whose text every one of the 100,000 films contains. Goal: under 200 ms.
+void BM_SearchMatchingEveryFilm(benchmark::State& state) {
+    auto& f = Main();
+    TFSuche& suche = *f.app->windows().FSuche;
+    suche.form().RBWoFilm->setChecked(true);
+    suche.form().RBName->setChecked(true);
+    suche.form().ESuchtext->setText(QStringLiteral("film"));
+    for (auto _ : state) suche.SBSuchestartenClick();
+    state.counters["rows"] = suche.form().SGTab->grid().gridRows() - 1;
+}
+
+// Filling the table overview with all 100,000 films.
+void BM_FillFilmTable(benchmark::State& state) {
+    auto& f = Main();
+    for (auto _ : state) f.app->windows().FUebersicht->FillFilmTable(f.app->main().DatBas());
+}
+
 }  // namespace
 
+BENCHMARK(BM_SearchMatchingEveryFilm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillFilmTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddAndDeleteFilm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeFilm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveFilmDownAndUp)->Unit(benchmark::kMillisecond);

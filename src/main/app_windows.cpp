@@ -4,6 +4,9 @@
 
 #include "dialogs/optionen.h"
 #include "main/hauptformular.h"
+#include "views/detailansicht.h"
+#include "views/suche.h"
+#include "views/uebersicht.h"
 
 namespace {
 
@@ -21,17 +24,29 @@ TessarinWindows::TessarinWindows(Platform& platform, const QString& settingsPath
     windows_.FHaupt = haupt_.get();
     optionen_ = std::make_unique<TFOptionen>(platform, *haupt_);
     windows_.FOptionen = optionen_.get();
-    QDialog** targets[] = {&windows_.FFInfo, &windows_.FVersion, &windows_.FUebersicht,
-                         &windows_.FSuche, &windows_.FTastaturkuerzel, &windows_.FDetailansicht};
-    const char* names[] = {"FFInfo", "FVersion", "FUebersicht", "FSuche", "FTastaturkuerzel", "FDetailansicht"};
-    for (int i = 0; i < 6; ++i) {
-        others_[i] = PlainWindow(QString::fromLatin1(names[i]));
-        *targets[i] = others_[i].get();
-    }
+    info_ = PlainWindow(QStringLiteral("FFInfo"));
+    windows_.FFInfo = info_.get();
+    version_ = PlainWindow(QStringLiteral("FVersion"));
+    windows_.FVersion = version_.get();
+    uebersicht_ = std::make_unique<TFUebersicht>(platform, haupt_.get());
+    windows_.FUebersicht = uebersicht_.get();
+    suche_ = std::make_unique<TFSuche>(platform, *haupt_);
+    windows_.FSuche = suche_.get();
+    tastaturkuerzel_ = PlainWindow(QStringLiteral("FTastaturkuerzel"));
+    windows_.FTastaturkuerzel = tastaturkuerzel_.get();
+    detailansicht_ = std::make_unique<TFDetailansicht>();
+    windows_.FDetailansicht = detailansicht_.get();
+    uebersicht_->setDetailView(detailansicht_.get());
 }
 
+// The auxiliary windows go first: the main window's end frees what they read.
 TessarinWindows::~TessarinWindows() {
-    for (auto& w : others_) w.reset();
+    detailansicht_.reset();
+    tastaturkuerzel_.reset();
+    suche_.reset();
+    uebersicht_.reset();
+    version_.reset();
+    info_.reset();
     optionen_.reset();
     haupt_.reset();
 }

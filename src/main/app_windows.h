@@ -6,8 +6,11 @@
 
 class Platform;
 class QDialog;
+class TFDetailansicht;
 class TFHaupt;
 class TFOptionen;
+class TFSuche;
+class TFUebersicht;
 
 // The program's eight windows. All are created at start, hidden, in this order, and
 // live until the program ends; the auxiliary ones are only shown and hidden.
@@ -16,10 +19,10 @@ struct AppWindows {
     TFOptionen* FOptionen = nullptr;
     QDialog* FFInfo = nullptr;
     QDialog* FVersion = nullptr;
-    QDialog* FUebersicht = nullptr;
-    QDialog* FSuche = nullptr;
+    TFUebersicht* FUebersicht = nullptr;
+    TFSuche* FSuche = nullptr;
     QDialog* FTastaturkuerzel = nullptr;
-    QDialog* FDetailansicht = nullptr;
+    TFDetailansicht* FDetailansicht = nullptr;
 };
 
 // Creates and owns the windows.
@@ -35,5 +38,10 @@ private:
     AppWindows windows_;
     std::unique_ptr<TFHaupt> haupt_;
     std::unique_ptr<TFOptionen> optionen_;
-    std::unique_ptr<QDialog> others_[6];
+    std::unique_ptr<QDialog> info_;
+    std::unique_ptr<QDialog> version_;
+    std::unique_ptr<TFUebersicht> uebersicht_;
+    std::unique_ptr<TFSuche> suche_;
+    std::unique_ptr<QDialog> tastaturkuerzel_;
+    std::unique_ptr<TFDetailansicht> detailansicht_;
 };

@@ -84,10 +84,6 @@ void TFHaupt::closeEvent(QCloseEvent* event) {
     }
 }
 
-void TFHaupt::FilmePopupMSuchenClick() {
-    platform_.showModal(*windows_.FSuche);
-}
-
 void TFHaupt::MainCloseClick() {
     close();
 }
@@ -155,6 +151,8 @@ void TFHaupt::connectCommands() {
     on(ui->MainClose, menu, &TFHaupt::MainCloseClick);
     on(ui->Optionen1, menu, &TFHaupt::Optionen1Click);
     on(ui->Suche1, menu, &TFHaupt::FilmePopupMSuchenClick);
+    on(ui->Filme1, menu, &TFHaupt::Filme1Click);
+    on(ui->Spiele1, menu, &TFHaupt::Spiele1Click);
     on(ui->SBOptionen, click, &TFHaupt::Optionen1Click);
     on(ui->SpeedButton1, click, &TFHaupt::SpeedButton1Click);
     on(ui->SBStatistik, click, &TFHaupt::SBStatistikClick);

@@ -94,7 +94,11 @@ public:
     void SpeedButton1Click();  // statistics to the clipboard
 
     void Optionen1Click();
+    // Search and views.
     void FilmePopupMSuchenClick();
+    void SpielePopupMSuchenClick();
+    void Filme1Click();
+    void Spiele1Click();
 
     // State that other windows and the tests read.
     const TDatBas& DatBas() const { return *DatBas_; }
@@ -145,8 +149,9 @@ private:
     template <typename Record> void lendSelected();
     template <typename Record> void sortList(int key, bool ascending);
     template <typename Record>
-    void buildListPopup(TListBox* list, const char* menuName, const char* searchName, const char* separatorName,
-                        const char* sortMenuName, const auto& entries);
+    void buildListPopup(TListBox* list, const char* menuName, const char* searchName,
+                        void (TFHaupt::*searchHandler)(), const char* separatorName, const char* sortMenuName,
+                        const auto& entries);
     void buildSortPopups();
 
     LinePanel verleihPanel() const;

@@ -47,13 +47,13 @@ void TFHaupt::sortList(int key, bool ascending) {
 }
 
 template <typename Record>
-void TFHaupt::buildListPopup(TListBox* list, const char* menuName, const char* searchName, const char* separatorName,
-                             const char* sortMenuName, const auto& entries) {
+void TFHaupt::buildListPopup(TListBox* list, const char* menuName, const char* searchName, void (TFHaupt::*searchHandler)(),
+                             const char* separatorName, const char* sortMenuName, const auto& entries) {
     auto* popup = new QMenu(this);
     popup->setObjectName(QString::fromLatin1(menuName));
     QAction* search = popup->addAction(QStringLiteral("S&uchen"));
     search->setObjectName(QString::fromLatin1(searchName));
-    on(search, &QAction::triggered, &TFHaupt::FilmePopupMSuchenClick);
+    on(search, &QAction::triggered, searchHandler);
     popup->addSeparator()->setObjectName(QString::fromLatin1(separatorName));
     QMenu* sortMenu = popup->addMenu(QStringLiteral("S&ortieren"));
     sortMenu->setObjectName(QString::fromLatin1(sortMenuName));
@@ -81,6 +81,8 @@ void TFHaupt::buildListPopup(TListBox* list, const char* menuName, const char* s
 }
 
 void TFHaupt::buildSortPopups() {
-    buildListPopup<TFilm>(ui->LBFilme, "PopupMenuFilme", "FilmePopupMSuchen", "N2", "Sortieren1", kFilmSorts);
-    buildListPopup<TSpiel>(ui->LBSpiele, "PopupMenuSpiele", "SpielePopupMSuchen", "N3", "MenuItem1", kSpielSorts);
+    buildListPopup<TFilm>(ui->LBFilme, "PopupMenuFilme", "FilmePopupMSuchen", &TFHaupt::FilmePopupMSuchenClick, "N2",
+                          "Sortieren1", kFilmSorts);
+    buildListPopup<TSpiel>(ui->LBSpiele, "PopupMenuSpiele", "SpielePopupMSuchen", &TFHaupt::SpielePopupMSuchenClick,
+                           "N3", "MenuItem1", kSpielSorts);
 }

@@ -15,7 +15,10 @@
 MsgResult QtPlatform::messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) {
     QMessageBox box(parent_);
     box.setWindowTitle(caption);
-    box.setText(text);
+    // Some texts break their lines with a lone carriage return; show it as a line break.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(shown);
     switch (icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
@@ -52,6 +55,7 @@ std::optional<QString> QtPlatform::execFileDialog(FileDialog& spec) {
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(spec.filters);
     dialog.setDefaultSuffix(spec.defaultSuffix);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (!spec.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QFileInfo proposed(spec.fileName);
     const QString dir = spec.fileName.contains(QLatin1Char('/')) ? proposed.absolutePath() : spec.initialDir;

@@ -1,0 +1,61 @@
+#include "views/detailansicht.h"
+
+#include <QEvent>
+#include <QPalette>
+
+#include "main/widget_text.h"
+#include "ui_detailansicht.h"
+
+TFDetailansicht::TFDetailansicht(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFDetailansicht>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(867, 189);
+    QPalette palette = this->palette();
+    const QColor background(177, 216, 248);
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Text, Qt::black);
+    setPalette(palette);
+    QFont bold = ui->GB->font();
+    bold.setBold(true);
+    ui->GB->setFont(bold);
+    QFont lines = font();
+    lines.setPixelSize(13);
+    lines.setBold(false);
+    for (QWidget* w : ui->GB->findChildren<QWidget*>()) w->setFont(lines);
+    QPalette hint = ui->Label6->palette();
+    hint.setColor(QPalette::WindowText, QColor(62, 106, 151));
+    ui->Label6->setPalette(hint);
+    ui->Label6->installEventFilter(this);
+}
+
+TFDetailansicht::~TFDetailansicht() = default;
+
+void TFDetailansicht::showRecord(int row, bool film, const std::vector<std::string>& cells) {
+    const QString kind = film ? QStringLiteral(" Film # ") : QStringLiteral(" Spiel # ");
+    ui->GB->setTitle(kind + QString::number(row) + QStringLiteral(" : "));
+    const auto cell = [&](std::size_t i) { return i < cells.size() ? ToWidgetText(cells[i]) : QString(); };
+    ui->EName->setText(cell(0));
+    ui->ECDanzahl->setText(cell(1));
+    if (film) {
+        ui->ECDFormat->setText(cell(2));
+        ui->EGenre->setText(cell(3));
+        ui->EKommentar->setText(cell(4));
+    } else {
+        ui->ECDFormat->setText(QStringLiteral(" "));
+        ui->EGenre->setText(cell(2));
+        ui->EKommentar->setText(cell(3));
+    }
+    ui->Label3->setEnabled(film);
+    ui->ECDFormat->setEnabled(film);
+}
+
+bool TFDetailansicht::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->Label6 && event->type() == QEvent::MouseButtonRelease) {
+        close();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

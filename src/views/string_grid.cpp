@@ -1,0 +1,94 @@
+#include "views/string_grid.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include "data/cp1252.h"
+
+int GridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : std::max(rows_ - 1, 0);
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columns_;
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    return QString::fromStdString(Cp1252ToUtf8(cell(index.column(), index.row() + 1)));
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section >= columns_) return {};
+    return QString::fromStdString(Cp1252ToUtf8(cell(section, 0)));
+}
+
+void GridModel::setSize(int rows, int columns) {
+    beginResetModel();
+    std::vector<std::string> resized(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
+    for (int r = 0; r < std::min(rows, rows_); ++r) {
+        for (int c = 0; c < std::min(columns, columns_); ++c) {
+            resized[static_cast<std::size_t>(r * columns + c)] = std::move(cells_[static_cast<std::size_t>(r * columns_ + c)]);
+        }
+    }
+    cells_ = std::move(resized);
+    rows_ = rows;
+    columns_ = columns;
+    endResetModel();
+}
+
+const std::string& GridModel::cell(int column, int row) const {
+    return cells_.at(static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column));
+}
+
+void GridModel::setCell(int column, int row, std::string text) {
+    cells_.at(static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column)) =
+        std::move(text);
+}
+
+void GridModel::clearCells() {
+    beginResetModel();
+    for (auto& c : cells_) c.clear();
+    endResetModel();
+}
+
+TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
+    setModel(&model_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::ClickFocus);  // not reachable with the tab key
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(20);
+    horizontalHeader()->setDefaultSectionSize(167);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setStyleSheet(QStringLiteral("QTableView { background: rgb(62,106,151); color: white; gridline-color: rgb(177,204,248); }"
+                                 "QHeaderView::section { background: rgb(48,84,143); color: white; border: 1px solid rgb(177,204,248); padding-left: 3px; }"));
+}
+
+void TStringGrid::setColumnWidths(const std::vector<int>& widths) {
+    for (std::size_t c = 0; c < widths.size(); ++c) setColumnWidth(static_cast<int>(c), widths[c]);
+}
+
+int TStringGrid::selectionTop() const {
+    const QModelIndexList rows = selectionModel()->selectedIndexes();
+    if (rows.isEmpty()) return 0;
+    int top = rows.first().row();
+    for (const QModelIndex& index : rows) top = std::min(top, index.row());
+    return top + 1;
+}
+
+void TStringGrid::selectHeaderCell() {
+    selectionModel()->clearSelection();
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    scrollToTop();
+}
+
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTableView::mouseDoubleClickEvent(event);
+    emit cellDoubleClicked();
+}

@@ -1,0 +1,131 @@
+#include "views/suche.h"
+
+#include "data/datbas.h"
+#include "main/hauptformular.h"
+#include "main/look.h"
+#include "main/widget_text.h"
+#include "ui_suche.h"
+#include "views/search_match.h"
+
+namespace {
+
+const char* const kFilmTitles[] = {"#", "Film", "CDs", "CD-Format", "Genre", "Kommentar"};
+const char* const kSpielTitles[] = {"#", "Spiel", "CDs", "Genre", "Kommentar"};
+
+const RecordList<TFilm>& RecordsOf(const TDatBas& store, const TFilm*) { return store.films(); }
+const RecordList<TSpiel>& RecordsOf(const TDatBas& store, const TSpiel*) { return store.spiele(); }
+
+template <typename Record>
+const char* const* TitlesOf() {
+    if constexpr (std::is_same_v<Record, TFilm>) return kFilmTitles;
+    else return kSpielTitles;
+}
+
+QString NoRecordsText(const QString& kindPlural) {
+    return QStringLiteral("Die Suche ist aus folgendem Grund fehlgeschlagen :\rEs sind keine ") + kindPlural +
+           QStringLiteral(" in Ihrer CD-Sammlung vorhanden.");
+}
+
+}  // namespace
+
+TFSuche::TFSuche(Platform& platform, TFHaupt& main, QWidget* parent)
+    : QDialog(parent), platform_(platform), main_(main), ui(std::make_unique<Ui::TFSuche>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(907, 673);
+    ApplyWindowLook(*this);
+    QPalette searchText = ui->ESuchtext->palette();
+    searchText.setColor(QPalette::Text, QColor(48, 84, 143));
+    ui->ESuchtext->setPalette(searchText);
+    ui->SGTab->grid().setSize(2, 6);
+    const auto guarded = [this](void (TFSuche::*handler)()) {
+        return [this, handler] { RunGuarded(platform_, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(ui->SBSuchestarten, &QAbstractButton::clicked, this, guarded(&TFSuche::SBSuchestartenClick));
+    connect(ui->SpeedButton1, &QAbstractButton::clicked, this, guarded(&TFSuche::SpeedButton1Click));
+}
+
+TFSuche::~TFSuche() = default;
+
+void TFSuche::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFSuche::FormShow() {
+    GridModel& grid = ui->SGTab->grid();
+    grid.setSize(2, grid.gridColumns());
+    grid.clearCells();
+    ui->GroupBox4->setTitle(QStringLiteral(" Ergebnis : "));
+    move(main_.pos());
+}
+
+void TFSuche::SpeedButton1Click() { close(); }
+
+int TFSuche::chosenField(bool films) const {
+    if (ui->RBFormat->isChecked()) return 2;
+    if (ui->RBGenre->isChecked()) return films ? 3 : 2;
+    if (ui->RBKomment->isChecked()) return films ? 4 : 3;
+    return 0;
+}
+
+void TFSuche::SBSuchestartenClick() {
+    FormShow();
+    if (ui->ESuchtext->text().isEmpty()) {
+        platform_.messageBox(QStringLiteral("Bitte geben Sie einen Suchtext ein!"), QStringLiteral("Fehler"),
+                             MsgButtons::Ok, MsgIcon::None);
+        ui->ESuchtext->setFocus();
+        return;
+    }
+    const std::string text = FromWidgetText(ui->ESuchtext->text()).substr(0, 255);
+    if (ui->RBWoFilm->isChecked()) {
+        search<TFilm>(text, QStringLiteral("Film"), {28, 285, 43, 110, 120, 220});
+        return;
+    }
+    if (ui->RBFormat->isChecked()) {
+        platform_.messageBox(QStringLiteral("Die Suche nach einem CD-Format ist bei Spielen nicht möglich"),
+                             QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+    search<TSpiel>(text, QStringLiteral("Spiel"), {28, 328, 50, 180, 220});
+}
+
+template <typename Record>
+void TFSuche::search(const std::string& text, const QString& kind, const std::vector<int>& widths) {
+    const auto& records = RecordsOf(main_.DatBas(), static_cast<const Record*>(nullptr)).all();
+    if (records.empty()) {
+        const QString plural = kind == QStringLiteral("Film") ? QStringLiteral("Filme") : QStringLiteral("Spiele");
+        platform_.messageBox(NoRecordsText(plural), QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+    const std::size_t field = static_cast<std::size_t>(chosenField(std::is_same_v<Record, TFilm>));
+    std::vector<std::size_t> matches;
+    for (std::size_t n = 0; n < records.size(); ++n) {
+        if (MatchesSearchText(Fields(records[n])[field]->view(), text)) matches.push_back(n);
+    }
+
+    const int columns = static_cast<int>(widths.size());
+    GridModel& grid = ui->SGTab->grid();
+    grid.setSize(static_cast<int>(matches.size()) + 1, columns);
+    const char* const* titles = TitlesOf<Record>();
+    for (int c = 0; c < columns; ++c) grid.setCell(c, 0, titles[c]);
+    for (std::size_t m = 0; m < matches.size(); ++m) {
+        const int row = static_cast<int>(m) + 1;
+        const auto recordFields = Fields(records[matches[m]]);
+        grid.setCell(0, row, std::to_string(matches[m] + 1));
+        for (int c = 1; c < columns; ++c) grid.setCell(c, row, recordFields[static_cast<std::size_t>(c - 1)]->str());
+    }
+    ui->SGTab->setColumnWidths(widths);
+    if (matches.empty()) {
+        grid.setSize(2, columns);
+        platform_.messageBox(QStringLiteral("Es wurden leider keine Übereinstimmungen gefunden"),
+                             QStringLiteral("Suche fehlgeschlagen:"), MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+    const QString count = QString::number(matches.size());
+    ui->GroupBox4->setTitle(QStringLiteral(" Ergebnis (") + count + QStringLiteral(" ") + kind + QStringLiteral("(e)) :"));
+    platform_.plainMessage(QStringLiteral("Es wurde(n) ") + count + QStringLiteral(" ") + kind +
+                           QStringLiteral("(e) gefunden."));
+    ui->SGTab->setFocus();
+}

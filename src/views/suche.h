@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace Ui { class TFSuche; }
+class TFHaupt;
+
+// The search window: finds the films or games whose name, CD format, genre or comment
+// contains a text, and lists them in store order. It keeps its choices between uses.
+class TFSuche : public QDialog {
+    Q_OBJECT
+public:
+    TFSuche(Platform& platform, TFHaupt& main, QWidget* parent = nullptr);
+    ~TFSuche() override;
+
+    void FormShow();
+    void SBSuchestartenClick();
+    void SpeedButton1Click();
+
+    Ui::TFSuche& form() { return *ui; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    template <typename Record>
+    void search(const std::string& text, const QString& kindPlural, const std::vector<int>& titleWidths);
+    int chosenField(bool films) const;
+
+    Platform& platform_;
+    TFHaupt& main_;
+    std::unique_ptr<Ui::TFSuche> ui;
+};

@@ -1,0 +1,75 @@
+#include "views/uebersicht.h"
+
+#include "main/look.h"
+#include "ui_uebersicht.h"
+#include "views/detailansicht.h"
+#include "views/string_grid.h"
+
+namespace {
+
+template <typename Record, std::size_t N>
+void FillTable(TStringGrid& table, const std::vector<Record, LargeBlockAllocator<Record>>& records,
+               const char* const (&titles)[N], const std::vector<int>& widths) {
+    GridModel& grid = table.grid();
+    grid.setSize(static_cast<int>(records.size()) + 1, static_cast<int>(N));
+    for (std::size_t c = 0; c < N; ++c) grid.setCell(static_cast<int>(c), 0, titles[c]);
+    for (std::size_t n = 0; n < records.size(); ++n) {
+        const int row = static_cast<int>(n) + 1;
+        grid.setCell(0, row, std::to_string(row));
+        const auto fields = Fields(records[n]);
+        for (std::size_t c = 1; c < N; ++c) grid.setCell(static_cast<int>(c), row, fields[c - 1]->str());
+    }
+    table.setColumnWidths(widths);
+    table.selectHeaderCell();
+}
+
+}  // namespace
+
+TFUebersicht::TFUebersicht(Platform& platform, QWidget* anchor, QWidget* parent)
+    : QDialog(parent), platform_(platform), anchor_(anchor), ui(std::make_unique<Ui::TFUebersicht>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(907, 673);
+    ApplyWindowLook(*this);
+    const auto guarded = [this](void (TFUebersicht::*handler)()) {
+        return [this, handler] { RunGuarded(platform_, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(ui->SGTab, &TStringGrid::cellDoubleClicked, this, guarded(&TFUebersicht::SGTabDblClick));
+    connect(ui->SpeedButton1, &QAbstractButton::clicked, this, guarded(&TFUebersicht::SpeedButton1Click));
+}
+
+TFUebersicht::~TFUebersicht() = default;
+
+TStringGrid& TFUebersicht::grid() { return *ui->SGTab; }
+
+void TFUebersicht::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    move(anchor_->pos());
+}
+
+void TFUebersicht::FillFilmTable(const TDatBas& store) {
+    setWindowTitle(kFilmTableCaption);
+    static const char* const titles[] = {"#", "Film", "CDs", "CD-Format", "Genre", "Kommentar"};
+    FillTable(*ui->SGTab, store.films().all(), titles, {28, 305, 43, 110, 120, 240});
+}
+
+void TFUebersicht::FillSpielTable(const TDatBas& store) {
+    setWindowTitle(kSpielTableCaption);
+    static const char* const titles[] = {"#", "Spiel", "CDs", "Genre", "Kommentar"};
+    FillTable(*ui->SGTab, store.spiele().all(), titles, {28, 338, 50, 180, 250});
+}
+
+void TFUebersicht::SGTabDblClick() {
+    // The header row (0) and the empty area below the rows hold no record.
+    const int row = ui->SGTab->selectionTop();
+    if (row <= 0 || !detail_) return;
+    const GridModel& grid = ui->SGTab->grid();
+    std::vector<std::string> cells;
+    for (int c = 1; c < grid.gridColumns(); ++c) cells.push_back(grid.cell(c, row));
+    detail_->showRecord(row, windowTitle() == kFilmTableCaption, cells);
+    detail_->move(pos() + QPoint(19, 36));
+    platform_.showModal(*detail_);
+}
+
+void TFUebersicht::SpeedButton1Click() { close(); }

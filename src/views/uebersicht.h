@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "data/datbas.h"
+#include "platform/platform.h"
+
+namespace Ui { class TFUebersicht; }
+class TFDetailansicht;
+class TStringGrid;
+
+// The table overview of all films or all games. Its caption tells which kind it shows;
+// a double click on a record row opens that record in the detail view.
+class TFUebersicht : public QDialog {
+    Q_OBJECT
+public:
+    TFUebersicht(Platform& platform, QWidget* anchor, QWidget* parent = nullptr);
+    ~TFUebersicht() override;
+
+    void setDetailView(TFDetailansicht* detail) { detail_ = detail; }
+
+    // Fill the grid from the store without showing the window (the Excel export uses them too).
+    void FillFilmTable(const TDatBas& store);
+    void FillSpielTable(const TDatBas& store);
+    void SGTabDblClick();
+    void SpeedButton1Click();
+
+    TStringGrid& grid();
+    Ui::TFUebersicht& form() { return *ui; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Platform& platform_;
+    QWidget* anchor_;  // the main window, whose corner the overview takes
+    TFDetailansicht* detail_ = nullptr;
+    std::unique_ptr<Ui::TFUebersicht> ui;
+};
+
+inline const QString kFilmTableCaption = QStringLiteral("Tessarin - Tabellansicht: Filme");
+inline const QString kSpielTableCaption = QStringLiteral("Tessarin - Tabellansicht: Spiele");

@@ -1,0 +1,216 @@
+#include <QLineEdit>
+#include <functional>
+#include <QRadioButton>
+#include <QTest>
+
+#include "support/main_window_fixture.h"
+#include "ui_detailansicht.h"
+#include "ui_suche.h"
+#include "ui_uebersicht.h"
+#include "views/detailansicht.h"
+#include "views/search_match.h"
+#include "views/string_grid.h"
+#include "views/suche.h"
+#include "views/uebersicht.h"
+
+namespace {
+
+TEST(MatchesSearchText, FoldsOnlyAToZ) {
+    const std::string ae = Utf8ToCp1252("ä"), AE = Utf8ToCp1252("Ä");
+    struct Case {
+        std::string field;
+        std::string text;
+        bool match;
+    };
+    const Case cases[] = {
+        {"Star Trek", "star", true}, {"Lone Star", "STAR", true}, {"DivX 5.x", "divx", true},
+        {AE + "rger", ae, false},     {ae + "rger", ae, true},     {"Ma" + Utf8ToCp1252("ß"), "ss", false},
+        {"a b", " ", true},          {"ab", " ", false},          {"abc", "abcd", false},
+        {"abc", "abc", true},        {"", "a", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MatchesSearchText(c.field, c.text), c.match) << c.field << " / " << c.text;
+}
+
+class SearchWindow : public MainWindowTest {
+protected:
+    TFSuche& suche() { return *app->windows().FSuche; }
+    Ui::TFSuche& form() { return suche().form(); }
+    const GridModel& grid() { return form().SGTab->grid(); }
+
+    // Opens the search window, sets it up and presses "go" once; what the search is
+    // to show is told by expectations, queued once the window is open.
+    void searchFor(QRadioButton* kind, QRadioButton* field, const QString& text,
+                   const std::function<void()>& expectations) {
+        platform.expectModal(QStringLiteral("FSuche"), [&](QDialog&) {
+            kind->setChecked(true);
+            field->setChecked(true);
+            form().ESuchtext->setText(text);
+            expectations();
+            form().SBSuchestarten->click();
+        });
+        ui->Suche1->trigger();
+    }
+
+    std::function<void()> found(const QString& text) {
+        return [this, text] { platform.expectPlainMessage(text); };
+    }
+
+    std::function<void()> refused(const QString& text, const QString& caption) {
+        return [this, text, caption] { platform.expectMessage(text, caption, MsgButtons::Ok, MsgIcon::None); };
+    }
+
+    std::vector<std::string> column(int c) {
+        std::vector<std::string> out;
+        for (int r = 1; r < grid().gridRows(); ++r) out.push_back(grid().cell(c, r));
+        return out;
+    }
+};
+
+TEST_F(SearchWindow, FindsByNameInStoreOrderWithTheirNumbers) {
+    for (const char* n : {"Alien", "Star Trek", "Brazil", "Heat", "Lone Star", "Ran", "Up", "Cars", "star"}) {
+        addFilm(QString::fromLatin1(n));
+    }
+    searchFor(form().RBWoFilm, form().RBName, QStringLiteral("star"), found(QStringLiteral("Es wurde(n) 3 Film(e) gefunden.")));
+    EXPECT_EQ(column(0), (std::vector<std::string>{"2", "5", "9"}));
+    EXPECT_EQ(column(1), (std::vector<std::string>{"Star Trek", "Lone Star", "star"}));
+    EXPECT_EQ(grid().gridColumns(), 6);
+    EXPECT_EQ(grid().cell(3, 0), "CD-Format");
+    EXPECT_EQ(form().SGTab->columnWidth(1), 285);
+    EXPECT_EQ(form().GroupBox4->title(), QStringLiteral(" Ergebnis (3 Film(e)) :"));
+
+    // A second search shows only its own rows.
+    searchFor(form().RBWoFilm, form().RBName, QStringLiteral("brazil"), found(QStringLiteral("Es wurde(n) 1 Film(e) gefunden.")));
+    EXPECT_EQ(column(0), std::vector<std::string>{"3"});
+}
+
+TEST_F(SearchWindow, SearchesGamesByGenreAndFilmsByFormat) {
+    addFilm(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("DivX 5.x"));
+    addFilm(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("DVD"));
+    addSpiel(QStringLiteral("Doom"), QStringLiteral("2"), QStringLiteral("3D-Shooter"), QStringLiteral("alt"));
+    searchFor(form().RBWoFilm, form().RBFormat, QStringLiteral("divx"), found(QStringLiteral("Es wurde(n) 1 Film(e) gefunden.")));
+    EXPECT_EQ(column(1), std::vector<std::string>{"A"});
+
+    searchFor(form().RBWoSpiel, form().RBGenre, QStringLiteral("shoot"), found(QStringLiteral("Es wurde(n) 1 Spiel(e) gefunden.")));
+    EXPECT_EQ(grid().gridColumns(), 5);
+    EXPECT_EQ(grid().cell(1, 0), "Spiel");
+    EXPECT_EQ(column(3), std::vector<std::string>{"3D-Shooter"});
+    EXPECT_EQ(column(4), std::vector<std::string>{"alt"});
+    EXPECT_EQ(form().SGTab->columnWidth(1), 328);
+    EXPECT_EQ(form().GroupBox4->title(), QStringLiteral(" Ergebnis (1 Spiel(e)) :"));
+}
+
+TEST_F(SearchWindow, RefusalsComeInTheirOrder) {
+    searchFor(form().RBWoFilm, form().RBName, QString(),
+              refused(QStringLiteral("Bitte geben Sie einen Suchtext ein!"), QStringLiteral("Fehler")));
+    searchFor(form().RBWoFilm, form().RBName, QStringLiteral("x"),
+              refused(QStringLiteral("Die Suche ist aus folgendem Grund fehlgeschlagen :\rEs sind keine Filme in Ihrer CD-Sammlung vorhanden."), QStringLiteral("Fehler:")));
+    searchFor(form().RBWoSpiel, form().RBFormat, QStringLiteral("x"),
+              refused(QStringLiteral("Die Suche nach einem CD-Format ist bei Spielen nicht möglich"), QStringLiteral("Fehler:")));
+    EXPECT_EQ(grid().gridRows(), 2);
+    EXPECT_EQ(grid().cell(0, 0), "");  // the header row is empty too
+    searchFor(form().RBWoSpiel, form().RBKomment, QStringLiteral("x"),
+              refused(QStringLiteral("Die Suche ist aus folgendem Grund fehlgeschlagen :\rEs sind keine Spiele in Ihrer CD-Sammlung vorhanden."), QStringLiteral("Fehler:")));
+
+    addSpiel(QStringLiteral("Doom"));
+    searchFor(form().RBWoSpiel, form().RBName, QStringLiteral("Quake"),
+              refused(QStringLiteral("Es wurden leider keine Übereinstimmungen gefunden"), QStringLiteral("Suche fehlgeschlagen:")));
+    EXPECT_EQ(grid().gridRows(), 2);
+    EXPECT_EQ(grid().cell(1, 0), "Spiel");
+    EXPECT_EQ(form().GroupBox4->title(), QStringLiteral(" Ergebnis : "));
+}
+
+TEST_F(SearchWindow, KeepsItsChoicesAndReturnsToTheMainWindowsCorner) {
+    addSpiel(QStringLiteral("Doom"));
+    searchFor(form().RBWoSpiel, form().RBName, QStringLiteral("doom"), found(QStringLiteral("Es wurde(n) 1 Spiel(e) gefunden.")));
+    platform.expectModal(QStringLiteral("FSuche"), [&](QDialog& window) {
+        EXPECT_TRUE(form().RBWoSpiel->isChecked());
+        EXPECT_EQ(form().ESuchtext->text(), QStringLiteral("doom"));
+        EXPECT_EQ(grid().gridRows(), 2);  // an empty grid at every opening
+        window.move(haupt->pos() + QPoint(50, 60));
+        platform.expectPlainMessage(QStringLiteral("Es wurde(n) 1 Spiel(e) gefunden."));
+        form().SBSuchestarten->click();
+        EXPECT_EQ(window.pos(), haupt->pos());
+    });
+    haupt->findChild<QAction*>(QStringLiteral("SpielePopupMSuchen"))->trigger();
+}
+
+class TableOverview : public MainWindowTest {
+protected:
+    TFUebersicht& overview() { return *app->windows().FUebersicht; }
+    TFDetailansicht& detail() { return *app->windows().FDetailansicht; }
+    const GridModel& grid() { return overview().grid().grid(); }
+
+    void doubleClickRow(int row) {
+        overview().grid().selectRow(row - 1);
+        overview().SGTabDblClick();
+    }
+};
+
+TEST_F(TableOverview, ShowsAllFilmsThenAllGames) {
+    for (const char* n : {"A", "B", "C"}) addFilm(QString::fromLatin1(n), QStringLiteral("2"), QStringLiteral("DVD"),
+                                                  QStringLiteral("Drama"), QStringLiteral("k"));
+    addSpiel(QStringLiteral("Doom"), QStringLiteral("1"), QStringLiteral("Action"), QStringLiteral("alt"));
+    platform.expectModal(QStringLiteral("FUebersicht"), [&](QDialog& window) {
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Tessarin - Tabellansicht: Filme"));
+        EXPECT_EQ(grid().gridRows(), 4);
+        EXPECT_EQ(grid().gridColumns(), 6);
+        EXPECT_EQ(grid().cell(5, 0), "Kommentar");
+        EXPECT_EQ(grid().cell(0, 3), "3");
+        EXPECT_EQ(overview().grid().selectionTop(), 0);  // no record row highlighted
+        EXPECT_EQ(overview().grid().columnWidth(5), 240);
+        EXPECT_EQ(window.pos(), haupt->pos());
+
+        platform.expectModal(QStringLiteral("FDetailansicht"), [&](QDialog& d) {
+            EXPECT_EQ(detail().form().GB->title(), QStringLiteral(" Film # 2 : "));
+            EXPECT_EQ(detail().form().EName->text(), QStringLiteral("B"));
+            EXPECT_EQ(detail().form().ECDFormat->text(), QStringLiteral("DVD"));
+            EXPECT_EQ(detail().form().EKommentar->text(), QStringLiteral("k"));
+            EXPECT_TRUE(detail().form().ECDFormat->isEnabled());
+            EXPECT_EQ(d.pos(), window.pos() + QPoint(19, 36));
+            QTest::keyClick(&d, Qt::Key_Escape);
+            EXPECT_FALSE(d.isVisible());
+            EXPECT_TRUE(window.isVisible());
+        });
+        doubleClickRow(2);
+    });
+    ui->Filme1->trigger();
+
+    platform.expectModal(QStringLiteral("FUebersicht"), [&](QDialog& window) {
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Tessarin - Tabellansicht: Spiele"));
+        EXPECT_EQ(grid().gridRows(), 2);
+        EXPECT_EQ(grid().gridColumns(), 5);
+        EXPECT_EQ(overview().grid().columnWidth(4), 250);
+        platform.expectModal(QStringLiteral("FDetailansicht"), [&](QDialog&) {
+            EXPECT_EQ(detail().form().GB->title(), QStringLiteral(" Spiel # 1 : "));
+            EXPECT_EQ(detail().form().ECDFormat->text(), QStringLiteral(" "));
+            EXPECT_FALSE(detail().form().ECDFormat->isEnabled());
+            EXPECT_FALSE(detail().form().Label3->isEnabled());
+            EXPECT_EQ(detail().form().EGenre->text(), QStringLiteral("Action"));
+        });
+        doubleClickRow(1);
+    });
+    ui->Spiele1->trigger();
+}
+
+TEST_F(TableOverview, HeaderRowOpensNoDetailView) {
+    addFilm(QStringLiteral("A"));
+    platform.expectModal(QStringLiteral("FUebersicht"), [&](QDialog&) { overview().SGTabDblClick(); });
+    ui->Filme1->trigger();
+}
+
+TEST_F(TableOverview, EmptyListsAreRefused) {
+    platform.expectMessage(QStringLiteral("Es sind keine Filme eingetragen!"), QStringLiteral("Fehler"), MsgButtons::Ok,
+                           MsgIcon::Warning);
+    ui->Filme1->trigger();
+    platform.expectMessage(QStringLiteral("Es sind keine Spiele eingetragen!"), QStringLiteral("Fehler"),
+                           MsgButtons::Ok, MsgIcon::Warning);
+    ui->Spiele1->trigger();
+}
+
+TEST_F(TableOverview, ClickOnTheHintClosesTheDetailView) {
+    detail().show();
+    QTest::mouseClick(detail().form().Label6, Qt::LeftButton);
+    EXPECT_FALSE(detail().isVisible());
+}
+
+}  // namespace
