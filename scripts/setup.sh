@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Tessarin need.
-# Does nothing when they are all there already.
+# Installs the Debian packages that building and running Tessarin need; with --tests
+# also the programs the tests read our files with. Does nothing when all are there.
 set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-translations-l10n
+  qt6-base-dev qt6-translations-l10n libqt6svg6
   libgtest-dev libbenchmark-dev libxlsxwriter-dev
 )
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(gnumeric)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

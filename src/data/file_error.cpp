@@ -33,7 +33,7 @@ void ThrowFileError(FileAction action, const std::string& path, const std::strin
     case FileAction::Create: verb = "erstellt"; break;
     case FileAction::Write: verb = "geschrieben"; break;
     }
-    throw FileError("Die Datei \"" + path + "\" kann nicht " + verb + " werden: " + reason + ".");
+    throw FileError("Die Datei \"" + path + "\" kann nicht " + verb + " werden: " + reason + ".", path, reason);
 }
 
 void ThrowFileErrno(FileAction action, const std::string& path, int errorNumber) {

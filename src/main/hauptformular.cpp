@@ -53,6 +53,7 @@ void TFHaupt::FormCreate() {
     DatBas_ = std::make_unique<TDatBas>();
     IniDatei_ = std::make_unique<IniFile>(settingsPath_.toStdString());
     setupDialogs();
+    setupExportDialogs();
 }
 
 void TFHaupt::FormDestroy() {
@@ -152,6 +153,10 @@ void TFHaupt::connectCommands() {
     on(ui->Optionen1, menu, &TFHaupt::Optionen1Click);
     on(ui->Suche1, menu, &TFHaupt::FilmePopupMSuchenClick);
     on(ui->Filme1, menu, &TFHaupt::Filme1Click);
+    on(ui->txtexport, menu, &TFHaupt::txtexportClick);
+    on(ui->HTMLDateihtmhtml1, menu, &TFHaupt::HTMLDateihtmhtml1Click);
+    on(ui->ExportDifFilm, menu, &TFHaupt::ExportDifFilmClick);
+    on(ui->ExportDifSpiel, menu, &TFHaupt::ExportDifSpielClick);
     on(ui->Spiele1, menu, &TFHaupt::Spiele1Click);
     on(ui->SBOptionen, click, &TFHaupt::Optionen1Click);
     on(ui->SpeedButton1, click, &TFHaupt::SpeedButton1Click);

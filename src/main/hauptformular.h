@@ -3,9 +3,12 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
+#include "data/collection_file.h"
 #include "data/datbas.h"
+#include "export/exports.h"
 #include "data/settings_file.h"
 #include "platform/platform.h"
 
@@ -94,6 +97,12 @@ public:
     void SpeedButton1Click();  // statistics to the clipboard
 
     void Optionen1Click();
+
+    // Exports.
+    void txtexportClick();
+    void HTMLDateihtmhtml1Click();
+    void ExportDifFilmClick();
+    void ExportDifSpielClick();
     // Search and views.
     void FilmePopupMSuchenClick();
     void SpielePopupMSuchenClick();
@@ -130,6 +139,12 @@ private:
     void setTitle(const QString& path);
     void markChanged() { DateiGeaendert_ = true; }
     void readCollection(const QString& path);
+    bool collectionIsEmpty() const;
+    CollectionLines collectionLines() const;
+    void setupExportDialogs();
+    bool refuseEmptyExport();
+    void exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines,
+                  const QString& successText);
 
     // Connects a signal to a handler behind the general error report.
     template <typename Sender, typename Signal>
@@ -174,4 +189,7 @@ private:
     bool shown_ = false;
     FileDialog OpenDialog_;
     FileDialog SaveDialog_;
+    FileDialog SaveDialogtxt_;
+    FileDialog SaveDialoghtml_;
+    FileDialog SaveDialogdif_;
 };

@@ -103,13 +103,12 @@ void TFHaupt::MainSaveClick() {
     if (!path) return;
     IniDatei_->WriteString(kDatei, "letzteDatei", path->toStdString());
     IniDatei_->WriteString(kOptionen, "savefilepath", FolderWithSeparator(*path));
-    CollectionLines lines{ui->LBVerleih->lines(), ui->LBFilmeW->lines(), ui->LBSpieleW->lines()};
-    if (DatBas_->FilmCount() == 0 && DatBas_->SpielCount() == 0 && lines.empty()) {
+    if (collectionIsEmpty()) {
         platform_.messageBox(QStringLiteral("Speichern ist fehlgeschlagen!\nEs sind keine Daten eingetragen!"),
                              QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::Warning);
         return;
     }
-    WriteCollectionFile(QFile::encodeName(*path).toStdString(), *DatBas_, lines, [&] { setTitle(*path); });
+    WriteCollectionFile(QFile::encodeName(*path).toStdString(), *DatBas_, collectionLines(), [&] { setTitle(*path); });
     DateiGeaendert_ = false;
 }
 

@@ -1,0 +1,92 @@
+// The text, HTML and DIF exports: choose the file, write it, offer to open it.
+#include <QFile>
+
+#include "data/collection_file.h"
+#include "export/exports.h"
+#include "main/hauptformular.h"
+#include "main/list_box.h"
+#include "ui_hauptformular.h"
+
+namespace {
+
+FileDialog ExportDialog(const QString& title, const QStringList& filters, const QString& suffix) {
+    FileDialog dialog;
+    dialog.kind = FileDialog::Kind::Save;
+    dialog.title = title;
+    dialog.filters = filters;
+    dialog.defaultSuffix = suffix;
+    dialog.fileName = QStringLiteral("Tessarin Liste");
+    dialog.initialDir = QStringLiteral(".");
+    dialog.confirmOverwrite = true;
+    return dialog;
+}
+
+const QString kReportWritten = QStringLiteral(
+    "Die Daten der CD-Sammlungen wurden erfolgreich in den Report geschrieben!\r"
+    "Wollen Sie die Datei nun mit der Standardanwendung öffnen?");
+
+const QString kDifWritten = QStringLiteral(
+    "Die Daten wurden erfolgreich in den Report geschrieben!\r"
+    "Wollen Sie die Datei nun mit der Standardanwendung öffnen?\r"
+    "\r"
+    "Hinweis:\r"
+    "Sollten *.dif-Dateien auf das Programm \"Quicktime\" registriert\r"
+    "sein, öffnen Sie die gespeicherte Datei manuell mit Excel.");
+
+}  // namespace
+
+void TFHaupt::setupExportDialogs() {
+    SaveDialogtxt_ = ExportDialog(QStringLiteral("als Textdatei exportieren"),
+                                  {QStringLiteral("Textdateien (*.txt)"), QStringLiteral("alle Dateien (*.*)")},
+                                  QStringLiteral("txt"));
+    SaveDialoghtml_ = ExportDialog(QStringLiteral("als HTML-Datei exportieren"),
+                                   {QStringLiteral("HTML-Dateien (*.html)"), QStringLiteral("HTM-Dateien (*.htm)"),
+                                    QStringLiteral("alle Dateien (*.*)")},
+                                   QStringLiteral("html"));
+    SaveDialogdif_ = ExportDialog(QStringLiteral("als Exceldatei exportieren"), {QStringLiteral("Excel-Dateien (*.dif)")},
+                                  QStringLiteral("dif"));
+}
+
+bool TFHaupt::collectionIsEmpty() const {
+    return DatBas_->FilmCount() == 0 && DatBas_->SpielCount() == 0 && ui->LBVerleih->count() == 0 &&
+           ui->LBFilmeW->count() == 0 && ui->LBSpieleW->count() == 0;
+}
+
+CollectionLines TFHaupt::collectionLines() const {
+    return CollectionLines{ui->LBVerleih->lines(), ui->LBFilmeW->lines(), ui->LBSpieleW->lines()};
+}
+
+void TFHaupt::exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines,
+                       const QString& successText) {
+    const auto path = platform_.execFileDialog(dialog);
+    if (!path) return;
+    WriteExportFile(QFile::encodeName(*path).toStdString(), makeLines());
+    const MsgResult answer = platform_.messageBox(successText, QStringLiteral("Export erfolgreich beendet"),
+                                                  MsgButtons::YesNo, MsgIcon::None);
+    if (answer == MsgResult::Yes) platform_.openExternally(*path);
+}
+
+bool TFHaupt::refuseEmptyExport() {
+    if (!collectionIsEmpty()) return false;
+    platform_.messageBox(QStringLiteral("Keine Daten vorhanden"), QStringLiteral("Fehler:"), MsgButtons::Ok,
+                         MsgIcon::Warning);
+    return true;
+}
+
+void TFHaupt::txtexportClick() {
+    if (refuseEmptyExport()) return;
+    exportTo(SaveDialogtxt_, [this] { return TextReportLines(*DatBas_, collectionLines()); }, kReportWritten);
+}
+
+void TFHaupt::HTMLDateihtmhtml1Click() {
+    if (refuseEmptyExport()) return;
+    exportTo(SaveDialoghtml_, [this] { return HtmlPageLines(*DatBas_, collectionLines()); }, kReportWritten);
+}
+
+void TFHaupt::ExportDifFilmClick() {
+    exportTo(SaveDialogdif_, [this] { return DifLines(*DatBas_, true); }, kDifWritten);
+}
+
+void TFHaupt::ExportDifSpielClick() {
+    exportTo(SaveDialogdif_, [this] { return DifLines(*DatBas_, false); }, kDifWritten);
+}

@@ -1,0 +1,232 @@
+#include "export/exports.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "data/cp1252.h"
+#include "data/file_error.h"
+#include "export/credits.h"
+#include "support/test_files.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines Slice(const Lines& lines, std::size_t from, std::size_t count) {
+    return Lines(lines.begin() + static_cast<long>(from), lines.begin() + static_cast<long>(from + count));
+}
+
+// The report's fixed footer, from the layout table.
+Lines TextFooter() {
+    const Credits& c = TessarinCredits();
+    return {" ", " ", " " + std::string(42, '_') + " ", " Diese CD-Lite wurde mit: Tessarin v0.1b",
+            " Programmiert von: " + Utf8ToCp1252(c.makerName) + " [" + Utf8ToCp1252(c.makerHomePage) + " ]",
+            " " + std::string(57, '\xAF') + " ", " ", " "};
+}
+
+TEST(TextReport, OnlyTheLendingListHasNoClosingBlanks) {
+    CollectionLines lines;
+    lines.verleih = {"Tom: Alien", Utf8ToCp1252("Jörg: Brücke")};
+    Lines expected = {" ", " Verliehen: ", " ********** ", " ", " Tom: Alien", " J\xF6rg: Br\xFC" "cke"};
+    for (const auto& l : TextFooter()) expected.push_back(l);
+    EXPECT_EQ(TextReportLines(TDatBas(), lines).lines(), expected);
+    EXPECT_EQ(expected[expected.size() - 3].size(), 59u);
+}
+
+TEST(TextReport, SectionsInOrderWithFourBlankLinesAfterEach) {
+    TDatBas store;
+    store.FilmAdd(TFilm{"Alien", "2", "", "Horror", "x"});
+    store.SpielAdd(TSpiel{"Doom", "1", "3D-Shooter", ""});
+    CollectionLines lines;
+    lines.spielWunsch = {"Myst"};
+    const Lines expected = {" ",
+                            " Filmliste: ", " ********** ", " ", " Alien  ( 2 *  )", " ", " ", " ", " ",
+                            " Spieleliste: ", " ************ ", " ", " Doom  ( 3D-Shooter )", " ", " ", " ", " ",
+                            " Spiele: Wunschliste: ", " ******************** ", " ", " Myst", " ", " ", " ", " "};
+    const Lines report = TextReportLines(store, lines).lines();
+    EXPECT_EQ(Slice(report, 0, expected.size()), expected);
+    EXPECT_EQ(Slice(report, expected.size(), 8), TextFooter());
+    EXPECT_EQ(report.size(), expected.size() + 8);
+}
+
+TEST(TextReport, FileEndsEveryLineWithCrLf) {
+    ExportLines lines;
+    lines.push_back(" ");
+    lines.push_back("a");
+    EXPECT_EQ(lines.text(), " \r\na\r\n");
+}
+
+class HtmlPage : public ::testing::Test {
+protected:
+    static constexpr std::size_t kHead = 34;
+    static constexpr std::size_t kFoot = 25;
+    const std::string table =
+        " <table width=985 border=1 cellspacing=1 cellpadding=1 bordercolorlight=\"#102070\" bordercolordark=\"#100050\">";
+};
+
+TEST_F(HtmlPage, FilmsOnly) {
+    TDatBas store;
+    store.FilmAdd(TFilm{"Alien", "2", "DVD", "Horror", "gut"});
+    store.FilmAdd(TFilm{"Leer", "", "", "", ""});
+    store.FilmAdd(TFilm{"Blanks", "1", "AVI", "    ", "k"});
+    const Lines page = HtmlPageLines(store, CollectionLines()).lines();
+    ASSERT_EQ(page.size(), kHead + 2 + 9 + 3 + 1 + kFoot);
+
+    // Line lengths of the head block, as the layout gives them.
+    const std::size_t lengths[] = {6, 89, 0, 0, 89, 7, 31, 8, 1, 24, 104, 104, 125, 123, 104, 104, 40,
+                                   102, 102, 102, 102, 118, 24, 8, 4, 67, 62, 4, 4, 1, 1, 34, 1, 1};
+    for (std::size_t i = 0; i < kHead; ++i) {
+        if (lengths[i] != 0) EXPECT_EQ(page[i].size(), lengths[i]) << "head line " << i + 1 << ": " << page[i];
+    }
+    const std::string home = Utf8ToCp1252(TessarinCredits().makerHomePage);
+    EXPECT_EQ(page[2], "    <!-- This file was done with:         Tessarin v0.1b  [ " + home + " ]  -->");
+
+    EXPECT_EQ(page[kHead], "<center><b><u>Filme :</u></b><br><br>");
+    EXPECT_EQ(page[kHead + 1], table);
+    const Lines header = {" <tr>", "     <td width=\"40\"><b>#</b></td> ", "     <td><b>Film</b></td>",
+                          "     <td><b>CD-Anzahl</b></td>", "     <td><b>CD-Format</b></td>",
+                          "     <td><b>Genre</b></td>", "     <td><b>Kommentar</b></td>", " </tr>",
+                          " <tr><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>"};
+    EXPECT_EQ(Slice(page, kHead + 2, 9), header);
+    EXPECT_EQ(page[kHead + 10].size(), 100u);
+    EXPECT_EQ(page[kHead + 11],
+              " <tr><td>1</td><td>Alien</td><td>2</td><td>DVD</td><td>Horror</td><td>gut</td>     </td></tr> ");
+    EXPECT_EQ(page[kHead + 12],
+              " <tr><td>2</td><td>Leer</td>     <td>&nbsp;</td>     <td>&nbsp;</td><td></td>     <td>&nbsp;</td>     </td></tr> ");
+    EXPECT_EQ(page[kHead + 13],
+              " <tr><td>3</td><td>Blanks</td><td>1</td><td>AVI</td>     <td>&nbsp;</td><td>k</td>     </td></tr> ");
+    EXPECT_EQ(page[kHead + 14], "</table><br><br><br>");
+    EXPECT_EQ(page[kHead + 15], " ");
+    EXPECT_EQ(page.back(), "</html>");
+    EXPECT_EQ(page[page.size() - kFoot + 7],
+              "    [ by <a href=\"" + home + "\" target=\"_blank\" title=\"" +
+                  Utf8ToCp1252(WithoutScheme(TessarinCredits().makerHomePage)) + "\">" +
+                  Utf8ToCp1252(TessarinCredits().makerName) + "</a> ]<br>");
+    const std::size_t footLengths[] = {1, 12, 1, 1, 16, 42, 18, 0, 19, 4, 66, 63, 13, 19, 4, 15, 17, 79, 92, 49, 8, 18, 4, 7, 7};
+    for (std::size_t i = 0; i < kFoot; ++i) {
+        if (footLengths[i] != 0) EXPECT_EQ(page[page.size() - kFoot + i].size(), footLengths[i]) << "foot line " << i + 1;
+    }
+}
+
+TEST_F(HtmlPage, GamesWishesAndLendingAreNumberedPerSection) {
+    TDatBas store;
+    store.SpielAdd(TSpiel{"Doom", "1", "", "alt"});
+    CollectionLines lines;
+    lines.filmWunsch = {"Heat", "Ran"};
+    lines.verleih = {"Tom"};
+    const Lines page = HtmlPageLines(store, lines).lines();
+    const Lines body = Slice(page, kHead, page.size() - kHead - kFoot);
+    const Lines expected = {
+        "<b><u>Wunschfilme :</u></b><br><br>", table,
+        " <tr><td width=\"40\">1</td><td>Heat", " <tr><td width=\"40\">2</td><td>Ran", "</table><br><br><br>",
+        "<b><u>Spiele :</u></b><br><br>", table, " <tr>", "     <td width=\"40\"><b>#</b></td> ",
+        "     <td><b>Spiel</b></td>", "     <td><b>CD-Anzahl</b></td>", "     <td><b>Genre</b></td>",
+        "     <td><b>Kommentar</b></td>", " </tr>",
+        " <tr><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>",
+        " <tr><td>1</td><td>Doom</td><td>1</td>     <td>&nbsp;</td><td>alt</td>     </td></tr> ",
+        "</table><br><br><br>",
+        "<b><u>Verliehen :</u></b><br><br>", table, " <tr><td width=\"40\">1</td><td>Tom", "</table><br><br><br>"};
+    EXPECT_EQ(body, expected);
+    EXPECT_EQ(expected[14].size(), 85u);
+}
+
+TEST_F(HtmlPage, UserTextIsEscaped) {
+    TDatBas store;
+    store.FilmAdd(TFilm{"<script>alert(1)</script> & \"Co\"", "1", "", "R&B", ""});
+    CollectionLines lines;
+    lines.verleih = {"<b>"};
+    const Lines page = HtmlPageLines(store, lines).lines();
+    EXPECT_EQ(page[kHead + 11], " <tr><td>1</td><td>&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;Co&quot;</td><td>1</td>"
+                                "     <td>&nbsp;</td><td>R&amp;B</td>     <td>&nbsp;</td>     </td></tr> ");
+    EXPECT_EQ(page[page.size() - kFoot - 2], " <tr><td width=\"40\">1</td><td>&lt;b&gt;");
+}
+
+Lines DifHeader() {
+    return {"TABLE", "0,1", "\"EXCEL\"", "VECTORS", "0,18", "\"\"", "TUPLES", "0,8", "\"\"", "DATA", "0,0", "\"\""};
+}
+
+TEST(Dif, EmptyFilmList) {
+    Lines expected = DifHeader();
+    const Lines rest = {"-1,0", "BOT", "1,0", " ", "1,0", "\"Die CD-Sammlung enthaelt 0 Filme\"",
+                        "-1,0", "BOT",
+                        "-1,0", "BOT", "1,0", "\"Nummer\"", "1,0", "\"Filmname\"", "1,0", "\"CD-Anzahl\"", "1,0",
+                        "\"CD-Format\"", "1,0", "\"Genre\"", "1,0", "\"Kommentar\"",
+                        "-1,0", "BOT",
+                        "-1,0", "BOT", "1,0", " ",
+                        "-1,0", "BOT", "1,0", " ", "1,0",
+                        "\"Diese CD-Sammlung wurde erstellt mit: Tessarin v1.0  [ " +
+                            Utf8ToCp1252(TessarinCredits().difHomePage) + " ]\"",
+                        "-1,0", "EOD"};
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(DifLines(TDatBas(), true).lines(), expected);
+}
+
+TEST(Dif, RecordRowsAreStringsWithATrailingBlank) {
+    TDatBas store;
+    for (int i = 1; i <= 10; ++i) store.SpielAdd(TSpiel{"Spiel " + std::to_string(i), "1", "Sport", ""});
+    store.SpielSet(1, TSpiel{"Say \"Hi\"", "2", "Quiz", ""});
+    const Lines dif = DifLines(store, false).lines();
+    EXPECT_EQ(Slice(dif, 0, 12), DifHeader());
+    EXPECT_EQ(dif[17], "\"Die CD-Sammlung enthaelt 10 Spiele\"");
+    // Column titles: Nummer, Spiel, CD-Anzahl, Genre, Kommentar.
+    EXPECT_EQ(dif[25], "\"Spiel\"");
+    EXPECT_EQ(dif[31], "\"Kommentar\"");
+    const Lines firstRow = {"-1,0", "BOT", "1,0", "\"1 \"", "1,0", "\"Say \"\"Hi\"\" \"", "1,0", "\"2 \"",
+                            "1,0", "\"Quiz \"", "1,0", "\" \""};
+    EXPECT_EQ(Slice(dif, 34, firstRow.size()), firstRow);
+    const std::size_t tenthRow = 34 + 9 * firstRow.size();
+    EXPECT_EQ(dif[tenthRow + 3], "\"10 \"");
+    EXPECT_NE(dif[dif.size() - 3].find("v0.2  [ "), std::string::npos);
+    EXPECT_EQ(dif.back(), "EOD");
+}
+
+TEST(ExportFile, AFailedWriteKeepsTheOldFile) {
+    TempDir dir;
+    const std::string path = dir.file("liste.txt");
+    WriteBytes(path, "alt");
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    const ChildResult result = RunInChild({.unprivileged = true}, [&](std::string& message) {
+        try {
+            ExportLines text;
+            text.push_back("neu");
+            WriteExportFile(path, text);
+        } catch (const FileError& e) {
+            message = e.what();
+            return 1;
+        }
+        return 0;
+    });
+    ::chmod(dir.path().c_str(), 0777);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.message, "Datei " + path + " kann nicht erstellt werden.\nZugriff verweigert.");
+    EXPECT_EQ(ReadBytes(path), "alt");
+    EXPECT_EQ(dir.listing(), "liste.txt\n");
+}
+
+// A real spreadsheet program reads what we write: ssconvert turns the DIF file into CSV.
+TEST(Dif, ASpreadsheetProgramReadsIt) {
+    if (std::system("command -v ssconvert > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "ssconvert (Debian package gnumeric) is not installed; the DIF file was not read back";
+    }
+    TempDir dir;
+    TDatBas store;
+    store.FilmAdd(TFilm{"Alien", "2", "DVD", "Horror", "Director's Cut"});
+    store.FilmAdd(TFilm{Utf8ToCp1252("Die Brücke"), "1", "VCD", "Drama", "Say \"Hi\""});
+    WriteExportFile(dir.file("liste.dif"), DifLines(store, true));
+    const std::string command = "ssconvert --export-type=Gnumeric_stf:stf_csv '" + dir.file("liste.dif") + "' '" +
+                                dir.file("liste.csv") + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string csv = ReadBytes(dir.file("liste.csv"));
+    EXPECT_NE(csv.find("Die CD-Sammlung enthaelt 2 Filme"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("Nummer,Filmname,CD-Anzahl,CD-Format,Genre,Kommentar"), std::string::npos) << csv;
+    // Number-like strings come back as numbers; the blank before the closing quote stays.
+    EXPECT_NE(csv.find("1,\"Alien \",2,\"DVD \",\"Horror \",\"Director's Cut \""), std::string::npos) << csv;
+    EXPECT_NE(csv.find("2,\"Die Brücke \",1,\"VCD \",\"Drama \",\"Say "), std::string::npos) << csv;
+    // The quoted value stays one cell: the columns after it are not shifted.
+    EXPECT_NE(csv.find("Hi"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\" \",\"Diese CD-Sammlung wurde erstellt mit: Tessarin v1.0"), std::string::npos) << csv;
+}
+
+}  // namespace

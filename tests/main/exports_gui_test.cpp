@@ -1,0 +1,65 @@
+#include "export/exports.h"
+#include "support/main_window_fixture.h"
+
+namespace {
+
+const QString kQuestion = QStringLiteral(
+    "Die Daten der CD-Sammlungen wurden erfolgreich in den Report geschrieben!\r"
+    "Wollen Sie die Datei nun mit der Standardanwendung öffnen?");
+const QString kDone = QStringLiteral("Export erfolgreich beendet");
+
+class ExportCommands : public MainWindowTest {
+protected:
+    QString path(const char* name) const { return QString::fromStdString(dir.file(name)); }
+};
+
+TEST_F(ExportCommands, TextAndHtmlRefuseAnEmptyCollection) {
+    for (QAction* action : {ui->txtexport, ui->HTMLDateihtmhtml1}) {
+        platform.expectMessage(QStringLiteral("Keine Daten vorhanden"), QStringLiteral("Fehler:"), MsgButtons::Ok,
+                               MsgIcon::Warning);
+        action->trigger();
+    }
+}
+
+TEST_F(ExportCommands, WritesAsksAndOpensOnYes) {
+    addLine(ui->SBVerleihadd, QStringLiteral("Verleih:"), QStringLiteral("Tom"));
+    platform.expectFileDialog(QStringLiteral("als Textdatei exportieren"), path("bericht.txt"));
+    platform.expectMessage(kQuestion, kDone, MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes);
+    platform.expectOpenExternally(path("bericht.txt"));
+    ui->txtexport->trigger();
+    const std::string written = ReadBytes(dir.file("bericht.txt"));
+    EXPECT_EQ(written.substr(0, 40), " \r\n Verliehen: \r\n ********** \r\n \r\n Tom\r\n");
+
+    platform.expectFileDialog(QStringLiteral("als HTML-Datei exportieren"), path("seite.html"));
+    platform.expectMessage(kQuestion, kDone, MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+    ui->HTMLDateihtmhtml1->trigger();
+    EXPECT_EQ(ReadBytes(dir.file("seite.html")).substr(0, 8), "<html>\r\n");
+    EXPECT_TRUE(haupt->DateiGeaendert());  // exports leave the flag alone
+}
+
+TEST_F(ExportCommands, DifExportsWorkEvenWithoutRecordsAndShareOneDialog) {
+    const QString question = QStringLiteral(
+        "Die Daten wurden erfolgreich in den Report geschrieben!\rWollen Sie die Datei nun mit der Standardanwendung "
+        "öffnen?\r\rHinweis:\rSollten *.dif-Dateien auf das Programm \"Quicktime\" registriert\rsein, öffnen Sie die "
+        "gespeicherte Datei manuell mit Excel.");
+    platform.expectFileDialog(QStringLiteral("als Exceldatei exportieren"), path("filme.dif"));
+    platform.expectMessage(question, kDone, MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+    ui->ExportDifFilm->trigger();
+    EXPECT_EQ(ReadBytes(dir.file("filme.dif")), DifLines(TDatBas(), true).text());
+
+    platform.expectFileDialog(QStringLiteral("als Exceldatei exportieren"), std::nullopt);
+    ui->ExportDifSpiel->trigger();
+    EXPECT_EQ(platform.lastProposedFileName(), path("filme.dif"));
+}
+
+TEST_F(ExportCommands, AFileThatCannotBeCreatedIsReported) {
+    addFilm(QStringLiteral("Alien"));
+    const QString target = path("fehlt/bericht.txt");
+    platform.expectFileDialog(QStringLiteral("als Textdatei exportieren"), target);
+    platform.expectErrorReport(QStringLiteral("Datei ") + target +
+                               QStringLiteral(" kann nicht erstellt werden.\nDatei oder Ordner nicht gefunden."));
+    ui->txtexport->trigger();
+    EXPECT_EQ(dir.listing(), "setup.ini\n");
+}
+
+}  // namespace
