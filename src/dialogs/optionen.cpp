@@ -9,9 +9,7 @@
 TFOptionen::TFOptionen(Platform& platform, TFHaupt& main, QWidget* parent)
     : QDialog(parent), platform_(platform), main_(main), ui(std::make_unique<Ui::TFOptionen>()) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(345, 316);
-    ApplyWindowLook(*this);
+    PrepareFixedWindow(*this, 345, 316, false);
     const auto guarded = [this](void (TFOptionen::*handler)()) {
         return [this, handler] { RunGuarded(platform_, [this, handler] { (this->*handler)(); }); };
     };

@@ -1,38 +1,29 @@
 #include "main/app_windows.h"
 
-#include <QDialog>
 
+#include "dialogs/info.h"
 #include "dialogs/optionen.h"
+#include "dialogs/tastaturkuerzel.h"
+#include "dialogs/version.h"
 #include "main/hauptformular.h"
 #include "views/detailansicht.h"
 #include "views/suche.h"
 #include "views/uebersicht.h"
-
-namespace {
-
-// Stand-in for a window whose commands are not there yet.
-std::unique_ptr<QDialog> PlainWindow(const QString& objectName) {
-    auto window = std::make_unique<QDialog>();
-    window->setObjectName(objectName);
-    return window;
-}
-
-}  // namespace
 
 TessarinWindows::TessarinWindows(Platform& platform, const QString& settingsPath, const QStringList& arguments) {
     haupt_ = std::make_unique<TFHaupt>(platform, windows_, settingsPath, arguments);
     windows_.FHaupt = haupt_.get();
     optionen_ = std::make_unique<TFOptionen>(platform, *haupt_);
     windows_.FOptionen = optionen_.get();
-    info_ = PlainWindow(QStringLiteral("FFInfo"));
+    info_ = std::make_unique<TFFInfo>(platform, haupt_.get());
     windows_.FFInfo = info_.get();
-    version_ = PlainWindow(QStringLiteral("FVersion"));
+    version_ = std::make_unique<TFVersion>(haupt_.get());
     windows_.FVersion = version_.get();
     uebersicht_ = std::make_unique<TFUebersicht>(platform, haupt_.get());
     windows_.FUebersicht = uebersicht_.get();
     suche_ = std::make_unique<TFSuche>(platform, *haupt_);
     windows_.FSuche = suche_.get();
-    tastaturkuerzel_ = PlainWindow(QStringLiteral("FTastaturkuerzel"));
+    tastaturkuerzel_ = std::make_unique<TFTastaturkuerzel>();
     windows_.FTastaturkuerzel = tastaturkuerzel_.get();
     detailansicht_ = std::make_unique<TFDetailansicht>();
     windows_.FDetailansicht = detailansicht_.get();

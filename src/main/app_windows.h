@@ -7,6 +7,9 @@
 class Platform;
 class QDialog;
 class TFDetailansicht;
+class TFFInfo;
+class TFTastaturkuerzel;
+class TFVersion;
 class TFHaupt;
 class TFOptionen;
 class TFSuche;
@@ -17,11 +20,11 @@ class TFUebersicht;
 struct AppWindows {
     TFHaupt* FHaupt = nullptr;
     TFOptionen* FOptionen = nullptr;
-    QDialog* FFInfo = nullptr;
-    QDialog* FVersion = nullptr;
+    TFFInfo* FFInfo = nullptr;
+    TFVersion* FVersion = nullptr;
     TFUebersicht* FUebersicht = nullptr;
     TFSuche* FSuche = nullptr;
-    QDialog* FTastaturkuerzel = nullptr;
+    TFTastaturkuerzel* FTastaturkuerzel = nullptr;
     TFDetailansicht* FDetailansicht = nullptr;
 };
 
@@ -38,10 +41,10 @@ private:
     AppWindows windows_;
     std::unique_ptr<TFHaupt> haupt_;
     std::unique_ptr<TFOptionen> optionen_;
-    std::unique_ptr<QDialog> info_;
-    std::unique_ptr<QDialog> version_;
+    std::unique_ptr<TFFInfo> info_;
+    std::unique_ptr<TFVersion> version_;
     std::unique_ptr<TFUebersicht> uebersicht_;
     std::unique_ptr<TFSuche> suche_;
-    std::unique_ptr<QDialog> tastaturkuerzel_;
+    std::unique_ptr<TFTastaturkuerzel> tastaturkuerzel_;
     std::unique_ptr<TFDetailansicht> detailansicht_;
 };

@@ -31,6 +31,7 @@ TFHaupt::TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, 
     ApplyWindowLook(*this);
     styleStatistics();
     buildPopupMenus();
+    setupHints();
     connectCommands();
     FormCreate();
 }
@@ -159,6 +160,11 @@ void TFHaupt::connectCommands() {
     on(ui->ExportDifSpiel, menu, &TFHaupt::ExportDifSpielClick);
     on(ui->Spiele1, menu, &TFHaupt::Spiele1Click);
     on(ui->SBOptionen, click, &TFHaupt::Optionen1Click);
+    on(ui->info1, menu, &TFHaupt::info1Click);
+    on(ui->SBInfo, click, &TFHaupt::info1Click);
+    on(ui->Versionsbersicht1, menu, &TFHaupt::Versionsbersicht1Click);
+    on(ui->bersichtderTastaturkzel1, menu, &TFHaupt::bersichtderTastaturkzel1Click);
+    on(ui->SpeedButtonkino, click, &TFHaupt::SpeedButtonkinoClick);
     on(ui->SpeedButton1, click, &TFHaupt::SpeedButton1Click);
     on(ui->SBStatistik, click, &TFHaupt::SBStatistikClick);
 

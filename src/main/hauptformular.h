@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "data/collection_file.h"
@@ -97,6 +98,10 @@ public:
     void SpeedButton1Click();  // statistics to the clipboard
 
     void Optionen1Click();
+    void info1Click();
+    void Versionsbersicht1Click();
+    void bersichtderTastaturkzel1Click();
+    void SpeedButtonkinoClick();
 
     // Exports.
     void txtexportClick();
@@ -116,14 +121,18 @@ public:
     FileDialog& OpenDialog() { return OpenDialog_; }
     FileDialog& SaveDialog() { return SaveDialog_; }
     Ui::THauptformular& form() { return *ui; }
+    QString statusText() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connectCommands();
     void styleStatistics();
+    void setupHints();
+    void setHint(const QString& text);
     int outerWidth() const;
     int outerHeight() const;
     void buildPopupMenus();
@@ -192,4 +201,6 @@ private:
     FileDialog SaveDialogtxt_;
     FileDialog SaveDialoghtml_;
     FileDialog SaveDialogdif_;
+    std::map<const QObject*, QString> hints_;
+    QLabel* hintLabel_ = nullptr;
 };

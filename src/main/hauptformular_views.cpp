@@ -1,4 +1,10 @@
-// Opening the search window and the table overview.
+// Opening the auxiliary windows: search, table overview, info, version history,
+// shortcuts; and the film lookup on the web.
+#include "dialogs/aux_texts.h"
+#include "dialogs/info.h"
+#include "dialogs/tastaturkuerzel.h"
+#include "dialogs/version.h"
+#include "export/credits.h"
 #include "main/app_windows.h"
 #include "main/hauptformular.h"
 #include "views/suche.h"
@@ -30,4 +36,23 @@ void TFHaupt::Spiele1Click() {
     }
     windows_.FUebersicht->FillSpielTable(*DatBas_);
     platform_.showModal(*windows_.FUebersicht);
+}
+
+void TFHaupt::info1Click() {
+    platform_.showModal(*windows_.FFInfo);
+}
+
+void TFHaupt::Versionsbersicht1Click() {
+    platform_.showModal(*windows_.FVersion);
+}
+
+void TFHaupt::bersichtderTastaturkzel1Click() {
+    platform_.showModal(*windows_.FTastaturkuerzel);
+}
+
+void TFHaupt::SpeedButtonkinoClick() {
+    const auto title = platform_.inputQuery(QStringLiteral("(Eingabe nicht zwingend erforderlich)"),
+                                            QStringLiteral("Nach welchem Film suchen Sie?"));
+    if (!title) return;
+    platform_.openExternally(QString::fromStdString(FilmSearchAddress(TessarinCredits(), title->toStdString())));
 }

@@ -66,3 +66,12 @@ void ApplyWindowLook(QWidget& window) {
         combo->setCurrentIndex(-1);
     }
 }
+
+void PrepareFixedWindow(QWidget& window, int width, int height, bool minimizeBox) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (minimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+    window.setWindowFlags(flags);
+    window.setFixedSize(width, height);
+    ApplyWindowLook(window);
+}

@@ -10,3 +10,7 @@ void ApplyApplicationLook(QApplication& app);
 // Per window: flat picture buttons with a hand cursor that never take the focus,
 // black text in combo boxes, bold group box captions.
 void ApplyWindowLook(QWidget& window);
+
+// A fixed-size auxiliary window: dialog frame, client size width x height, the
+// program's look.
+void PrepareFixedWindow(QWidget& window, int width, int height, bool minimizeBox);

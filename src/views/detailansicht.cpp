@@ -4,13 +4,12 @@
 #include <QPalette>
 
 #include "main/widget_text.h"
+#include "main/look.h"
 #include "ui_detailansicht.h"
 
 TFDetailansicht::TFDetailansicht(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFDetailansicht>()) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(867, 189);
+    PrepareFixedWindow(*this, 867, 189, true);
     QPalette palette = this->palette();
     const QColor background(177, 216, 248);
     palette.setColor(QPalette::Window, background);
@@ -18,6 +17,7 @@ TFDetailansicht::TFDetailansicht(QWidget* parent) : QDialog(parent), ui(std::mak
     palette.setColor(QPalette::WindowText, Qt::black);
     palette.setColor(QPalette::Text, Qt::black);
     setPalette(palette);
+    ui->GB->setPalette(palette);  // black caption, not the white of the blue windows
     QFont bold = ui->GB->font();
     bold.setBold(true);
     ui->GB->setFont(bold);

@@ -31,10 +31,7 @@ QString NoRecordsText(const QString& kindPlural) {
 TFSuche::TFSuche(Platform& platform, TFHaupt& main, QWidget* parent)
     : QDialog(parent), platform_(platform), main_(main), ui(std::make_unique<Ui::TFSuche>()) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(907, 673);
-    ApplyWindowLook(*this);
+    PrepareFixedWindow(*this, 907, 673, true);
     QPalette searchText = ui->ESuchtext->palette();
     searchText.setColor(QPalette::Text, QColor(48, 84, 143));
     ui->ESuchtext->setPalette(searchText);

@@ -28,10 +28,7 @@ void FillTable(TStringGrid& table, const std::vector<Record, LargeBlockAllocator
 TFUebersicht::TFUebersicht(Platform& platform, QWidget* anchor, QWidget* parent)
     : QDialog(parent), platform_(platform), anchor_(anchor), ui(std::make_unique<Ui::TFUebersicht>()) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(907, 673);
-    ApplyWindowLook(*this);
+    PrepareFixedWindow(*this, 907, 673, true);
     const auto guarded = [this](void (TFUebersicht::*handler)()) {
         return [this, handler] { RunGuarded(platform_, [this, handler] { (this->*handler)(); }); };
     };

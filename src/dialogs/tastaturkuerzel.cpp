@@ -1,0 +1,41 @@
+#include "dialogs/tastaturkuerzel.h"
+
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStringList>
+
+#include "dialogs/aux_texts.h"
+#include "main/look.h"
+#include "ui_tastaturkuerzel.h"
+
+namespace {
+
+void Fill(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
+    QStringList text;
+    for (const auto& line : lines) text << QString::fromStdString(line);
+    memo->setPlainText(text.join(QLatin1Char('\n')));
+    QPalette palette = memo->palette();
+    palette.setColor(QPalette::Base, QColor(62, 106, 151));
+    palette.setColor(QPalette::Text, Qt::white);
+    memo->setPalette(palette);
+}
+
+}  // namespace
+
+TFTastaturkuerzel::TFTastaturkuerzel(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFTastaturkuerzel>()) {
+    ui->setupUi(this);
+    PrepareFixedWindow(*this, 337, 421, false);
+    Fill(ui->Memo1, ShortcutActionLines());
+    Fill(ui->Memo2, ShortcutKeyLines());
+    connect(ui->SpeedButton1, &QAbstractButton::clicked, this, &TFTastaturkuerzel::SpeedButton1Click);
+}
+
+TFTastaturkuerzel::~TFTastaturkuerzel() = default;
+
+void TFTastaturkuerzel::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}

@@ -1,0 +1,179 @@
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "dialogs/aux_texts.h"
+#include "dialogs/info.h"
+#include "export/credits.h"
+#include "support/main_window_fixture.h"
+#include "ui_info.h"
+
+namespace {
+
+class Commands : public MainWindowTest {
+protected:
+    QAction* action(const char* name) { return haupt->findChild<QAction*>(QString::fromLatin1(name)); }
+    void moveTo(QWidget* widget, QPoint at = QPoint(3, 3)) { QTest::mouseMove(widget, at); }
+};
+
+TEST_F(Commands, MainMenuItemsCarryTheirCaptionsAndShortcuts) {
+    struct Item {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+    };
+    const Item items[] = {
+        {"MainNew", "&neu", "Ctrl+N"},
+        {"MainLoad", "&öffnen", "Ctrl+O"},
+        {"MainSave", "&speichern", "Ctrl+S"},
+        {"txtexport", "&Textdatei (*.txt)", "Ctrl+T"},
+        {"HTMLDateihtmhtml1", "&HTML-Datei (*.htm, *.html)", "Ctrl+H"},
+        {"Filmliste1", "&Filme", ""},
+        {"Spieleliste1", "&Spiele", ""},
+        {"ExportDifFilm", "&Filme", ""},
+        {"ExportDifSpiel", "&Spiele", ""},
+        {"MainClose", "&Programm beenden", ""},
+        {"Film1", "&Film", "Ctrl+Alt+F"},
+        {"Spiel2", "&Spiel", "Ctrl+Alt+S"},
+        {"Film2", "&Film", ""},
+        {"Spiel1", "&Spiel", ""},
+        {"Suche1", "S&uchen", "F3"},
+        {"Filme1", "&Filme", ""},
+        {"Spiele1", "&Spiele", ""},
+        {"VerleihListeanzeigen", "&Verleih-Liste && Statistik anzeigen", "F11"},
+        {"WunschlistefrFilmeSpieleanzeigen1", "&Wunschlisten für Filme && Spiele anzeigen", "F12"},
+        {"Optionen1", "&Optionen", "F10"},
+        {"info1", "&Programminfo", "F1"},
+        {"Versionsbersicht1", "&Versionsübersicht", ""},
+        {"bersichtderTastaturkzel1", "&Übersicht der Tastaturküzel", ""},
+    };
+    for (const Item& item : items) {
+        QAction* a = action(item.name);
+        ASSERT_NE(a, nullptr) << item.name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(item.caption)) << item.name;
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(item.shortcut))) << item.name;
+        EXPECT_TRUE(a->isEnabled());
+    }
+    QStringList menus;
+    for (QAction* top : ui->MainMenu->actions()) menus << top->text();
+    EXPECT_EQ(menus, (QStringList{"&Datei", "&Bearbeiten", "&Ansicht", "&Einstellungen", "&Info"}));
+    const auto datei = ui->Datei1->actions();
+    ASSERT_EQ(datei.size(), 7);
+    EXPECT_TRUE(datei[3]->isSeparator());
+    EXPECT_EQ(datei[4]->text(), QStringLiteral("Datei &exportieren"));
+    EXPECT_TRUE(datei[5]->isSeparator());
+}
+
+TEST_F(Commands, EveryEntryPointRunsItsCommand) {
+    addFilm(QStringLiteral("Alien"));
+    struct Entry {
+        std::function<void()> trigger;
+        std::function<void()> expect;
+    };
+    const auto modal = [this](const char* window) {
+        return [this, window] { platform.expectModal(QString::fromLatin1(window)); };
+    };
+    const Entry entries[] = {
+        {[&] { action("Optionen1")->trigger(); }, modal("FOptionen")},
+        {[&] { ui->SBOptionen->click(); }, modal("FOptionen")},
+        {[&] { action("info1")->trigger(); }, modal("FFInfo")},
+        {[&] { ui->SBInfo->click(); }, modal("FFInfo")},
+        {[&] { action("Versionsbersicht1")->trigger(); }, modal("FVersion")},
+        {[&] { action("bersichtderTastaturkzel1")->trigger(); }, modal("FTastaturkuerzel")},
+        {[&] { action("Suche1")->trigger(); }, modal("FSuche")},
+        {[&] { action("FilmePopupMSuchen")->trigger(); }, modal("FSuche")},
+        {[&] { action("SpielePopupMSuchen")->trigger(); }, modal("FSuche")},
+        {[&] { action("Filme1")->trigger(); }, modal("FUebersicht")},
+        {[&] { ui->SBFileSave->click(); }, [&] { platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), std::nullopt); }},
+        {[&] { ui->SBFileLoad->click(); },
+         [&] {
+             platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"),
+                                    QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+             platform.expectFileDialog(QStringLiteral("Tessarin - Liste öffnen"), std::nullopt);
+         }},
+        {[&] { ui->txtexport->trigger(); }, [&] { platform.expectFileDialog(QStringLiteral("als Textdatei exportieren"), std::nullopt); }},
+        {[&] { ui->HTMLDateihtmhtml1->trigger(); }, [&] { platform.expectFileDialog(QStringLiteral("als HTML-Datei exportieren"), std::nullopt); }},
+        {[&] { ui->ExportDifFilm->trigger(); }, [&] { platform.expectFileDialog(QStringLiteral("als Exceldatei exportieren"), std::nullopt); }},
+        {[&] { ui->SpeedButtonkino->click(); },
+         [&] { platform.expectInput(QStringLiteral("(Eingabe nicht zwingend erforderlich)"), QStringLiteral("Nach welchem Film suchen Sie?"), std::nullopt); }},
+    };
+    for (const Entry& e : entries) {
+        e.expect();
+        e.trigger();
+        EXPECT_TRUE(platform.done());
+    }
+    platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"), QStringLiteral("Datei wurde geändert"),
+                           MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+    ui->SBFileNew->click();
+    EXPECT_EQ(haupt->DatBas().FilmCount(), 0);
+}
+
+TEST_F(Commands, FilmLookupOpensTheSearchAddress) {
+    platform.expectInput(QStringLiteral("(Eingabe nicht zwingend erforderlich)"), QStringLiteral("Nach welchem Film suchen Sie?"),
+                         QStringLiteral("Star Wars"));
+    platform.expectOpenExternally(QString::fromStdString(FilmSearchAddress(TessarinCredits(), "Star Wars")));
+    ui->SpeedButtonkino->click();
+}
+
+TEST_F(Commands, KeyboardShortcutsActAnywhereInTheWindow) {
+    ui->EFKommentar->setFocus();
+    platform.expectMessage(QStringLiteral("Bitte geben Sie einen Titel für den Film ein!"), QStringLiteral("Fehler:"),
+                           MsgButtons::Ok, MsgIcon::None);
+    QTest::keyClick(ui->EFKommentar, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    ui->LBVerleih->setFocus();
+    QTest::keyClick(ui->LBVerleih, Qt::Key_F11);
+    EXPECT_FALSE(ui->VerleihListeanzeigen->isChecked());
+    platform.expectModal(QStringLiteral("FSuche"));
+    QTest::keyClick(ui->LBFilme, Qt::Key_F3);
+}
+
+TEST_F(Commands, HintsFollowTheMouseOverButtonsOnly) {
+    moveTo(ui->SBFilmadd);
+    EXPECT_EQ(haupt->statusText(), QStringLiteral("Fügt einen Film hinzu"));
+    moveTo(ui->GBFilme, QPoint(140, 360));  // bare panel area
+    EXPECT_EQ(haupt->statusText(), QString());
+    moveTo(ui->SBSpielWadd);
+    EXPECT_EQ(haupt->statusText(), QStringLiteral("fügt einen neuen Eintrag hinzu"));
+    moveTo(ui->LBFilme->viewport());
+    moveTo(ui->EFFilm);
+    moveTo(ui->LSF);
+    EXPECT_EQ(haupt->statusText(), QStringLiteral("fügt einen neuen Eintrag hinzu"));
+
+    // A disabled button passes the mouse to its panel, which clears the text.
+    moveTo(ui->SBFilmdel);
+    EXPECT_EQ(haupt->statusText(), QString());
+    addFilm(QStringLiteral("Alien"));
+    moveTo(ui->GBFilme, QPoint(140, 360));
+    moveTo(ui->SBFilmdel);
+    EXPECT_EQ(haupt->statusText(), QStringLiteral("löscht den markierten Film"));
+    EXPECT_TRUE(ui->SBFilmdel->toolTip().isEmpty());
+}
+
+TEST_F(Commands, InfoWindowAsksBeforeMailAndHomePage) {
+    TFFInfo& info = *app->windows().FFInfo;
+    const Credits& c = TessarinCredits();
+    const QString maker = QString::fromStdString(c.makerFirstName);
+    const QString mailQuestion = QStringLiteral("Die E-Mailadresse von ") + maker + QStringLiteral(" lautet: ") +
+                                 QString::fromStdString(c.makerMail) + QStringLiteral("\rWollen Sie jetzt eine E-Mail an ") +
+                                 maker + QStringLiteral(" schreiben?");
+    for (QAbstractButton* button : {info.form().SpeedButton2, info.form().SpeedButton3}) {
+        platform.expectMessage(mailQuestion, QStringLiteral("Info:"), MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes);
+        platform.expectOpenExternally(QStringLiteral("mailto:") + QString::fromStdString(c.makerMail) +
+                                      QStringLiteral("?subject=Tessarin"));
+        button->click();
+    }
+    const QString homeQuestion = QStringLiteral("Die Homepageadresse von ") + maker + QStringLiteral(" lautet: ") +
+                                 QString::fromStdString(c.makerHomePage) +
+                                 QStringLiteral("\rWollen Sie die Homepage jetzt öffnen?");
+    platform.expectMessage(homeQuestion, QStringLiteral("Info:"), MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+    info.form().SpeedButton6->click();
+    platform.expectMessage(homeQuestion, QStringLiteral("Info:"), MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes);
+    platform.expectOpenExternally(QString::fromStdString(c.makerHomePage));
+    info.form().SpeedButton5->click();
+    EXPECT_EQ(info.form().LVersion->text(), QStringLiteral("1.0"));
+}
+
+}  // namespace
