@@ -17,6 +17,7 @@ TFFInfo::TFFInfo(Platform& platform, QWidget* anchor, QWidget* parent)
     QFont verdana = ui->GroupBox1->font();
     verdana.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
     ui->GroupBox1->setFont(verdana);
+    verdana.setBold(false);
     ui->SpeedButton4->setFont(verdana);
     const Credits& c = TessarinCredits();
     ui->LIdee->setText(Text(c.ideaName));

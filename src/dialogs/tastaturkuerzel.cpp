@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QScreen>
 #include <QStringList>
 
@@ -12,6 +13,10 @@
 namespace {
 
 void Fill(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
+    QFont font = memo->font();
+    font.setPixelSize(10);  // 25 lines fit the memo
+    memo->setFont(font);
+    memo->document()->setDocumentMargin(0);
     QStringList text;
     for (const auto& line : lines) text << QString::fromStdString(line);
     memo->setPlainText(text.join(QLatin1Char('\n')));
