@@ -8,6 +8,7 @@
 #include <string>
 
 #include "export/exports.h"
+#include "export/spreadsheet_app.h"
 
 namespace {
 
@@ -71,8 +72,33 @@ void BM_RawWriteOfHtmlSize(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 
+// 60,000 films copied cell by cell into a workbook and saved. Goal: under 2 s each.
+void SaveWorkbook(benchmark::State& state, const char* name) {
+    const std::string path = BenchPath(name);
+    const auto& films = Big().store.films().all();
+    for (auto _ : state) {
+        SpreadsheetApplication app;
+        app.workbooks.Add(kWorksheetTemplate);
+        Worksheet& sheet = app.workbooks(1).WorkSheets(1);
+        sheet.Name = "My Sheet Name";
+        for (int row = 1; row <= 60000; ++row) {
+            const auto fields = Fields(films[static_cast<std::size_t>(row - 1)]);
+            sheet.SetCell(row + 1, 1, std::to_string(row));
+            for (std::size_t c = 0; c < fields.size(); ++c) sheet.SetCell(row + 1, static_cast<int>(c + 2), fields[c]->str());
+        }
+        app.workbooks(1).SaveAs(path);
+        app.Quit();
+    }
+    ::unlink(path.c_str());
+}
+
+void BM_Xls60000Films(benchmark::State& s) { SaveWorkbook(s, "tessarin-bench.xls"); }
+void BM_Xlsx60000Films(benchmark::State& s) { SaveWorkbook(s, "tessarin-bench.xlsx"); }
+
 }  // namespace
 
+BENCHMARK(BM_Xls60000Films)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Xlsx60000Films)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Text)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Html)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DifFilms)->Unit(benchmark::kMillisecond);

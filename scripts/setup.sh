@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev libxlsxwriter-dev
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(gnumeric)
+  packages+=(gnumeric python3-xlrd python3-openpyxl)
 fi
 
 missing=()

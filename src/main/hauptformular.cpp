@@ -55,6 +55,7 @@ void TFHaupt::FormCreate() {
     IniDatei_ = std::make_unique<IniFile>(settingsPath_.toStdString());
     setupDialogs();
     setupExportDialogs();
+    setupExcelDialog();
 }
 
 void TFHaupt::FormDestroy() {
@@ -158,6 +159,8 @@ void TFHaupt::connectCommands() {
     on(ui->HTMLDateihtmhtml1, menu, &TFHaupt::HTMLDateihtmhtml1Click);
     on(ui->ExportDifFilm, menu, &TFHaupt::ExportDifFilmClick);
     on(ui->ExportDifSpiel, menu, &TFHaupt::ExportDifSpielClick);
+    on(ui->Filmliste1, menu, &TFHaupt::Filmliste1Click);
+    on(ui->Spieleliste1, menu, &TFHaupt::Spieleliste1Click);
     on(ui->Spiele1, menu, &TFHaupt::Spiele1Click);
     on(ui->SBOptionen, click, &TFHaupt::Optionen1Click);
     on(ui->info1, menu, &TFHaupt::info1Click);

@@ -22,6 +22,7 @@ class QLineEdit;
 class QMenu;
 class TListBox;
 class TFOptionen;
+class TStringGrid;
 struct AppWindows;
 
 // The widgets of one editing panel (films or games). The film and game commands are
@@ -108,6 +109,10 @@ public:
     void HTMLDateihtmhtml1Click();
     void ExportDifFilmClick();
     void ExportDifSpielClick();
+    void Filmliste1Click();
+    void Spieleliste1Click();
+    // Copies the grid into a new workbook saved under FileName; false when saving failed.
+    bool StringgridToExcel(const TStringGrid& Grid, const QString& FileName);
     // Search and views.
     void FilmePopupMSuchenClick();
     void SpielePopupMSuchenClick();
@@ -151,6 +156,8 @@ private:
     bool collectionIsEmpty() const;
     CollectionLines collectionLines() const;
     void setupExportDialogs();
+    void setupExcelDialog();
+    void exportToExcel(bool films);
     bool refuseEmptyExport();
     void exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines,
                   const QString& successText);
@@ -201,6 +208,7 @@ private:
     FileDialog SaveDialogtxt_;
     FileDialog SaveDialoghtml_;
     FileDialog SaveDialogdif_;
+    FileDialog SaveDialogxls_;
     std::map<const QObject*, QString> hints_;
     QLabel* hintLabel_ = nullptr;
 };

@@ -1,0 +1,105 @@
+// The Excel export: the overview's grid, copied cell by cell into a workbook.
+#include <QFile>
+
+#include "data/cp1252.h"
+#include "data/file_error.h"
+#include "export/spreadsheet_app.h"
+#include "main/app_windows.h"
+#include "main/hauptformular.h"
+#include "views/string_grid.h"
+#include "views/uebersicht.h"
+
+namespace {
+
+bool IsXlsx(const QString& path) {
+    return path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
+}
+
+// Quits the spreadsheet application whatever happened since it was started.
+class QuitOnExit {
+public:
+    explicit QuitOnExit(SpreadsheetApplication& app) : app_(app) {}
+    ~QuitOnExit() {
+        app_.DisplayAlerts = false;
+        app_.Quit();
+    }
+    QuitOnExit(const QuitOnExit&) = delete;
+    QuitOnExit& operator=(const QuitOnExit&) = delete;
+
+private:
+    SpreadsheetApplication& app_;
+};
+
+}  // namespace
+
+void TFHaupt::setupExcelDialog() {
+    SaveDialogxls_.kind = FileDialog::Kind::Save;
+    SaveDialogxls_.title = QStringLiteral("als Exceldatei exportieren");
+    SaveDialogxls_.filters = {QStringLiteral("Excel-Dateien (*.xls)"), QStringLiteral("Excel-Arbeitsmappen (*.xlsx)")};
+    SaveDialogxls_.defaultSuffix = QStringLiteral("xls");
+    SaveDialogxls_.fileName = QStringLiteral("Tessarin Liste");
+    SaveDialogxls_.initialDir = QStringLiteral(".");
+    SaveDialogxls_.confirmOverwrite = true;
+}
+
+bool TFHaupt::StringgridToExcel(const TStringGrid& Grid, const QString& FileName) {
+    SpreadsheetApplication excel;
+    const QuitOnExit quit(excel);
+    excel.Visible = false;
+    excel.workbooks.Add(kWorksheetTemplate);
+    Worksheet& sheet = excel.workbooks(1).WorkSheets(1);
+    sheet.Name = "My Sheet Name";
+    const GridModel& grid = Grid.grid();
+    for (int column = 0; column < grid.gridColumns(); ++column) {
+        for (int row = 0; row < grid.gridRows(); ++row) sheet.SetCell(row + 1, column + 1, Cp1252ToUtf8(grid.cell(column, row)));
+    }
+    try {
+        excel.workbooks(1).SaveAs(QFile::encodeName(FileName).toStdString());
+    } catch (const FileError& e) {
+        // A failed save is reported; the file that was there before stays as it was.
+        platform_.errorReport(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void TFHaupt::exportToExcel(bool films) {
+    const bool empty = films ? DatBas_->FilmCount() == 0 : DatBas_->SpielCount() == 0;
+    if (empty) {
+        platform_.messageBox(films ? QStringLiteral("Es sind keine Filme eingetragen!")
+                                   : QStringLiteral("Es sind keine Spiele eingetragen!"),
+                             QStringLiteral("Fehler"), MsgButtons::Ok, MsgIcon::Warning);
+        return;
+    }
+    TFUebersicht& overview = *windows_.FUebersicht;
+    if (films) {
+        overview.FillFilmTable(*DatBas_);
+    } else {
+        overview.FillSpielTable(*DatBas_);
+    }
+    const auto path = platform_.execFileDialog(SaveDialogxls_);
+    if (!path) return;
+    const int rows = overview.grid().grid().gridRows();
+    if (!IsXlsx(*path) && static_cast<std::size_t>(rows) > kXlsMaxRows) {
+        platform_.messageBox(QStringLiteral("Die Liste hat %1 Zeilen, eine Excel-Datei (*.xls) fasst aber höchstens "
+                                            "65.536 Zeilen.\rBitte wählen Sie das Format Excel-Arbeitsmappe (*.xlsx), "
+                                            "es fasst bis zu 1.048.576 Zeilen.")
+                                 .arg(rows),
+                             QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::Warning);
+        return;
+    }
+    const QString list = films ? QStringLiteral("Filmliste") : QStringLiteral("Spieleliste");
+    platform_.messageBox(QStringLiteral("Die ") + list + QStringLiteral(" wird nun in das Excel-Format konvertiert.\r"
+                                                                        "Bitte haben Sie einen Augenblick Geduld."),
+                         QStringLiteral("Hinweis:"), MsgButtons::Ok, MsgIcon::None);
+    if (!StringgridToExcel(overview.grid(), *path)) return;
+    const MsgResult answer = platform_.messageBox(
+        QStringLiteral("Die ") + list +
+            QStringLiteral(" wurde erfolgreich gespeichert. Sie können den Report mit Excel formatieren und bearbeiten.\r"
+                           "Wollen Sie die Datei jetzt mit der Standardanwendung öffnen?"),
+        QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo, MsgIcon::None);
+    if (answer == MsgResult::Yes) platform_.openExternally(*path);
+}
+
+void TFHaupt::Filmliste1Click() { exportToExcel(true); }
+void TFHaupt::Spieleliste1Click() { exportToExcel(false); }
