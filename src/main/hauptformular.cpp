@@ -1,6 +1,8 @@
 #include "main/hauptformular.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 
 #include "main/app_windows.h"
@@ -28,6 +30,9 @@ TFHaupt::TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, 
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     resize(907, 654 + ui->MainMenu->sizeHint().height());
     setFixedSize(size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
     ApplyWindowLook(*this);
     styleStatistics();
     buildPopupMenus();

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessarin v1.0"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tessarin v1.0"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tessarin.Tessarin"));
 
     // The standard dialogs speak German whatever the desktop's language.
     QTranslator qtGerman;
@@ -20,6 +22,7 @@ int main(int argc, char* argv[]) {
         QApplication::installTranslator(&qtGerman);
     }
     ApplyApplicationLook(app);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessarin.svg")));
 
     QtPlatform platform;
     const QString settingsPath = QString::fromStdString(

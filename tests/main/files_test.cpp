@@ -304,3 +304,15 @@ TEST(QtPlatformClipboard, PutsPlainTextOnTheSystemClipboard) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Files, TheSampleCollectionOpens) {
+    start({QStringLiteral(TESSARIN_TEST_SOURCE_DIR "/../examples/sammlung.tsl")});
+    EXPECT_EQ(ui->LSF->text(), QStringLiteral("4 (6 CDs)"));
+    EXPECT_EQ(Lines(ui->LBFilme).at(1), QStringLiteral("Die Brücke  ( 1 * DVD )"));
+    EXPECT_EQ(Lines(ui->LBSpiele).at(2), QStringLiteral("Fußball Manager  ( Sport )"));
+    EXPECT_EQ(ui->LBVerleih->count() + ui->LBFilmeW->count() + ui->LBSpieleW->count(), 4);
+}
+
+}  // namespace
