@@ -98,7 +98,8 @@ void WriteCollectionFile(const std::string& path, const TDatBas& store, const Co
 
     AtomicFile file(path);
     if (onCreated) onCreated();
-    auto block = std::make_unique<TDateiSatz[]>(kRowsPerBlock);
+    const std::size_t blockRows = std::min(kRowsPerBlock, std::max<std::size_t>(rows, 1));
+    auto block = std::make_unique<TDateiSatz[]>(blockRows);
     std::size_t filled = 0;
     for (std::size_t i = 0; i < rows; ++i) {
         TDateiSatz& row = block[filled++];
@@ -107,7 +108,7 @@ void WriteCollectionFile(const std::string& path, const TDatBas& store, const Co
         row.Verleih = LineOrPlaceholder(lines.verleih, i);
         row.FilmWunsch = LineOrPlaceholder(lines.filmWunsch, i);
         row.SpielWunsch = LineOrPlaceholder(lines.spielWunsch, i);
-        if (filled == kRowsPerBlock || i + 1 == rows) {
+        if (filled == blockRows || i + 1 == rows) {
             file.write(block.get(), filled * sizeof(TDateiSatz));
             filled = 0;
         }
@@ -119,27 +120,29 @@ void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines
                         const std::function<void()>& onOpened) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) ThrowFileErrno(FileAction::Open, path, errno);
-    if (onOpened) onOpened();
 
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) ThrowFileErrno(FileAction::Read, path, errno);
     if (S_ISDIR(st.st_mode)) ThrowFileErrno(FileAction::Read, path, EISDIR);
-    if (S_ISREG(st.st_mode)) {
-        const auto expectedRows = static_cast<std::size_t>(st.st_size) / sizeof(TDateiSatz);
-        store.films().reserve(static_cast<std::size_t>(store.FilmCount()) + expectedRows);
-        store.spiele().reserve(static_cast<std::size_t>(store.SpielCount()) + expectedRows);
-    }
+    // A device or a pipe has no end a collection could be read to (think of /dev/zero).
+    if (!S_ISREG(st.st_mode)) ThrowFileError(FileAction::Read, path, "Das ist keine gewöhnliche Datei, sondern ein Gerät");
+    if (onOpened) onOpened();
+    const auto expectedRows = static_cast<std::size_t>(st.st_size) / sizeof(TDateiSatz);
+    store.films().reserve(static_cast<std::size_t>(store.FilmCount()) + expectedRows);
+    store.spiele().reserve(static_cast<std::size_t>(store.SpielCount()) + expectedRows);
 
-    auto block = std::make_unique<TDateiSatz[]>(kRowsPerBlock);
+    // One row more than the file holds, so its end is seen in the first short read.
+    const std::size_t blockRows = std::min(kRowsPerBlock, expectedRows + 1);
+    auto block = std::make_unique<TDateiSatz[]>(blockRows);
     char* bytes = reinterpret_cast<char*>(block.get());
     for (;;) {
-        const std::size_t got = ReadFully(fd.get(), bytes, kRowsPerBlock * sizeof(TDateiSatz), path);
+        const std::size_t got = ReadFully(fd.get(), bytes, blockRows * sizeof(TDateiSatz), path);
         const std::size_t wholeRows = got / sizeof(TDateiSatz);
         for (std::size_t i = 0; i < wholeRows; ++i) TakeRow(block[i], store, lines);
         if (got % sizeof(TDateiSatz) != 0) {
             ThrowFileError(FileAction::Read, path,
                            "Lesen über das Dateiende hinaus, die letzte Zeile der Datei ist unvollständig");
         }
-        if (got < kRowsPerBlock * sizeof(TDateiSatz)) break;
+        if (got < blockRows * sizeof(TDateiSatz)) break;
     }
 }

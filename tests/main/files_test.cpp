@@ -316,3 +316,16 @@ TEST_F(Files, TheSampleCollectionOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Files, AFolderOrADeviceOnTheCommandLineIsReported) {
+    platform.expectErrorReportContaining(QStringLiteral("Ordner"));
+    start({QString::fromStdString(dir.path())});
+    EXPECT_EQ(haupt->DatBas().FilmCount(), 0);
+    platform.expectErrorReportContaining(QStringLiteral("Gerät"));
+    start({QStringLiteral("/dev/zero")});
+    EXPECT_EQ(haupt->windowTitle(), QStringLiteral(" Tessarin  [ v 1.0 ]"));
+}
+
+}  // namespace
