@@ -37,8 +37,7 @@ TFFInfo::TFFInfo(Platform& platform, QWidget* anchor, QWidget* parent)
         {ui->SpeedButton6, &TFFInfo::SpeedButton6Click}, {ui->SpeedButton4, &TFFInfo::SpeedButton4Click},
     };
     for (const auto& [button, handler] : handlers) {
-        connect(button, &QAbstractButton::clicked, this,
-                [this, handler = handler] { RunGuarded(platform_, [this, handler] { (this->*handler)(); }); });
+        connect(button, &QAbstractButton::clicked, this, Guarded(platform_, this, handler));
     }
 }
 

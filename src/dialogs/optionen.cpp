@@ -10,14 +10,11 @@ TFOptionen::TFOptionen(Platform& platform, TFHaupt& main, QWidget* parent)
     : QDialog(parent), platform_(platform), main_(main), ui(std::make_unique<Ui::TFOptionen>()) {
     ui->setupUi(this);
     PrepareFixedWindow(*this, 345, 316, false);
-    const auto guarded = [this](void (TFOptionen::*handler)()) {
-        return [this, handler] { RunGuarded(platform_, [this, handler] { (this->*handler)(); }); };
-    };
-    connect(ui->SpeedButton2, &QAbstractButton::clicked, this, guarded(&TFOptionen::SpeedButton2Click));
-    connect(ui->SpeedButton3, &QAbstractButton::clicked, this, guarded(&TFOptionen::SpeedButton3Click));
-    connect(ui->SpeedButton4, &QAbstractButton::clicked, this, guarded(&TFOptionen::SpeedButton4Click));
-    connect(ui->CBmerken, &QCheckBox::toggled, this, guarded(&TFOptionen::CBmerkenClick));
-    connect(ui->CBload, &QCheckBox::toggled, this, guarded(&TFOptionen::CBloadClick));
+    connect(ui->SpeedButton2, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFOptionen::SpeedButton2Click));
+    connect(ui->SpeedButton3, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFOptionen::SpeedButton3Click));
+    connect(ui->SpeedButton4, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFOptionen::SpeedButton4Click));
+    connect(ui->CBmerken, &QCheckBox::toggled, this, Guarded(platform_, this, &TFOptionen::CBmerkenClick));
+    connect(ui->CBload, &QCheckBox::toggled, this, Guarded(platform_, this, &TFOptionen::CBloadClick));
 }
 
 TFOptionen::~TFOptionen() = default;

@@ -159,13 +159,15 @@ private:
     void setupExcelDialog();
     void exportToExcel(bool films);
     bool refuseEmptyExport();
+    // Warns "Es sind keine Filme/Spiele eingetragen!" when that list is empty.
+    bool refuseEmptyList(bool films);
     void exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines,
                   const QString& successText);
 
     // Connects a signal to a handler behind the general error report.
     template <typename Sender, typename Signal>
     void on(Sender* sender, Signal signal, void (TFHaupt::*handler)()) {
-        connect(sender, signal, this, [this, handler] { RunGuarded(platform_, [this, handler] { (this->*handler)(); }); });
+        connect(sender, signal, this, Guarded(platform_, this, handler));
     }
 
     RecordPanel filmPanel() const;

@@ -64,13 +64,7 @@ bool TFHaupt::StringgridToExcel(const TStringGrid& Grid, const QString& FileName
 }
 
 void TFHaupt::exportToExcel(bool films) {
-    const bool empty = films ? DatBas_->FilmCount() == 0 : DatBas_->SpielCount() == 0;
-    if (empty) {
-        platform_.messageBox(films ? QStringLiteral("Es sind keine Filme eingetragen!")
-                                   : QStringLiteral("Es sind keine Spiele eingetragen!"),
-                             QStringLiteral("Fehler"), MsgButtons::Ok, MsgIcon::Warning);
-        return;
-    }
+    if (refuseEmptyList(films)) return;
     TFUebersicht& overview = *windows_.FUebersicht;
     if (films) {
         overview.FillFilmTable(*DatBas_);

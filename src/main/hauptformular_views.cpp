@@ -18,22 +18,24 @@ void TFHaupt::SpielePopupMSuchenClick() {
     platform_.showModal(*windows_.FSuche);
 }
 
-void TFHaupt::Filme1Click() {
-    if (DatBas_->FilmCount() == 0) {
-        platform_.messageBox(QStringLiteral("Es sind keine Filme eingetragen!"), QStringLiteral("Fehler"),
-                             MsgButtons::Ok, MsgIcon::Warning);
-        return;
+bool TFHaupt::refuseEmptyList(bool films) {
+    const bool empty = films ? DatBas_->FilmCount() == 0 : DatBas_->SpielCount() == 0;
+    if (empty) {
+        platform_.messageBox(films ? QStringLiteral("Es sind keine Filme eingetragen!")
+                                   : QStringLiteral("Es sind keine Spiele eingetragen!"),
+                             QStringLiteral("Fehler"), MsgButtons::Ok, MsgIcon::Warning);
     }
+    return empty;
+}
+
+void TFHaupt::Filme1Click() {
+    if (refuseEmptyList(true)) return;
     windows_.FUebersicht->FillFilmTable(*DatBas_);
     platform_.showModal(*windows_.FUebersicht);
 }
 
 void TFHaupt::Spiele1Click() {
-    if (DatBas_->SpielCount() == 0) {
-        platform_.messageBox(QStringLiteral("Es sind keine Spiele eingetragen!"), QStringLiteral("Fehler"),
-                             MsgButtons::Ok, MsgIcon::Warning);
-        return;
-    }
+    if (refuseEmptyList(false)) return;
     windows_.FUebersicht->FillSpielTable(*DatBas_);
     platform_.showModal(*windows_.FUebersicht);
 }

@@ -60,3 +60,9 @@ void RunGuarded(Platform& platform, Command&& command) {
         platform.errorReport(QString::fromUtf8(e.what()));
     }
 }
+
+// A slot that runs a window's handler behind the general error report.
+template <typename Window>
+auto Guarded(Platform& platform, Window* window, void (Window::*handler)()) {
+    return [&platform, window, handler] { RunGuarded(platform, [window, handler] { (window->*handler)(); }); };
+}

@@ -36,11 +36,8 @@ TFSuche::TFSuche(Platform& platform, TFHaupt& main, QWidget* parent)
     searchText.setColor(QPalette::Text, QColor(48, 84, 143));
     ui->ESuchtext->setPalette(searchText);
     ui->SGTab->grid().setSize(2, 6);
-    const auto guarded = [this](void (TFSuche::*handler)()) {
-        return [this, handler] { RunGuarded(platform_, [this, handler] { (this->*handler)(); }); };
-    };
-    connect(ui->SBSuchestarten, &QAbstractButton::clicked, this, guarded(&TFSuche::SBSuchestartenClick));
-    connect(ui->SpeedButton1, &QAbstractButton::clicked, this, guarded(&TFSuche::SpeedButton1Click));
+    connect(ui->SBSuchestarten, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFSuche::SBSuchestartenClick));
+    connect(ui->SpeedButton1, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFSuche::SpeedButton1Click));
 }
 
 TFSuche::~TFSuche() = default;

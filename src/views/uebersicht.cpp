@@ -29,11 +29,8 @@ TFUebersicht::TFUebersicht(Platform& platform, QWidget* anchor, QWidget* parent)
     : QDialog(parent), platform_(platform), anchor_(anchor), ui(std::make_unique<Ui::TFUebersicht>()) {
     ui->setupUi(this);
     PrepareFixedWindow(*this, 907, 673, true);
-    const auto guarded = [this](void (TFUebersicht::*handler)()) {
-        return [this, handler] { RunGuarded(platform_, [this, handler] { (this->*handler)(); }); };
-    };
-    connect(ui->SGTab, &TStringGrid::cellDoubleClicked, this, guarded(&TFUebersicht::SGTabDblClick));
-    connect(ui->SpeedButton1, &QAbstractButton::clicked, this, guarded(&TFUebersicht::SpeedButton1Click));
+    connect(ui->SGTab, &TStringGrid::cellDoubleClicked, this, Guarded(platform_, this, &TFUebersicht::SGTabDblClick));
+    connect(ui->SpeedButton1, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFUebersicht::SpeedButton1Click));
 }
 
 TFUebersicht::~TFUebersicht() = default;

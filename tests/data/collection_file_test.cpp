@@ -239,15 +239,8 @@ protected:
     // Writes in a child under limits; returns the error text the child saw.
     std::string FailingWrite(const ChildLimits& limits) {
         const TDatBas store = BigStore();
-        const ChildResult result = RunInChild(limits, [&](std::string& message) {
-            try {
-                WriteCollectionFile(path, store, CollectionLines());
-            } catch (const FileError& e) {
-                message = e.what();
-                return 1;
-            }
-            return 0;
-        });
+        const ChildResult result =
+            FileErrorInChild(limits, [&] { WriteCollectionFile(path, store, CollectionLines()); });
         EXPECT_EQ(result.exitCode, 1) << "the write did not fail";
         return result.message;
     }

@@ -64,15 +64,7 @@ TEST_F(SettingsFileTest, RefusedWriteNamesTheSettingsFile) {
     ini.WriteBool("Optionen", "filepathmerken", true);
     const std::string before = ReadBytes(path);
     ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-    const ChildResult result = RunInChild({.unprivileged = true}, [&](std::string& message) {
-        try {
-            IniFile(path).WriteBool("Optionen", "filepathmerken", false);
-        } catch (const FileError& e) {
-            message = e.what();
-            return 1;
-        }
-        return 0;
-    });
+    const ChildResult result = FileErrorInChild({.unprivileged = true}, [&] { IniFile(path).WriteBool("Optionen", "filepathmerken", false); });
     ::chmod(dir.path().c_str(), 0777);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.message.find(path), std::string::npos) << result.message;

@@ -187,16 +187,10 @@ TEST(ExportFile, AFailedWriteKeepsTheOldFile) {
     const std::string path = dir.file("liste.txt");
     WriteBytes(path, "alt");
     ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-    const ChildResult result = RunInChild({.unprivileged = true}, [&](std::string& message) {
-        try {
-            ExportLines text;
-            text.push_back("neu");
-            WriteExportFile(path, text);
-        } catch (const FileError& e) {
-            message = e.what();
-            return 1;
-        }
-        return 0;
+    const ChildResult result = FileErrorInChild({.unprivileged = true}, [&] {
+        ExportLines text;
+        text.push_back("neu");
+        WriteExportFile(path, text);
     });
     ::chmod(dir.path().c_str(), 0777);
     EXPECT_EQ(result.exitCode, 1);

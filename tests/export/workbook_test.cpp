@@ -111,15 +111,7 @@ TEST(WorkbookFailure, AFailedSaveKeepsTheOldFile) {
         const std::string path = dir.file(name);
         WriteBytes(path, "alte Datei");
         ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-        const ChildResult result = RunInChild({.unprivileged = true}, [&](std::string& message) {
-            try {
-                Save(Films(3), path);
-            } catch (const FileError& e) {
-                message = e.what();
-                return 1;
-            }
-            return 0;
-        });
+        const ChildResult result = FileErrorInChild({.unprivileged = true}, [&] { Save(Films(3), path); });
         ::chmod(dir.path().c_str(), 0777);
         EXPECT_EQ(result.exitCode, 1) << name;
         EXPECT_EQ(result.message, "Die Datei \"" + path + "\" kann nicht erstellt werden: Zugriff verweigert.");

@@ -54,15 +54,7 @@ std::vector<Writer> Writers() {
 
 // Runs a writer in a child under limits and returns the message it got.
 ChildResult WriteInChild(const ChildLimits& limits, const Writer& writer, const std::string& path) {
-    return RunInChild(limits, [&](std::string& message) {
-        try {
-            writer.write(path);
-        } catch (const FileError& e) {
-            message = e.what();
-            return 1;
-        }
-        return 0;
-    });
+    return FileErrorInChild(limits, [&] { writer.write(path); });
 }
 
 TEST(SavingFaults, DiskFullPartWayKeepsTheOldFile) {
@@ -124,16 +116,10 @@ TEST(BadInput, UnreadableFileIsReported) {
     const std::string path = dir.file("geheim.tsl");
     WriteCollectionFile(path, Collection(1), CollectionLines());
     ::chmod(path.c_str(), 0000);
-    const ChildResult result = RunInChild({.unprivileged = true}, [&](std::string& message) {
+    const ChildResult result = FileErrorInChild({.unprivileged = true}, [&] {
         TDatBas store;
         CollectionLines lines;
-        try {
-            ReadCollectionFile(path, store, lines);
-        } catch (const FileError& e) {
-            message = e.what();
-            return 1;
-        }
-        return 0;
+        ReadCollectionFile(path, store, lines);
     });
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.message, "Die Datei \"" + path + "\" kann nicht geöffnet werden: Zugriff verweigert.");

@@ -1,5 +1,7 @@
 #include "support/test_files.h"
 
+#include "data/file_error.h"
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -80,4 +82,16 @@ ChildResult RunInChild(const ChildLimits& limits, const std::function<int(std::s
     ::waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+ChildResult FileErrorInChild(const ChildLimits& limits, const std::function<void()>& action) {
+    return RunInChild(limits, [&](std::string& message) {
+        try {
+            action();
+        } catch (const FileError& e) {
+            message = e.what();
+            return 1;
+        }
+        return 0;
+    });
 }

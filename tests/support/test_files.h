@@ -37,3 +37,7 @@ struct ChildLimits {
 // Runs body in a forked child under the given limits; body returns the exit code and
 // may write a message. Lets tests provoke refused and short writes even as root.
 ChildResult RunInChild(const ChildLimits& limits, const std::function<int(std::string& message)>& body);
+
+// Runs action in a child under limits: exit code 1 with the error's text when it
+// throws FileError, 0 when it succeeds.
+ChildResult FileErrorInChild(const ChildLimits& limits, const std::function<void()>& action);
