@@ -21,6 +21,8 @@ TEST(IsValidInteger, AcceptsTheProgramsIntegerSyntaxOnly) {
         {"0x80000000", std::nullopt},            {"-$A", std::nullopt}, {"$", std::nullopt},
         {"0x", std::nullopt},                    {"1.5", std::nullopt}, {"+", std::nullopt},
         {"\t7", std::nullopt},
+        {"000000000000000000000000000000000000000000000000000000000000", 0},  // found by fuzzing
+        {"0000000000000000000000000000000000000000000000000002147483647", 2147483647},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseInteger32(c.text), c.value) << '"' << c.text << '"';

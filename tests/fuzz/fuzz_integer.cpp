@@ -26,7 +26,7 @@ std::optional<long long> Reference(std::string text) {
         negative = text[0] == '-';
         start = 1;
     }
-    if (start >= text.size() || text.size() - start > 40) return std::nullopt;
+    if (start >= text.size()) return std::nullopt;
     long long value = 0;
     for (std::size_t k = start; k < text.size(); ++k) {
         const unsigned char c = static_cast<unsigned char>(text[k]);
