@@ -102,5 +102,5 @@ Workbook& Workbooks::operator()(int index) {
 }
 
 void SpreadsheetApplication::Quit() {
-    quit_ = true;
+    workbooks = Workbooks();
 }

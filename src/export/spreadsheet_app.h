@@ -46,11 +46,8 @@ public:
     bool Visible = false;
     bool DisplayAlerts = true;
     Workbooks workbooks;
+    // Ends the application: its workbooks are released.
     void Quit();
-    bool quit() const { return quit_; }
-
-private:
-    bool quit_ = false;
 };
 
 // The -4167 of the worksheet template: a workbook with one worksheet.

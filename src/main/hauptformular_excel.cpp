@@ -74,12 +74,14 @@ void TFHaupt::exportToExcel(bool films) {
     const auto path = platform_.execFileDialog(SaveDialogxls_);
     if (!path) return;
     const int rows = overview.grid().grid().gridRows();
-    if (!IsXlsx(*path) && static_cast<std::size_t>(rows) > kXlsMaxRows) {
-        platform_.messageBox(QStringLiteral("Die Liste hat %1 Zeilen, eine Excel-Datei (*.xls) fasst aber höchstens "
-                                            "65.536 Zeilen.\rBitte wählen Sie das Format Excel-Arbeitsmappe (*.xlsx), "
-                                            "es fasst bis zu 1.048.576 Zeilen.")
-                                 .arg(rows),
-                             QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::Warning);
+    const bool xlsx = IsXlsx(*path);
+    if (static_cast<std::size_t>(rows) > (xlsx ? kXlsxMaxRows : kXlsMaxRows)) {
+        const QString text = xlsx ? QStringLiteral("Die Liste hat %1 Zeilen, eine Excel-Arbeitsmappe (*.xlsx) fasst aber "
+                                                   "höchstens 1.048.576 Zeilen.")
+                                  : QStringLiteral("Die Liste hat %1 Zeilen, eine Excel-Datei (*.xls) fasst aber höchstens "
+                                                   "65.536 Zeilen.\rBitte wählen Sie das Format Excel-Arbeitsmappe "
+                                                   "(*.xlsx), es fasst bis zu 1.048.576 Zeilen.");
+        platform_.messageBox(text.arg(rows), QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::Warning);
         return;
     }
     const QString list = films ? QStringLiteral("Filmliste") : QStringLiteral("Spieleliste");

@@ -48,22 +48,22 @@ std::optional<QString> QtPlatform::inputQuery(const QString& caption, const QStr
     return dialog.textValue();
 }
 
-std::optional<QString> QtPlatform::execFileDialog(FileDialog& spec) {
-    QFileDialog dialog(parent_, spec.title);
-    const bool saving = spec.kind == FileDialog::Kind::Save;
+std::optional<QString> QtPlatform::execFileDialog(FileDialog& settings) {
+    QFileDialog dialog(parent_, settings.title);
+    const bool saving = settings.kind == FileDialog::Kind::Save;
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(spec.filters);
-    dialog.setDefaultSuffix(spec.defaultSuffix);
+    dialog.setNameFilters(settings.filters);
+    dialog.setDefaultSuffix(settings.defaultSuffix);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    if (!spec.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    const QFileInfo proposed(spec.fileName);
-    const QString dir = spec.fileName.contains(QLatin1Char('/')) ? proposed.absolutePath() : spec.initialDir;
+    if (!settings.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QFileInfo proposed(settings.fileName);
+    const QString dir = settings.fileName.contains(QLatin1Char('/')) ? proposed.absolutePath() : settings.initialDir;
     dialog.setDirectory(QDir(dir).absolutePath());
     dialog.selectFile(proposed.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    spec.fileName = dialog.selectedFiles().constFirst();
-    return spec.fileName;
+    settings.fileName = dialog.selectedFiles().constFirst();
+    return settings.fileName;
 }
 
 void QtPlatform::showModal(QDialog& window) {
