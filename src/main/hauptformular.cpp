@@ -57,6 +57,8 @@ void TFHaupt::styleStatistics() {
 
 void TFHaupt::FormCreate() {
     DatBas_ = std::make_unique<TDatBas>();
+    SortTreeF_ = std::make_unique<TDBSortTreeF>(*DatBas_);
+    SortTreeS_ = std::make_unique<TDBSortTreeS>(*DatBas_);
     IniDatei_ = std::make_unique<IniFile>(settingsPath_.toStdString());
     setupDialogs();
     setupExportDialogs();
@@ -64,6 +66,8 @@ void TFHaupt::FormCreate() {
 }
 
 void TFHaupt::FormDestroy() {
+    SortTreeS_.reset();
+    SortTreeF_.reset();
     DatBas_.reset();
     IniDatei_.reset();
 }
@@ -210,7 +214,7 @@ void TFHaupt::connectCommands() {
     on(ui->WunschlistefrFilmeSpieleanzeigen1, menu, &TFHaupt::ToolButtonFilmeSpieleWausblendenClick);
 }
 
-QMenu* TFHaupt::addLinePopup(TListBox* list, const QString& menuName, const QString& addName,
+void TFHaupt::addLinePopup(TListBox* list, const QString& menuName, const QString& addName,
                              const QString& separatorName, const QString& delName, void (TFHaupt::*add)(),
                              void (TFHaupt::*del)()) {
     auto* popup = new QMenu(this);
@@ -225,7 +229,6 @@ QMenu* TFHaupt::addLinePopup(TListBox* list, const QString& menuName, const QStr
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, popup,
             [list, popup](const QPoint& pos) { popup->popup(list->viewport()->mapToGlobal(pos)); });
-    return popup;
 }
 
 void TFHaupt::buildPopupMenus() {

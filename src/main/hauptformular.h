@@ -9,19 +9,17 @@
 
 #include "data/collection_file.h"
 #include "data/datbas.h"
-#include "export/exports.h"
 #include "data/settings_file.h"
+#include "export/exports.h"
 #include "platform/platform.h"
+#include "sort/sort_tree.h"
 
 namespace Ui { class THauptformular; }
 
 class QAbstractButton;
-class QComboBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class TListBox;
-class TFOptionen;
 class TStringGrid;
 struct AppWindows;
 
@@ -113,6 +111,7 @@ public:
     void Spieleliste1Click();
     // Copies the grid into a new workbook saved under FileName; false when saving failed.
     bool StringgridToExcel(const TStringGrid& Grid, const QString& FileName);
+
     // Search and views.
     void FilmePopupMSuchenClick();
     void SpielePopupMSuchenClick();
@@ -141,7 +140,7 @@ private:
     int outerWidth() const;
     int outerHeight() const;
     void buildPopupMenus();
-    QMenu* addLinePopup(TListBox* list, const QString& menuName, const QString& addName, const QString& separatorName,
+    void addLinePopup(TListBox* list, const QString& menuName, const QString& addName, const QString& separatorName,
                         const QString& delName, void (TFHaupt::*add)(), void (TFHaupt::*del)());
     void setupDialogs();
     void applySettingsAtStart();
@@ -181,6 +180,7 @@ private:
     template <typename Record> void refillList(int select);
     template <typename Record> void lendSelected();
     template <typename Record> void sortList(int key, bool ascending);
+    template <typename Record> TDBSortTree<Record>& sortTree();
     template <typename Record>
     void buildListPopup(TListBox* list, const char* menuName, const char* searchName,
                         void (TFHaupt::*searchHandler)(), const char* separatorName, const char* sortMenuName,
@@ -202,6 +202,8 @@ private:
     std::unique_ptr<Ui::THauptformular> ui;
 
     std::unique_ptr<TDatBas> DatBas_;
+    std::unique_ptr<TDBSortTreeF> SortTreeF_;
+    std::unique_ptr<TDBSortTreeS> SortTreeS_;
     std::unique_ptr<IniFile> IniDatei_;
     bool DateiGeaendert_ = false;
     bool shown_ = false;

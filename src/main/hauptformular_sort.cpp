@@ -36,9 +36,14 @@ constexpr SortEntry kSpielSorts[] = {
 
 }  // namespace
 
+template <>
+TDBSortTree<TFilm>& TFHaupt::sortTree<TFilm>() { return *SortTreeF_; }
+template <>
+TDBSortTree<TSpiel>& TFHaupt::sortTree<TSpiel>() { return *SortTreeS_; }
+
 template <typename Record>
 void TFHaupt::sortList(int key, bool ascending) {
-    TDBSortTree<Record>(*DatBas_).Sort(key, ascending);
+    sortTree<Record>().Sort(key, ascending);
     refillList<Record>(0);
     // The editing fields follow the highlighted first entry, so that "ändern" cannot
     // write the fields of the entry selected before the sort over another record.
