@@ -16,7 +16,7 @@ const QColor kFieldText(0, 0, 64);
 
 }  // namespace
 
-void ApplyApplicationLook(QApplication& app) {
+void ApplyApplicationLook() {
     Q_INIT_RESOURCE(tessarin);  // the pictures live in a static library
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QPalette palette;

@@ -1,11 +1,10 @@
 #pragma once
 
-class QApplication;
 class QWidget;
 
 // The program's colours and fonts for the whole application: blue windows with white
 // text, light blue lists and edit fields with dark blue text.
-void ApplyApplicationLook(QApplication& app);
+void ApplyApplicationLook();
 
 // Per window: flat picture buttons with a hand cursor that never take the focus,
 // black text in combo boxes, bold group box captions.

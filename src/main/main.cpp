@@ -21,7 +21,7 @@ int main(int argc, char* argv[]) {
     if (qtGerman.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(&qtGerman);
     }
-    ApplyApplicationLook(app);
+    ApplyApplicationLook();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessarin.svg")));
 
     QtPlatform platform;

@@ -78,7 +78,9 @@ TEST_F(HtmlPage, FilmsOnly) {
     const std::size_t lengths[] = {6, 89, 0, 0, 89, 7, 31, 8, 1, 24, 104, 104, 125, 123, 104, 104, 40,
                                    102, 102, 102, 102, 118, 24, 8, 4, 67, 62, 4, 4, 1, 1, 34, 1, 1};
     for (std::size_t i = 0; i < kHead; ++i) {
-        if (lengths[i] != 0) EXPECT_EQ(page[i].size(), lengths[i]) << "head line " << i + 1 << ": " << page[i];
+        if (lengths[i] != 0) {
+            EXPECT_EQ(page[i].size(), lengths[i]) << "head line " << i + 1 << ": " << page[i];
+        }
     }
     const std::string home = Utf8ToCp1252(TessarinCredits().makerHomePage);
     EXPECT_EQ(page[2], "    <!-- This file was done with:         Tessarin v0.1b  [ " + home + " ]  -->");
@@ -106,7 +108,9 @@ TEST_F(HtmlPage, FilmsOnly) {
                   Utf8ToCp1252(TessarinCredits().makerName) + "</a> ]<br>");
     const std::size_t footLengths[] = {1, 12, 1, 1, 16, 42, 18, 0, 19, 4, 66, 63, 13, 19, 4, 15, 17, 79, 92, 49, 8, 18, 4, 7, 7};
     for (std::size_t i = 0; i < kFoot; ++i) {
-        if (footLengths[i] != 0) EXPECT_EQ(page[page.size() - kFoot + i].size(), footLengths[i]) << "foot line " << i + 1;
+        if (footLengths[i] != 0) {
+            EXPECT_EQ(page[page.size() - kFoot + i].size(), footLengths[i]) << "foot line " << i + 1;
+        }
     }
 }
 

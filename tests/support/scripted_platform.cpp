@@ -104,7 +104,9 @@ void ScriptedPlatform::showModal(QDialog& window) {
 
 void ScriptedPlatform::openExternally(const QString& fileOrUrl) {
     const auto e = next(Kind::OpenExternally, QStringLiteral("open %1").arg(fileOrUrl));
-    if (e) EXPECT_EQ(fileOrUrl.toStdString(), e->text.toStdString());
+    if (e) {
+        EXPECT_EQ(fileOrUrl.toStdString(), e->text.toStdString());
+    }
 }
 
 void ScriptedPlatform::setClipboardText(const QString& text) {
