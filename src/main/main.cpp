@@ -13,7 +13,6 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessarin v1.0"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tessarin v1.0"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tessarin.Tessarin"));
 
     // The standard dialogs speak German whatever the desktop's language.
