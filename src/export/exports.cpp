@@ -1,5 +1,7 @@
 #include "export/exports.h"
 
+#include <type_traits>
+
 #include "data/atomic_file.h"
 #include "data/cp1252.h"
 #include "data/file_error.h"
@@ -95,6 +97,33 @@ void HtmlHeaderRows(ExportLines& out, const char* nameTitle, bool withFormat) {
     std::string spacer = " <tr>";
     for (int i = 0; i < (withFormat ? 6 : 5); ++i) spacer += "<td>&nbsp;</td>";
     out.push_back(spacer + "</tr>");
+}
+
+// The cells after the name; a film's genre has its own rule.
+void AppendFieldCells(ExportLines& out, const TFilm& f) {
+    AppendCell(out, f.CDAnzahl);
+    AppendCell(out, f.CDFormat);
+    AppendFilmGenreCell(out, f.Genre);
+    AppendCell(out, f.Kommentar);
+}
+
+void AppendFieldCells(ExportLines& out, const TSpiel& s) {
+    AppendCell(out, s.CDAnzahl);
+    AppendCell(out, s.Genre);
+    AppendCell(out, s.Kommentar);
+}
+
+template <typename Records>
+void HtmlRecordSection(ExportLines& out, const char* heading, const char* nameTitle, const Records& records) {
+    if (records.empty()) return;
+    Append(out, {heading, kTableLine});
+    HtmlHeaderRows(out, nameTitle, std::is_same_v<typename Records::value_type, TFilm>);
+    for (std::size_t n = 0; n < records.size(); ++n) {
+        AppendRowStart(out, n + 1, records[n].Name);
+        AppendFieldCells(out, records[n]);
+        out.push_back(kRowEnd);
+    }
+    out.push_back(kSectionEnd);
 }
 
 void HtmlLineSection(ExportLines& out, const char* heading, const std::vector<std::string>& entries) {
@@ -197,36 +226,9 @@ ExportLines HtmlPageLines(const TDatBas& store, const CollectionLines& lines) {
     out.reserve(static_cast<std::size_t>(store.FilmCount()) * 200 + static_cast<std::size_t>(store.SpielCount()) * 160 +
                 lineBytes + 8192);
     HtmlHead(out, Cp(credits.makerHomePage));
-    const auto& films = store.films().all();
-    if (!films.empty()) {
-        Append(out, {"<center><b><u>Filme :</u></b><br><br>", kTableLine});
-        HtmlHeaderRows(out, "Film", true);
-        for (std::size_t n = 0; n < films.size(); ++n) {
-            const TFilm& f = films[n];
-            AppendRowStart(out, n + 1, f.Name);
-            AppendCell(out, f.CDAnzahl);
-            AppendCell(out, f.CDFormat);
-            AppendFilmGenreCell(out, f.Genre);
-            AppendCell(out, f.Kommentar);
-            out.push_back(kRowEnd);
-        }
-        out.push_back(kSectionEnd);
-    }
+    HtmlRecordSection(out, "<center><b><u>Filme :</u></b><br><br>", "Film", store.films().all());
     HtmlLineSection(out, "<b><u>Wunschfilme :</u></b><br><br>", lines.filmWunsch);
-    const auto& spiele = store.spiele().all();
-    if (!spiele.empty()) {
-        Append(out, {"<b><u>Spiele :</u></b><br><br>", kTableLine});
-        HtmlHeaderRows(out, "Spiel", false);
-        for (std::size_t n = 0; n < spiele.size(); ++n) {
-            const TSpiel& s = spiele[n];
-            AppendRowStart(out, n + 1, s.Name);
-            AppendCell(out, s.CDAnzahl);
-            AppendCell(out, s.Genre);
-            AppendCell(out, s.Kommentar);
-            out.push_back(kRowEnd);
-        }
-        out.push_back(kSectionEnd);
-    }
+    HtmlRecordSection(out, "<b><u>Spiele :</u></b><br><br>", "Spiel", store.spiele().all());
     HtmlLineSection(out, "<b><u>Wunschspiele :</u></b><br><br>", lines.spielWunsch);
     HtmlLineSection(out, "<b><u>Verliehen :</u></b><br><br>", lines.verleih);
     HtmlFoot(out, credits);
