@@ -39,9 +39,9 @@ int EncodeCodePoint(char32_t cp) {
     return '?';
 }
 
-// Reads one UTF-8 sequence at pos and advances pos; returns U+FFFD for a malformed
-// sequence (which then maps to '?').
-char32_t NextCodePoint(std::string_view s, std::size_t& pos) {
+}  // namespace
+
+char32_t NextUtf8CodePoint(std::string_view s, std::size_t& pos) {
     const auto lead = static_cast<unsigned char>(s[pos++]);
     if (lead < 0x80) return lead;
     int extra;
@@ -67,8 +67,6 @@ char32_t NextCodePoint(std::string_view s, std::size_t& pos) {
     return cp;
 }
 
-}  // namespace
-
 std::string Cp1252ToUtf8(std::string_view cp1252) {
     std::string out;
     out.reserve(cp1252.size() + cp1252.size() / 4);
@@ -88,7 +86,7 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        out.push_back(static_cast<char>(EncodeCodePoint(NextCodePoint(utf8, pos))));
+        out.push_back(static_cast<char>(EncodeCodePoint(NextUtf8CodePoint(utf8, pos))));
     }
     return out;
 }
@@ -97,7 +95,7 @@ bool IsValidUtf8(std::string_view bytes) {
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         const std::size_t start = pos;
-        if (NextCodePoint(bytes, pos) == 0xFFFD && bytes.substr(start, pos - start) != "\xEF\xBF\xBD") return false;
+        if (NextUtf8CodePoint(bytes, pos) == 0xFFFD && bytes.substr(start, pos - start) != "\xEF\xBF\xBD") return false;
     }
     return true;
 }

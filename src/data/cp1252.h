@@ -17,3 +17,7 @@ std::string Utf8ToCp1252(std::string_view utf8);
 
 // True when bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
+
+// The code point of the UTF-8 sequence at pos, advancing pos past it; U+FFFD for a
+// malformed sequence.
+char32_t NextUtf8CodePoint(std::string_view utf8, std::size_t& pos);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "large_block_allocator.h"
@@ -74,6 +75,18 @@ public:
     void SpielDelete(int n) { spiele_.remove(n); }
     int SpielCount() const { return spiele_.count(); }
     void SpielClear() { spiele_.clear(); }
+
+    // The list of films (TFilm) or of games (TSpiel), for code written once for both.
+    template <typename Record>
+    RecordList<Record>& records() {
+        if constexpr (std::is_same_v<Record, TFilm>) return films_;
+        else return spiele_;
+    }
+    template <typename Record>
+    const RecordList<Record>& records() const {
+        if constexpr (std::is_same_v<Record, TFilm>) return films_;
+        else return spiele_;
+    }
 
     RecordList<TFilm>& films() { return films_; }
     const RecordList<TFilm>& films() const { return films_; }

@@ -73,3 +73,9 @@ inline std::array<const ShortStr*, 4> Fields(const TSpiel& s) { return {&s.Name,
 
 inline std::string EntryText(const TFilm& film) { return FilmEntryText(film); }
 inline std::string EntryText(const TSpiel& spiel) { return SpielEntryText(spiel); }
+
+// Only the ASCII letters A-Z to a-z: the case rule of sorting and searching. Umlauts
+// and every other byte stay as they are.
+inline char FoldAsciiCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}

@@ -14,6 +14,7 @@
 #include "atomic_file.h"
 #include "cp1252.h"
 #include "file_error.h"
+#include "records.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ std::string_view Trim(std::string_view s) {
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i])) return false;
     }
     return true;
 }

@@ -5,24 +5,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 
 #include "data/atomic_file.h"
 #include "data/file_error.h"
+#include "data/records.h"
 
 namespace {
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-    if (text.size() < suffix.size()) return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        const char a = text[text.size() - suffix.size() + i];
-        if (std::tolower(static_cast<unsigned char>(a)) != suffix[i]) return false;
-    }
-    return true;
-}
 
 // libxlsxwriter writes to a name of its own choosing: a temporary name beside the
 // target, renamed over it once the workbook is complete.
@@ -63,6 +54,15 @@ void SaveXlsx(const SheetTable& table, const std::string& path) {
 
 }  // namespace
 
+bool SavesAsXlsx(const std::string& path) {
+    const std::string_view suffix = ".xlsx";
+    if (path.size() < suffix.size()) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        if (FoldAsciiCase(path[path.size() - suffix.size() + i]) != suffix[i]) return false;
+    }
+    return true;
+}
+
 void Worksheet::SetCell(int row, int column, std::string text) {
     if (row < 1 || column < 1) throw std::out_of_range("Zelle außerhalb des Tabellenblatts");
     auto& rows = table_.rows;
@@ -84,7 +84,7 @@ Worksheet& Workbook::WorkSheets(int index) {
 
 void Workbook::SaveAs(const std::string& path) {
     const SheetTable& table = sheet_.table();
-    if (EndsWith(path, ".xlsx")) {
+    if (SavesAsXlsx(path)) {
         SaveXlsx(table, path);
     } else {
         WriteFileAtomically(path, XlsWorkbookBytes(table));

@@ -50,5 +50,8 @@ public:
     void Quit();
 };
 
+// Whether SaveAs writes path as Office Open XML (".xlsx", any case).
+bool SavesAsXlsx(const std::string& path);
+
 // The -4167 of the worksheet template: a workbook with one worksheet.
 constexpr int kWorksheetTemplate = -4167;

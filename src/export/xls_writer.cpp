@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "data/cp1252.h"
 #include "export/sheet_table.h"
 
 namespace {
@@ -43,15 +44,7 @@ void Record(Bytes& out, std::uint16_t id, const std::string& body) {
 std::u16string Utf16(std::string_view utf8) {
     std::u16string out;
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        char32_t cp;
-        int extra;
-        if (lead < 0x80) { cp = lead; extra = 0; }
-        else if ((lead & 0xE0) == 0xC0) { cp = lead & 0x1F; extra = 1; }
-        else if ((lead & 0xF0) == 0xE0) { cp = lead & 0x0F; extra = 2; }
-        else { cp = lead & 0x07; extra = 3; }
-        ++i;
-        for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+        char32_t cp = NextUtf8CodePoint(utf8, i);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));

@@ -110,7 +110,7 @@ bool TFHaupt::offerToSave(const QString& question) {
 }
 
 void TFHaupt::MainNewClick() {
-    if (!offerToSave(QStringLiteral("Wollen Sie die Datei vorher speichern ?"))) return;
+    if (!offerToSave(kSaveFirstQuestion)) return;
     emptyCollection();
 }
 

@@ -36,6 +36,9 @@ struct RecordPanel {
     QString changeEmptyTitleText;
 };
 
+// Asked by New and Open when the collection has unsaved changes.
+inline const QString kSaveFirstQuestion = QStringLiteral("Wollen Sie die Datei vorher speichern ?");
+
 // One of the three free-text lists (lending list, film wishes, game wishes).
 struct LinePanel {
     TListBox* list = nullptr;

@@ -11,10 +11,6 @@
 
 namespace {
 
-bool IsXlsx(const QString& path) {
-    return path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
-}
-
 // Quits the spreadsheet application whatever happened since it was started.
 class QuitOnExit {
 public:
@@ -33,13 +29,9 @@ private:
 }  // namespace
 
 void TFHaupt::setupExcelDialog() {
-    SaveDialogxls_.kind = FileDialog::Kind::Save;
-    SaveDialogxls_.title = QStringLiteral("als Exceldatei exportieren");
-    SaveDialogxls_.filters = {QStringLiteral("Excel-Dateien (*.xls)"), QStringLiteral("Excel-Arbeitsmappen (*.xlsx)")};
-    SaveDialogxls_.defaultSuffix = QStringLiteral("xls");
-    SaveDialogxls_.fileName = QStringLiteral("Tessarin Liste");
-    SaveDialogxls_.initialDir = QStringLiteral(".");
-    SaveDialogxls_.confirmOverwrite = true;
+    SaveDialogxls_ = MakeFileDialog(FileDialog::Kind::Save, QStringLiteral("als Exceldatei exportieren"),
+                                    {QStringLiteral("Excel-Dateien (*.xls)"), QStringLiteral("Excel-Arbeitsmappen (*.xlsx)")},
+                                    QStringLiteral("xls"));
 }
 
 bool TFHaupt::StringgridToExcel(const TStringGrid& Grid, const QString& FileName) {
@@ -74,7 +66,7 @@ void TFHaupt::exportToExcel(bool films) {
     const auto path = platform_.execFileDialog(SaveDialogxls_);
     if (!path) return;
     const int rows = overview.grid().grid().gridRows();
-    const bool xlsx = IsXlsx(*path);
+    const bool xlsx = SavesAsXlsx(QFile::encodeName(*path).toStdString());
     if (static_cast<std::size_t>(rows) > (xlsx ? kXlsxMaxRows : kXlsMaxRows)) {
         const QString text = xlsx ? QStringLiteral("Die Liste hat %1 Zeilen, eine Excel-Arbeitsmappe (*.xlsx) fasst aber "
                                                    "höchstens 1.048.576 Zeilen.")

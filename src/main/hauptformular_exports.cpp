@@ -10,15 +10,7 @@
 namespace {
 
 FileDialog ExportDialog(const QString& title, const QStringList& filters, const QString& suffix) {
-    FileDialog dialog;
-    dialog.kind = FileDialog::Kind::Save;
-    dialog.title = title;
-    dialog.filters = filters;
-    dialog.defaultSuffix = suffix;
-    dialog.fileName = QStringLiteral("Tessarin Liste");
-    dialog.initialDir = QStringLiteral(".");
-    dialog.confirmOverwrite = true;
-    return dialog;
+    return MakeFileDialog(FileDialog::Kind::Save, title, filters, suffix);
 }
 
 const QString kReportWritten = QStringLiteral(

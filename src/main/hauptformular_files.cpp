@@ -19,15 +19,7 @@ const std::string kDatei = "Datei";
 const QString kRememberedName = QStringLiteral("Tessarin Liste 1.tsl");
 
 FileDialog CollectionDialog(FileDialog::Kind kind, const QString& title) {
-    FileDialog dialog;
-    dialog.kind = kind;
-    dialog.title = title;
-    dialog.filters = {QStringLiteral("Tessarin - Listen *.tsl (*.tsl)")};
-    dialog.defaultSuffix = QStringLiteral("tsl");
-    dialog.fileName = QStringLiteral("Tessarin Liste");
-    dialog.initialDir = QStringLiteral(".");
-    dialog.confirmOverwrite = kind == FileDialog::Kind::Save;
-    return dialog;
+    return MakeFileDialog(kind, title, {QStringLiteral("Tessarin - Listen *.tsl (*.tsl)")}, QStringLiteral("tsl"));
 }
 
 std::string FolderWithSeparator(const QString& path) {
@@ -86,10 +78,10 @@ void TFHaupt::readCollection(const QString& path) {
 }
 
 void TFHaupt::MainLoadClick() {
-    offerToSave(QStringLiteral("Wollen Sie die Datei vorher speichern ?"));
+    offerToSave(kSaveFirstQuestion);
     const auto path = platform_.execFileDialog(OpenDialog_);
     if (path) {
-        if (!offerToSave(QStringLiteral("Wollen Sie die Datei vorher speichern ?"))) return;
+        if (!offerToSave(kSaveFirstQuestion)) return;  // New stops, and Open with it
         emptyCollection();
         IniDatei_->WriteString(kDatei, "letzteDatei", path->toStdString());
         IniDatei_->WriteString(kOptionen, "openfilepath", FolderWithSeparator(*path));

@@ -12,14 +12,6 @@
 
 namespace {
 
-RecordList<TFilm>& RecordsOf(TDatBas& store, const TFilm*) { return store.films(); }
-RecordList<TSpiel>& RecordsOf(TDatBas& store, const TSpiel*) { return store.spiele(); }
-
-template <typename Record>
-RecordList<Record>& Records(TDatBas& store) {
-    return RecordsOf(store, static_cast<const Record*>(nullptr));
-}
-
 // The entry text of a record that is being added, formed from the fields as typed.
 std::string EntryTextAsTyped(const std::vector<std::string>& texts, const TFilm*) {
     return FilmEntryText(texts[0], texts[1], texts[2]);
@@ -85,7 +77,7 @@ void TFHaupt::showSelected() {
     const int k = panel.list->itemIndex();
     if (panel.list->count() > 0 && k >= 0) {
         Record record;
-        Records<Record>(*DatBas_).get(k + 1, record);
+        DatBas_->records<Record>().get(k + 1, record);
         const auto fields = Fields(record);
         for (std::size_t i = 0; i < fields.size(); ++i) SetFieldText(panel.fields[i], ToWidgetText(fields[i]->view()));
     }
@@ -95,7 +87,7 @@ void TFHaupt::showSelected() {
 template <typename Record>
 void TFHaupt::refillList(int select) {
     const RecordPanel panel = panelFor<Record>();
-    const auto& records = Records<Record>(*DatBas_).all();
+    const auto& records = DatBas_->records<Record>().all();
     std::vector<std::string> entries;
     entries.reserve(records.size());
     for (const Record& record : records) entries.push_back(EntryText(record));
@@ -115,7 +107,7 @@ void TFHaupt::addRecord() {
     const std::vector<std::string> texts = TypedTexts(panel);
     panel.list->append(EntryTextAsTyped(texts, static_cast<const Record*>(nullptr)));
     if (panel.list->count() == 1) EnableButtons(panel, true);
-    Records<Record>(*DatBas_).add(RecordFromTexts<Record>(texts));
+    DatBas_->records<Record>().add(RecordFromTexts<Record>(texts));
     panel.list->setItemIndex(panel.list->count() - 1);
     showSelected<Record>();
     markChanged();
@@ -131,7 +123,7 @@ void TFHaupt::changeRecord() {
         return;
     }
     const int k = panel.list->itemIndex();
-    Records<Record>(*DatBas_).set(k == -1 ? 1 : k + 1, RecordFromTexts<Record>(TypedTexts(panel)));
+    DatBas_->records<Record>().set(k == -1 ? 1 : k + 1, RecordFromTexts<Record>(TypedTexts(panel)));
     refillList<Record>(k == -1 ? 0 : k);
     markChanged();
     SBStatistikClick();
@@ -142,7 +134,7 @@ void TFHaupt::deleteRecord() {
     const RecordPanel panel = panelFor<Record>();
     panel.list->setFocus();
     const int k = panel.list->itemIndex();
-    Records<Record>(*DatBas_).remove(k + 1);
+    DatBas_->records<Record>().remove(k + 1);
     refillList<Record>(k > 0 ? k - 1 : 0);
     const bool empty = panel.list->count() == 0;
     if (empty) EnableButtons(panel, false);
@@ -159,7 +151,7 @@ void TFHaupt::deleteRecord() {
 template <typename Record>
 void TFHaupt::moveRecord(int step) {
     const RecordPanel panel = panelFor<Record>();
-    auto& records = Records<Record>(*DatBas_);
+    auto& records = DatBas_->records<Record>();
     const int k = panel.list->itemIndex();
     const int target = k + step;
     if (records.count() <= 1 || k < 0 || target < 0 || target >= panel.list->count()) return;

@@ -14,8 +14,9 @@ void TFHaupt::FilmePopupMSuchenClick() {
     platform_.showModal(*windows_.FSuche);
 }
 
+// The same window: it opens with the kind chosen last, whichever list asked.
 void TFHaupt::SpielePopupMSuchenClick() {
-    platform_.showModal(*windows_.FSuche);
+    FilmePopupMSuchenClick();
 }
 
 bool TFHaupt::refuseEmptyList(bool films) {

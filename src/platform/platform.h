@@ -27,6 +27,21 @@ struct FileDialog {
     bool confirmOverwrite = false;
 };
 
+// The program's file dialogs all propose "Tessarin Liste" in the current folder; save
+// dialogs ask before replacing a file.
+inline FileDialog MakeFileDialog(FileDialog::Kind kind, const QString& title, const QStringList& filters,
+                                 const QString& defaultSuffix) {
+    FileDialog dialog;
+    dialog.kind = kind;
+    dialog.title = title;
+    dialog.filters = filters;
+    dialog.defaultSuffix = defaultSuffix;
+    dialog.fileName = QStringLiteral("Tessarin Liste");
+    dialog.initialDir = QStringLiteral(".");
+    dialog.confirmOverwrite = kind == FileDialog::Kind::Save;
+    return dialog;
+}
+
 // Everything through which a command reaches the user or the desktop. The program
 // uses the Qt implementation; tests script the answers.
 class Platform {

@@ -9,12 +9,8 @@
 namespace {
 
 unsigned char Fold(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+    return static_cast<unsigned char>(FoldAsciiCase(c));
 }
-
-RecordList<TFilm>& RecordsOf(TDatBas& store, const TFilm*) { return store.films(); }
-RecordList<TSpiel>& RecordsOf(TDatBas& store, const TSpiel*) { return store.spiele(); }
 
 }  // namespace
 
@@ -36,7 +32,7 @@ int CompareSortKeys(std::string_view a, std::string_view b) {
 // first, so the comparisons run over a compact block instead of the large records.
 template <typename Record>
 void TDBSortTree<Record>::Sort(int key, bool ascending) {
-    auto& list = RecordsOf(store_, static_cast<const Record*>(nullptr));
+    auto& list = store_.records<Record>();
     const auto& records = list.all();
     const std::size_t field = static_cast<std::size_t>(key - 1);
     if (records.empty() || field >= Fields(records.front()).size()) return;

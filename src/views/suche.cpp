@@ -12,9 +12,6 @@ namespace {
 const char* const kFilmTitles[] = {"#", "Film", "CDs", "CD-Format", "Genre", "Kommentar"};
 const char* const kSpielTitles[] = {"#", "Spiel", "CDs", "Genre", "Kommentar"};
 
-const RecordList<TFilm>& RecordsOf(const TDatBas& store, const TFilm*) { return store.films(); }
-const RecordList<TSpiel>& RecordsOf(const TDatBas& store, const TSpiel*) { return store.spiele(); }
-
 template <typename Record>
 const char* const* TitlesOf() {
     if constexpr (std::is_same_v<Record, TFilm>) return kFilmTitles;
@@ -87,7 +84,7 @@ void TFSuche::SBSuchestartenClick() {
 
 template <typename Record>
 void TFSuche::search(const std::string& text, const QString& kind, const std::vector<int>& widths) {
-    const auto& records = RecordsOf(main_.DatBas(), static_cast<const Record*>(nullptr)).all();
+    const auto& records = main_.DatBas().records<Record>().all();
     if (records.empty()) {
         const QString plural = kind == QStringLiteral("Film") ? QStringLiteral("Filme") : QStringLiteral("Spiele");
         platform_.messageBox(NoRecordsText(plural), QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::None);

@@ -50,23 +50,23 @@ std::vector<std::string> TreeOrder(const std::vector<std::string>& keys, bool as
     return out;
 }
 
-// Sorts films whose Kommentar carries their store position, so ties are visible.
-std::vector<std::string> SortedNames(const std::vector<std::string>& names, bool ascending) {
+// Sorts films by name whose Kommentar carries their store position, so ties are
+// visible; returns field number `field` of each film in the new order.
+std::vector<std::string> SortedField(const std::vector<std::string>& names, bool ascending, std::size_t field) {
     TDatBas store;
     for (std::size_t i = 0; i < names.size(); ++i) store.FilmAdd(TFilm{names[i], "", "", "", std::to_string(i)});
     TDBSortTreeF(store).Sort(1, ascending);
     std::vector<std::string> out;
-    for (const auto& f : store.films().all()) out.push_back(f.Name.str());
+    for (const auto& f : store.films().all()) out.push_back(Fields(f)[field]->str());
     return out;
 }
 
+std::vector<std::string> SortedNames(const std::vector<std::string>& names, bool ascending) {
+    return SortedField(names, ascending, 0);
+}
+
 std::vector<std::string> SortedPositions(const std::vector<std::string>& names, bool ascending) {
-    TDatBas store;
-    for (std::size_t i = 0; i < names.size(); ++i) store.FilmAdd(TFilm{names[i], "", "", "", std::to_string(i)});
-    TDBSortTreeF(store).Sort(1, ascending);
-    std::vector<std::string> out;
-    for (const auto& f : store.films().all()) out.push_back(f.Kommentar.str());
-    return out;
+    return SortedField(names, ascending, 4);
 }
 
 TEST(SortOrder, Cases) {
