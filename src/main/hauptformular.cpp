@@ -87,7 +87,7 @@ void TFHaupt::FormShow() {
 }
 
 void TFHaupt::closeEvent(QCloseEvent* event) {
-    bool mayClose = true;
+    bool mayClose = false;  // stays false when saving fails with an error
     RunGuarded(platform_, [&] { mayClose = offerToSave(QStringLiteral("Wollen Sie die Änderungen speichern ?")); });
     if (mayClose) {
         event->accept();

@@ -173,6 +173,11 @@ TEST_F(Files, YesWithoutASaveKeepsTheCollection) {
     ui->MainNew->trigger();
     EXPECT_EQ(haupt->DatBas().FilmCount(), 2);
 
+    expectSaveQuestion(MsgResult::Yes, QStringLiteral("Wollen Sie die Änderungen speichern ?"));
+    platform.expectFileDialog(kSaveTitle, path("kein/ordner/x.tsl"));
+    platform.expectErrorReportContaining(QStringLiteral("kann nicht erstellt werden"));
+    EXPECT_FALSE(haupt->close());
+
     expectSaveQuestion(MsgResult::No, QStringLiteral("Wollen Sie die Änderungen speichern ?"));
     EXPECT_TRUE(haupt->close());
 }
