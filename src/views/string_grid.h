@@ -3,7 +3,10 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include "data/records.h"
 
 // The cells of a grid whose row 0 is a fixed header row, as Windows-1252 text. Kept
 // flat, so a grid of 100,000 rows is one block of strings and a view shows only what
@@ -31,6 +34,25 @@ private:
     int columns_ = 0;
     std::vector<std::string> cells_;  // row by row
 };
+
+// Fills a grid with film or game rows: the header row of column titles ("#", then the
+// fields), then one row per store position (0-based) in positions, numbered from 1.
+template <typename Records>
+void FillRecordGrid(GridModel& grid, const Records& records, const std::vector<std::size_t>& positions) {
+    using Record = typename Records::value_type;
+    static const char* const filmTitles[] = {"#", "Film", "CDs", "CD-Format", "Genre", "Kommentar"};
+    static const char* const spielTitles[] = {"#", "Spiel", "CDs", "Genre", "Kommentar"};
+    const char* const* titles = std::is_same_v<Record, TFilm> ? filmTitles : spielTitles;
+    const std::size_t fieldCount = Fields(Record{}).size();
+    grid.setSize(static_cast<int>(positions.size()) + 1, static_cast<int>(fieldCount + 1));
+    for (std::size_t c = 0; c <= fieldCount; ++c) grid.setCell(static_cast<int>(c), 0, titles[c]);
+    for (std::size_t m = 0; m < positions.size(); ++m) {
+        const int row = static_cast<int>(m) + 1;
+        grid.setCell(0, row, std::to_string(positions[m] + 1));
+        const auto fields = Fields(records[positions[m]]);
+        for (std::size_t c = 0; c < fieldCount; ++c) grid.setCell(static_cast<int>(c + 1), row, fields[c]->str());
+    }
+}
 
 // A read-only grid with a fixed header row, whole-row selection and no editing.
 class TStringGrid : public QTableView {

@@ -9,15 +9,6 @@
 
 namespace {
 
-const char* const kFilmTitles[] = {"#", "Film", "CDs", "CD-Format", "Genre", "Kommentar"};
-const char* const kSpielTitles[] = {"#", "Spiel", "CDs", "Genre", "Kommentar"};
-
-template <typename Record>
-const char* const* TitlesOf() {
-    if constexpr (std::is_same_v<Record, TFilm>) return kFilmTitles;
-    else return kSpielTitles;
-}
-
 QString NoRecordsText(const QString& kindPlural) {
     return QStringLiteral("Die Suche ist aus folgendem Grund fehlgeschlagen :\rEs sind keine ") + kindPlural +
            QStringLiteral(" in Ihrer CD-Sammlung vorhanden.");
@@ -96,20 +87,11 @@ void TFSuche::search(const std::string& text, const QString& kind, const std::ve
         if (MatchesSearchText(Fields(records[n])[field]->view(), text)) matches.push_back(n);
     }
 
-    const int columns = static_cast<int>(widths.size());
     GridModel& grid = ui->SGTab->grid();
-    grid.setSize(static_cast<int>(matches.size()) + 1, columns);
-    const char* const* titles = TitlesOf<Record>();
-    for (int c = 0; c < columns; ++c) grid.setCell(c, 0, titles[c]);
-    for (std::size_t m = 0; m < matches.size(); ++m) {
-        const int row = static_cast<int>(m) + 1;
-        const auto recordFields = Fields(records[matches[m]]);
-        grid.setCell(0, row, std::to_string(matches[m] + 1));
-        for (int c = 1; c < columns; ++c) grid.setCell(c, row, recordFields[static_cast<std::size_t>(c - 1)]->str());
-    }
+    FillRecordGrid(grid, records, matches);
     ui->SGTab->setColumnWidths(widths);
     if (matches.empty()) {
-        grid.setSize(2, columns);
+        grid.setSize(2, grid.gridColumns());
         platform_.messageBox(QStringLiteral("Es wurden leider keine Übereinstimmungen gefunden"),
                              QStringLiteral("Suche fehlgeschlagen:"), MsgButtons::Ok, MsgIcon::None);
         return;

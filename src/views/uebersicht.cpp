@@ -1,5 +1,7 @@
 #include "views/uebersicht.h"
 
+#include <numeric>
+
 #include "main/look.h"
 #include "ui_uebersicht.h"
 #include "views/detailansicht.h"
@@ -7,18 +9,11 @@
 
 namespace {
 
-template <typename Record, std::size_t N>
-void FillTable(TStringGrid& table, const std::vector<Record, LargeBlockAllocator<Record>>& records,
-               const char* const (&titles)[N], const std::vector<int>& widths) {
-    GridModel& grid = table.grid();
-    grid.setSize(static_cast<int>(records.size()) + 1, static_cast<int>(N));
-    for (std::size_t c = 0; c < N; ++c) grid.setCell(static_cast<int>(c), 0, titles[c]);
-    for (std::size_t n = 0; n < records.size(); ++n) {
-        const int row = static_cast<int>(n) + 1;
-        grid.setCell(0, row, std::to_string(row));
-        const auto fields = Fields(records[n]);
-        for (std::size_t c = 1; c < N; ++c) grid.setCell(static_cast<int>(c), row, fields[c - 1]->str());
-    }
+template <typename Records>
+void FillTable(TStringGrid& table, const Records& records, const std::vector<int>& widths) {
+    std::vector<std::size_t> all(records.size());
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    FillRecordGrid(table.grid(), records, all);
     table.setColumnWidths(widths);
     table.selectHeaderCell();
 }
@@ -44,14 +39,12 @@ void TFUebersicht::showEvent(QShowEvent* event) {
 
 void TFUebersicht::FillFilmTable(const TDatBas& store) {
     setWindowTitle(kFilmTableCaption);
-    static const char* const titles[] = {"#", "Film", "CDs", "CD-Format", "Genre", "Kommentar"};
-    FillTable(*ui->SGTab, store.films().all(), titles, {28, 305, 43, 110, 120, 240});
+    FillTable(*ui->SGTab, store.films().all(), {28, 305, 43, 110, 120, 240});
 }
 
 void TFUebersicht::FillSpielTable(const TDatBas& store) {
     setWindowTitle(kSpielTableCaption);
-    static const char* const titles[] = {"#", "Spiel", "CDs", "Genre", "Kommentar"};
-    FillTable(*ui->SGTab, store.spiele().all(), titles, {28, 338, 50, 180, 250});
+    FillTable(*ui->SGTab, store.spiele().all(), {28, 338, 50, 180, 250});
 }
 
 void TFUebersicht::SGTabDblClick() {
