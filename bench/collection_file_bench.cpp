@@ -2,6 +2,8 @@
 // measured in the same run: the same bytes written raw with the same flush, and read
 // raw from the page cache. Peak memory is reported against the bytes of the records.
 #include <benchmark/benchmark.h>
+
+#include "bench_files.h"
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,11 +19,6 @@
 namespace {
 
 constexpr int kRows = 100000;
-
-std::string BenchPath(const char* name) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
-}
 
 const TDatBas& BigStore() {
     static const TDatBas store = [] {

@@ -1,6 +1,8 @@
 // Exporting 100,000 films, games and lines to each format, beside writing the same
 // number of bytes raw with the same flush. Goal: each within 3x of the raw write.
 #include <benchmark/benchmark.h>
+
+#include "bench_files.h"
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,11 +15,6 @@
 namespace {
 
 constexpr int kEntries = 100000;
-
-std::string BenchPath(const char* name) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
-}
 
 struct Collection {
     TDatBas store;

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <cstdlib>
 #include <memory>
 
@@ -40,9 +42,7 @@ struct Fixture {
     Ui::THauptformular* ui = nullptr;
 
     Fixture() {
-        const char* tmp = std::getenv("TMPDIR");
-        const std::string dir = tmp && *tmp ? tmp : "/tmp";
-        const std::string file = dir + "/tessarin-gui-bench.tsl";
+        const std::string file = BenchPath("tessarin-gui-bench.tsl");
         TDatBas store;
         CollectionLines lines;
         for (int i = 0; i < kEntries; ++i) {
@@ -54,7 +54,7 @@ struct Fixture {
             lines.spielWunsch.push_back("Wunsch " + n);
         }
         WriteCollectionFile(file, store, lines);
-        app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(dir + "/tessarin-bench-setup.ini"),
+        app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(BenchPath("tessarin-bench-setup.ini")),
                                                 QStringList{QString::fromStdString(file)});
         app->main().show();
         ui = &app->main().form();
