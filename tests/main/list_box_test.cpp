@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTest>
 #include <QWheelEvent>
 #include <array>
@@ -50,9 +51,13 @@ std::array<std::string, 5> ListsInFile(const std::string& path) {
             Joined(Utf8Lines(lines.filmWunsch)), Joined(Utf8Lines(lines.spielWunsch))};
 }
 
+QPoint Centre(const TListBox* list, int row) {
+    return list->visualRect(list->model()->index(row, 0)).center();
+}
+
 void Click(TListBox* list, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
            Qt::MouseButton button = Qt::LeftButton) {
-    QTest::mouseClick(list->viewport(), button, modifiers, list->visualRect(list->model()->index(row, 0)).center());
+    QTest::mouseClick(list->viewport(), button, modifiers, Centre(list, row));
 }
 
 void ClickBelowTheLastEntry(TListBox* list, Qt::KeyboardModifiers modifiers) {
@@ -125,11 +130,13 @@ void Wheel(TListBox* list, int steps) {
 }
 
 void Drag(TListBox* list, int from, int to) {
-    const QPoint start = list->visualRect(list->model()->index(from, 0)).center();
-    const QPoint end = list->visualRect(list->model()->index(to, 0)).center();
-    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, start);
-    QTest::mouseMove(list->viewport(), end);
-    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, end);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(list, from));
+    QTest::mouseMove(list->viewport(), Centre(list, to));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(list, to));
+}
+
+void Key(TListBox* list, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(list, key, modifiers);
 }
 
 // What a person does to a list, the entry selected before, the entry selected after,
@@ -143,10 +150,6 @@ struct Input {
     bool showsLine = false;  // a double click on a free-text list shows the whole line
 };
 
-void Key(TListBox* list, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(list, key, modifiers);
-}
-
 const Input kInputs[] = {
     {"click on another entry", [](TListBox* l) { Click(l, 2); }, 0, 2, 1},
     {"click on the selected entry", [](TListBox* l) { Click(l, 2); }, 2, 2, 1},
@@ -156,10 +159,8 @@ const Input kInputs[] = {
     {"Ctrl+click below the last entry", [](TListBox* l) { ClickBelowTheLastEntry(l, Qt::ControlModifier); }, 1, 1, 0},
     {"right click on another entry", [](TListBox* l) { Click(l, 1, Qt::NoModifier, Qt::RightButton); }, 0, 1, 1},
     {"double click on another entry",
-     [](TListBox* l) {
-         QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(l->model()->index(4, 0)).center());
-     },
-     0, 4, 1, true},
+     [](TListBox* l) { QTest::mouseDClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(l, 4)); }, 0, 4, 1,
+     true},
     {"drag from one entry to another", [](TListBox* l) { Drag(l, 1, 3); }, 0, 3, 2},
     {"mouse wheel", [](TListBox* l) { Wheel(l, 2); }, 0, 0, 0},
     {"arrow down", [](TListBox* l) { Key(l, Qt::Key_Down); }, 1, 2, 1},
@@ -184,11 +185,11 @@ TEST_F(ListsByHand, EveryListFollowsTheMouseAndTheKeysAndKeepsASelection) {
         TListBox* list = l.list(*ui);
         for (const Input& input : kInputs) {
             SCOPED_TRACE(std::string(l.name) + ": " + input.name);
+            QSignalSpy announced(list, &TListBox::userSelected);
             list->setItemIndex(input.before);  // by the program: announces nothing
             list->setFocus();
             if (l.title) l.title(*ui)->setText(typed);  // the fields are scratch until a selection
             if (l.number) l.number(*ui)->setText(QStringLiteral("-"));
-            QSignalSpy announced(list, &TListBox::userSelected);
             const std::string& expected = l.entries->at(static_cast<std::size_t>(input.after));
             if (input.showsLine && !l.title) platform.expectPlainMessage(QString::fromStdString(expected));
 
@@ -221,77 +222,72 @@ TEST_F(ListsByHand, ClickAndChangeLeaveTheSavedFileAsItWas) {
     EXPECT_EQ(ReadBytes(savedFile()), ReadBytes(file));
 }
 
-// Every editing button, pressed with the mouse after an entry was clicked, changes
-// the clicked entry in the saved file and nothing else.
+// The input query an editing button shows, and the person's answer.
+struct Query {
+    QString caption;
+    QString prompt;
+    QString answer;
+};
+
+Query NewLine(const char* caption, const char* answer) {
+    return {QString::fromUtf8(caption), QStringLiteral("Neue Notiz:"), QString::fromUtf8(answer)};
+}
+
+Query LendingNote(const char* answer) {
+    return {QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"), QString::fromUtf8(answer)};
+}
+
+// Every editing button, pressed with the mouse after the third entry of its list was
+// clicked, changes that entry's list in the saved file as expected and nothing else.
 TEST_F(ListsByHand, EditingButtonsActOnTheClickedEntry) {
+    using Form = Ui::THauptformular;
     struct Case {
-        const char* button;
-        std::function<TListBox*(Ui::THauptformular&)> list;
-        std::function<QAbstractButton*(Ui::THauptformular&)> press;
-        std::optional<QString> answer;  // to the input query the button shows
-        std::size_t changed;            // index of the list in the saved file
+        TListBox* Form::*list;
+        QToolButton* Form::*button;
+        std::size_t changed;  // films, games, lending, film wishes, game wishes
         std::string expected;
-        std::function<void(Ui::THauptformular&)> typeFirst = {};
-    };
-    const auto films = [](auto& ui) { return ui.LBFilme; };
-    const auto spiele = [](auto& ui) { return ui.LBSpiele; };
-    const auto verleih = [](auto& ui) { return ui.LBVerleih; };
-    const auto filmW = [](auto& ui) { return ui.LBFilmeW; };
-    const auto spielW = [](auto& ui) { return ui.LBSpieleW; };
-    const auto type = [](QLineEdit* Ui::THauptformular::*field) {
-        return [field](Ui::THauptformular& ui) {
-            QLineEdit* edit = ui.*field;
-            QTest::mouseClick(edit, Qt::LeftButton);
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(edit, QStringLiteral("Xanadu"));
-        };
+        std::optional<Query> query = std::nullopt;
+        QLineEdit* Form::*retitled = nullptr;  // title field typed over before the button
     };
     const std::vector<Case> cases = {
-        {"SBFilmadd", films, [](auto& ui) { return ui.SBFilmadd; }, {}, 0,
-         "Alien|Brazil|Casablanca|Dune|Eraserhead|Casablanca"},
-        {"SBFilmchange", films, [](auto& ui) { return ui.SBFilmchange; }, {}, 0,
-         "Alien|Brazil|Xanadu|Dune|Eraserhead", type(&Ui::THauptformular::EFFilm)},
-        {"SBFilmdel", films, [](auto& ui) { return ui.SBFilmdel; }, {}, 0, "Alien|Brazil|Dune|Eraserhead"},
-        {"SBFilmup", films, [](auto& ui) { return ui.SBFilmup; }, {}, 0, "Alien|Casablanca|Brazil|Dune|Eraserhead"},
-        {"SBFilmdown", films, [](auto& ui) { return ui.SBFilmdown; }, {}, 0,
-         "Alien|Brazil|Dune|Casablanca|Eraserhead"},
-        {"SBFilmVerleih", films, [](auto& ui) { return ui.SBFilmVerleih; }, QStringLiteral("Zoe"), 2,
-         "Anna|Bert|Carla|Dora|Emil|Zoe - Casablanca  ( 3 * DVD )"},
-        {"SBSpieladd", spiele, [](auto& ui) { return ui.SBSpieladd; }, {}, 1,
-         "Anno|Baldur|Civilization|Doom|Elite|Civilization"},
-        {"SBSpielchange", spiele, [](auto& ui) { return ui.SBSpielchange; }, {}, 1,
-         "Anno|Baldur|Xanadu|Doom|Elite", type(&Ui::THauptformular::ESSpiel)},
-        {"SBSpieldel", spiele, [](auto& ui) { return ui.SBSpieldel; }, {}, 1, "Anno|Baldur|Doom|Elite"},
-        {"SBSpielup", spiele, [](auto& ui) { return ui.SBSpielup; }, {}, 1, "Anno|Civilization|Baldur|Doom|Elite"},
-        {"SBSpieldown", spiele, [](auto& ui) { return ui.SBSpieldown; }, {}, 1, "Anno|Baldur|Doom|Civilization|Elite"},
-        {"SBSpielVerleih", spiele, [](auto& ui) { return ui.SBSpielVerleih; }, QString(), 2,
-         "Anna|Bert|Carla|Dora|Emil|Civilization  ( Sport )"},
-        {"SBVerleihadd", verleih, [](auto& ui) { return ui.SBVerleihadd; }, QStringLiteral("Fritz"), 2,
-         "Anna|Bert|Carla|Dora|Emil|Fritz"},
-        {"SBVerleihdel", verleih, [](auto& ui) { return ui.SBVerleihdel; }, {}, 2, "Anna|Bert|Dora|Emil"},
-        {"SBFilmWadd", filmW, [](auto& ui) { return ui.SBFilmWadd; }, QStringLiteral("Fargo"), 3,
-         "Amelie|Blade Runner|Chinatown|Drive|Easy Rider|Fargo"},
-        {"SBFilmWdel", filmW, [](auto& ui) { return ui.SBFilmWdel; }, {}, 3, "Amelie|Blade Runner|Drive|Easy Rider"},
-        {"SBSpielWadd", spielW, [](auto& ui) { return ui.SBSpielWadd; }, QStringLiteral("Frogger"), 4,
-         "Asteroids|Bioshock|Contra|Diablo|Exile|Frogger"},
-        {"SBSpielWdel", spielW, [](auto& ui) { return ui.SBSpielWdel; }, {}, 4, "Asteroids|Bioshock|Diablo|Exile"},
+        {&Form::LBFilme, &Form::SBFilmadd, 0, "Alien|Brazil|Casablanca|Dune|Eraserhead|Casablanca"},
+        {&Form::LBFilme, &Form::SBFilmchange, 0, "Alien|Brazil|Xanadu|Dune|Eraserhead", {}, &Form::EFFilm},
+        {&Form::LBFilme, &Form::SBFilmdel, 0, "Alien|Brazil|Dune|Eraserhead"},
+        {&Form::LBFilme, &Form::SBFilmup, 0, "Alien|Casablanca|Brazil|Dune|Eraserhead"},
+        {&Form::LBFilme, &Form::SBFilmdown, 0, "Alien|Brazil|Dune|Casablanca|Eraserhead"},
+        {&Form::LBFilme, &Form::SBFilmVerleih, 2, "Anna|Bert|Carla|Dora|Emil|Zoe - Casablanca  ( 3 * DVD )",
+         LendingNote("Zoe")},
+        {&Form::LBSpiele, &Form::SBSpieladd, 1, "Anno|Baldur|Civilization|Doom|Elite|Civilization"},
+        {&Form::LBSpiele, &Form::SBSpielchange, 1, "Anno|Baldur|Xanadu|Doom|Elite", {}, &Form::ESSpiel},
+        {&Form::LBSpiele, &Form::SBSpieldel, 1, "Anno|Baldur|Doom|Elite"},
+        {&Form::LBSpiele, &Form::SBSpielup, 1, "Anno|Civilization|Baldur|Doom|Elite"},
+        {&Form::LBSpiele, &Form::SBSpieldown, 1, "Anno|Baldur|Doom|Civilization|Elite"},
+        {&Form::LBSpiele, &Form::SBSpielVerleih, 2, "Anna|Bert|Carla|Dora|Emil|Civilization  ( Sport )",
+         LendingNote("")},
+        {&Form::LBVerleih, &Form::SBVerleihadd, 2, "Anna|Bert|Carla|Dora|Emil|Fritz", NewLine("Verleih:", "Fritz")},
+        {&Form::LBVerleih, &Form::SBVerleihdel, 2, "Anna|Bert|Dora|Emil"},
+        {&Form::LBFilmeW, &Form::SBFilmWadd, 3, "Amelie|Blade Runner|Chinatown|Drive|Easy Rider|Fargo",
+         NewLine("Wunschliste - Filme:", "Fargo")},
+        {&Form::LBFilmeW, &Form::SBFilmWdel, 3, "Amelie|Blade Runner|Drive|Easy Rider"},
+        {&Form::LBSpieleW, &Form::SBSpielWadd, 4, "Asteroids|Bioshock|Contra|Diablo|Exile|Frogger",
+         NewLine("Wunschliste - Spiele:", "Frogger")},
+        {&Form::LBSpieleW, &Form::SBSpielWdel, 4, "Asteroids|Bioshock|Diablo|Exile"},
     };
     const std::array<std::string, 5> loaded = {Joined(kFilms), Joined(kSpiele), Joined(kVerleih),
                                                Joined(kFilmWuensche), Joined(kSpielWuensche)};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.button);
         start({QString::fromStdString(file)});
-        Click(c.list(*ui), 2);
-        if (c.typeFirst) c.typeFirst(*ui);
-        if (c.answer) {
-            const bool lending = std::string(c.button).ends_with("Verleih");
-            const QString caption = c.changed == 3   ? QStringLiteral("Wunschliste - Filme:")
-                                    : c.changed == 4 ? QStringLiteral("Wunschliste - Spiele:")
-                                                     : QStringLiteral("Verleih:");
-            platform.expectInput(caption, lending ? QStringLiteral("Notiz hinzufügen? :") : QStringLiteral("Neue Notiz:"),
-                                 c.answer);
+        QToolButton* button = ui->*c.button;
+        SCOPED_TRACE(button->objectName().toStdString());
+        Click(ui->*c.list, 2);
+        if (c.retitled) {
+            QLineEdit* title = ui->*c.retitled;
+            QTest::mouseClick(title, Qt::LeftButton);
+            QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(title, QStringLiteral("Xanadu"));
         }
-        ClickButton(c.press(*ui));
+        if (c.query) platform.expectInput(c.query->caption, c.query->prompt, c.query->answer);
+        ClickButton(button);
         std::array<std::string, 5> expected = loaded;
         expected[c.changed] = c.expected;
         EXPECT_EQ(savedLists(), expected);
