@@ -27,8 +27,7 @@ private:
 // A single-selection list box: its lines, the selected index (-1 for none) and a
 // signal for selections the user makes. Selections made by the program emit nothing,
 // so each command decides itself whether the selection handler runs. No mouse or key
-// action empties the selection of a list with lines: a list with lines keeps one
-// selected once the program has selected it.
+// action empties the selection: once the program has selected a line, one stays selected.
 class TListBox : public QListView {
     Q_OBJECT
 public:
