@@ -102,24 +102,23 @@ protected:
     std::string savedFile() const { return dir.file("gespeichert.tsl"); }
 };
 
+using Form = Ui::THauptformular;
+
 // One list with what shows its selection: the title field and number label of its
 // panel (films and games only) and its entries.
 struct ListUnderTest {
-    const char* name;
-    std::function<TListBox*(Ui::THauptformular&)> list;
-    std::function<QLineEdit*(Ui::THauptformular&)> title;  // empty for the free-text lists
-    std::function<QLabel*(Ui::THauptformular&)> number;
+    TListBox* Form::*list;
+    QLineEdit* Form::*title;  // none for the free-text lists
+    QLabel* Form::*number;
     const std::vector<std::string>* entries;
 };
 
 const ListUnderTest kLists[] = {
-    {"LBFilme", [](auto& ui) { return ui.LBFilme; }, [](auto& ui) { return ui.EFFilm; },
-     [](auto& ui) { return ui.LBFilmNum; }, &kFilms},
-    {"LBSpiele", [](auto& ui) { return ui.LBSpiele; }, [](auto& ui) { return ui.ESSpiel; },
-     [](auto& ui) { return ui.LBSpielNum; }, &kSpiele},
-    {"LBVerleih", [](auto& ui) { return ui.LBVerleih; }, {}, {}, &kVerleih},
-    {"LBFilmeW", [](auto& ui) { return ui.LBFilmeW; }, {}, {}, &kFilmWuensche},
-    {"LBSpieleW", [](auto& ui) { return ui.LBSpieleW; }, {}, {}, &kSpielWuensche},
+    {&Form::LBFilme, &Form::EFFilm, &Form::LBFilmNum, &kFilms},
+    {&Form::LBSpiele, &Form::ESSpiel, &Form::LBSpielNum, &kSpiele},
+    {&Form::LBVerleih, nullptr, nullptr, &kVerleih},
+    {&Form::LBFilmeW, nullptr, nullptr, &kFilmWuensche},
+    {&Form::LBSpieleW, nullptr, nullptr, &kSpielWuensche},
 };
 
 void Wheel(TListBox* list, int steps) {
@@ -182,25 +181,27 @@ const Input kInputs[] = {
 TEST_F(ListsByHand, EveryListFollowsTheMouseAndTheKeysAndKeepsASelection) {
     const QString typed = QStringLiteral("getippt");
     for (const ListUnderTest& l : kLists) {
-        TListBox* list = l.list(*ui);
+        TListBox* list = ui->*l.list;
+        QLineEdit* title = l.title ? ui->*l.title : nullptr;
+        QLabel* number = l.number ? ui->*l.number : nullptr;
         for (const Input& input : kInputs) {
-            SCOPED_TRACE(std::string(l.name) + ": " + input.name);
+            SCOPED_TRACE(list->objectName().toStdString() + ": " + input.name);
             QSignalSpy announced(list, &TListBox::userSelected);
             list->setItemIndex(input.before);  // by the program: announces nothing
             list->setFocus();
-            if (l.title) l.title(*ui)->setText(typed);  // the fields are scratch until a selection
-            if (l.number) l.number(*ui)->setText(QStringLiteral("-"));
+            if (title) title->setText(typed);  // the fields are scratch until a selection
+            if (number) number->setText(QStringLiteral("-"));
             const std::string& expected = l.entries->at(static_cast<std::size_t>(input.after));
-            if (input.showsLine && !l.title) platform.expectPlainMessage(QString::fromStdString(expected));
+            if (input.showsLine && !title) platform.expectPlainMessage(QString::fromStdString(expected));
 
             input.act(list);
 
             EXPECT_EQ(list->itemIndex(), input.after);
             EXPECT_EQ(announced.count(), input.announced);
-            if (l.title) {
+            if (title) {
                 const bool shown = input.announced > 0;
-                EXPECT_EQ(l.title(*ui)->text(), shown ? QString::fromStdString(expected) : typed);
-                EXPECT_EQ(l.number(*ui)->text(), shown ? QString::number(input.after + 1) : QStringLiteral("-"));
+                EXPECT_EQ(title->text(), shown ? QString::fromStdString(expected) : typed);
+                EXPECT_EQ(number->text(), shown ? QString::number(input.after + 1) : QStringLiteral("-"));
             }
             EXPECT_TRUE(platform.done());
         }
@@ -240,7 +241,6 @@ Query LendingNote(const char* answer) {
 // Every editing button, pressed with the mouse after the third entry of its list was
 // clicked, changes that entry's list in the saved file as expected and nothing else.
 TEST_F(ListsByHand, EditingButtonsActOnTheClickedEntry) {
-    using Form = Ui::THauptformular;
     struct Case {
         TListBox* Form::*list;
         QToolButton* Form::*button;
