@@ -1,5 +1,6 @@
 #include "dialogs/tastaturkuerzel.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -12,10 +13,19 @@
 
 namespace {
 
-void Fill(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
+// The largest font of at most 10 pixels in which every line fits the memo's height;
+// fonts with a wide line spacing need a pixel less.
+void FitFont(QPlainTextEdit* memo, int lineCount) {
     QFont font = memo->font();
-    font.setPixelSize(10);  // 25 lines fit the memo
+    for (int pixels = 10; pixels > 6; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).lineSpacing() * lineCount <= memo->contentsRect().height()) break;
+    }
     memo->setFont(font);
+}
+
+void Fill(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
+    FitFont(memo, static_cast<int>(lines.size()));
     memo->document()->setDocumentMargin(0);
     QStringList text;
     for (const auto& line : lines) text << QString::fromStdString(line);

@@ -122,10 +122,13 @@ void TFHaupt::changeRecord() {
         SBStatistikClick();
         return;
     }
+    // Without a selected entry the fields belong to no record; overwriting one would lose it.
     const int k = panel.list->itemIndex();
-    DatBas_->records<Record>().set(k == -1 ? 1 : k + 1, RecordFromTexts<Record>(TypedTexts(panel)));
-    refillList<Record>(k == -1 ? 0 : k);
-    markChanged();
+    if (k >= 0) {
+        DatBas_->records<Record>().set(k + 1, RecordFromTexts<Record>(TypedTexts(panel)));
+        refillList<Record>(k);
+        markChanged();
+    }
     SBStatistikClick();
 }
 
@@ -168,11 +171,11 @@ void TFHaupt::moveRecord(int step) {
 
 template <typename Record>
 void TFHaupt::lendSelected() {
-    const auto note = platform_.inputQuery(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"));
-    if (!note) return;
     const RecordPanel panel = panelFor<Record>();
     const int k = panel.list->itemIndex();
-    if (k < 0) return;
+    if (k < 0) return;  // nothing to lend, so nothing to ask
+    const auto note = platform_.inputQuery(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"));
+    if (!note) return;
     const std::string& entry = panel.list->line(k);
     const bool noNote = note->isEmpty() || *note == QStringLiteral(" ");
     appendLine(verleihPanel(), noNote ? entry : FromWidgetText(*note) + " - " + entry);

@@ -1,6 +1,8 @@
 #include "main/list_box.h"
 
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "data/cp1252.h"
 
@@ -34,15 +36,10 @@ TListBox::TListBox(QWidget* parent) : QListView(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideNone);
     setCursor(Qt::PointingHandCursor);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        if (!settingByProgram_) emit userSelected();
-    });
 }
 
 void TListBox::setLines(std::vector<std::string> lines) {
-    settingByProgram_ = true;
     model_.setLines(std::move(lines));
-    settingByProgram_ = false;
 }
 
 int TListBox::itemIndex() const {
@@ -52,7 +49,6 @@ int TListBox::itemIndex() const {
 }
 
 void TListBox::setItemIndex(int index) {
-    settingByProgram_ = true;
     if (index >= 0 && index < count()) {
         const QModelIndex target = model_.index(index);
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
@@ -60,10 +56,44 @@ void TListBox::setItemIndex(int index) {
     } else {
         selectionModel()->clear();
     }
-    settingByProgram_ = false;
 }
 
+QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    // A click beside the lines, Ctrl+click and Ctrl+Space would leave nothing selected.
+    if (!index.isValid() || command.testFlag(QItemSelectionModel::Deselect)) return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
+template <typename Handle>
+void TListBox::byUser(Handle handle, bool announceSame) {
+    const int before = itemIndex();
+    handle();
+    const int after = itemIndex();
+    if (after >= 0 && (after != before || announceSame)) emit userSelected();
+}
+
+void TListBox::mousePressEvent(QMouseEvent* event) {
+    // A left click on a line selects it again, so its record is shown again.
+    const bool onLine = event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
+    byUser([&] { QListView::mousePressEvent(event); }, onLine);
+}
+
+void TListBox::mouseMoveEvent(QMouseEvent* event) {
+    byUser([&] { QListView::mouseMoveEvent(event); });
+}
+
+void TListBox::mouseReleaseEvent(QMouseEvent* event) {
+    byUser([&] { QListView::mouseReleaseEvent(event); });
+}
+
+// A double click whose second press lands on another line reaches mousePressEvent
+// through the view's own handling, which announces that line.
 void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QListView::mouseDoubleClickEvent(event);
     emit lineDoubleClicked();
+}
+
+void TListBox::keyPressEvent(QKeyEvent* event) {
+    byUser([&] { QListView::keyPressEvent(event); });
 }

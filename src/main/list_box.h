@@ -26,7 +26,8 @@ private:
 
 // A single-selection list box: its lines, the selected index (-1 for none) and a
 // signal for selections the user makes. Selections made by the program emit nothing,
-// so each command decides itself whether the selection handler runs.
+// so each command decides itself whether the selection handler runs. No mouse or key
+// action empties the selection: once the program has selected a line, one stays selected.
 class TListBox : public QListView {
     Q_OBJECT
 public:
@@ -43,13 +44,25 @@ public:
     void setItemIndex(int index);
 
 signals:
+    // After every click on a line (also the selected one) and every key or drag that
+    // moved the selection; the selection is already in place.
     void userSelected();
     void lineDoubleClicked();
 
 protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Runs the view's own handling of a user event, then announces the selection when
+    // the event moved it, or always when announceSame is set.
+    template <typename Handle>
+    void byUser(Handle handle, bool announceSame = false);
+
     LineListModel model_;
-    bool settingByProgram_ = false;
 };

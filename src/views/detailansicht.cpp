@@ -1,7 +1,9 @@
 #include "views/detailansicht.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QPalette>
+#include <algorithm>
 
 #include "main/widget_text.h"
 #include "main/look.h"
@@ -16,6 +18,10 @@ TFDetailansicht::TFDetailansicht(QWidget* parent) : QDialog(parent), ui(std::mak
     palette.setColor(QPalette::Base, background);
     palette.setColor(QPalette::WindowText, Qt::black);
     palette.setColor(QPalette::Text, Qt::black);
+    // The CD format line of a game is disabled; black would hide that.
+    const QColor greyed(128, 128, 128);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, greyed);
+    palette.setColor(QPalette::Disabled, QPalette::Text, greyed);
     setPalette(palette);
     ui->GB->setPalette(palette);  // black caption, not the white of the blue windows
     QFont bold = ui->GB->font();
@@ -25,6 +31,11 @@ TFDetailansicht::TFDetailansicht(QWidget* parent) : QDialog(parent), ui(std::mak
     lines.setPixelSize(13);
     lines.setBold(false);
     for (QWidget* w : ui->GB->findChildren<QWidget*>()) w->setFont(lines);
+    // A label keeps its place but grows to the right where the font on this system
+    // needs more room than the layout gives, so no caption is cut off.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    }
     QPalette hint = ui->Label6->palette();
     hint.setColor(QPalette::WindowText, QColor(62, 106, 151));
     ui->Label6->setPalette(hint);

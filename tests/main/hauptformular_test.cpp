@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 
 #include "support/main_window_fixture.h"
 
@@ -233,7 +234,8 @@ TEST_F(Editing, SelectingAnEntryShowsItsRecord) {
     addFilm(QStringLiteral("Alien"), QStringLiteral("2"), QStringLiteral("DivX 5.x"), QStringLiteral("Horror"),
             QStringLiteral("Director's Cut"));
     addFilm(QStringLiteral("Brazil"));
-    ui->LBFilme->setCurrentIndex(ui->LBFilme->model()->index(0, 0));  // as a click does
+    QTest::mouseClick(ui->LBFilme->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      ui->LBFilme->visualRect(ui->LBFilme->model()->index(0, 0)).center());
     EXPECT_EQ(ui->EFFilm->text(), QStringLiteral("Alien"));
     EXPECT_EQ(ui->EFCDFormat->currentText(), QStringLiteral("DivX 5.x"));
     EXPECT_EQ(ui->EFGenre->currentText(), QStringLiteral("Horror"));

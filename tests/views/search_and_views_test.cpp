@@ -1,4 +1,7 @@
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <functional>
 #include <QRadioButton>
 #include <QTest>
@@ -205,6 +208,33 @@ TEST_F(TableOverview, EmptyListsAreRefused) {
     platform.expectMessage(QStringLiteral("Es sind keine Spiele eingetragen!"), QStringLiteral("Fehler"),
                            MsgButtons::Ok, MsgIcon::Warning);
     ui->Spiele1->trigger();
+}
+
+// The darkest grey level among the pixels the widget paints (0 black, 255 white).
+int DarkestGrey(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    }
+    return darkest;
+}
+
+TEST_F(TableOverview, AGameGreysOutTheCDFormatLine) {
+    Ui::TFDetailansicht& form = detail().form();
+    detail().showRecord(1, false, {"Doom", "1", "Action", "alt"});
+    EXPECT_GE(DarkestGrey(form.Label3), 100);
+    EXPECT_NE(form.ECDFormat->palette().color(QPalette::Disabled, QPalette::Text),
+              form.ECDFormat->palette().color(QPalette::Active, QPalette::Text));
+    detail().showRecord(1, true, {"Alien", "2", "DVD", "Horror", ""});
+    EXPECT_LT(DarkestGrey(form.Label3), 40);
+}
+
+TEST_F(TableOverview, DetailLabelsShowTheirWholeCaption) {
+    for (QLabel* label : detail().findChildren<QLabel*>()) {
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
+        EXPECT_LE(label->mapTo(&detail(), QPoint(label->width(), 0)).x(), detail().width());
+    }
 }
 
 TEST_F(TableOverview, ClickOnTheHintClosesTheDetailView) {
