@@ -195,9 +195,9 @@ TEST_F(Editing, TitleXIsRefusedWithThePanelsMessage) {
 
 TEST_F(Editing, TitlesLikeXButNotExactlyXAreKeptThroughSaveAndOpen) {
     const QString path = QString::fromStdString(dir.file("s.tsl"));
-    for (const QString& title : {QStringLiteral("X"), QStringLiteral("x "), QStringLiteral(" x"), QStringLiteral("xx")}) {
+    for (const char* title : {"X", "x ", " x", "xx"}) {
         ui->EFFilm->clear();
-        QTest::keyClicks(ui->EFFilm, title);
+        QTest::keyClicks(ui->EFFilm, QString::fromLatin1(title));
         QTest::mouseClick(ui->SBFilmadd, Qt::LeftButton);
     }
     platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), path);

@@ -63,7 +63,8 @@ TEST_F(RealDialogs, FileDialogsShowEachFilterWithItsPattern) {
             ASSERT_NE(combo, nullptr);
             QStringList shown;
             for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
-            EXPECT_EQ(shown.join(QStringLiteral(" ; ")).toStdString(), c.shown.join(QStringLiteral(" ; ")).toStdString())
+            const QString separator = QStringLiteral(" ; ");
+            EXPECT_EQ(shown.join(separator).toStdString(), c.shown.join(separator).toStdString())
                 << c.command->objectName().toStdString();
             dialog.reject();
         });
