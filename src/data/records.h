@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+// The collection file marks an unused slot with the one-character text "x" (lower
+// case, nothing else), so an entry with exactly this text would vanish on reading.
+inline bool IsPlaceholderText(std::string_view cp1252) { return cp1252 == "x"; }
+
 // A text field as the collection file stores it: one length byte, then up to
 // 255 Windows-1252 characters. The bytes after the text are always zero in memory,
 // so a record is written out byte for byte and the same collection gives the same file.
@@ -24,8 +28,7 @@ struct ShortStr {
     std::string_view view() const { return {chars, length}; }
     std::string str() const { return std::string(view()); }
     bool empty() const { return length == 0; }
-    // The collection file marks an unused slot with the one-character text "x".
-    bool isPlaceholder() const { return length == 1 && chars[0] == 'x'; }
+    bool isPlaceholder() const { return IsPlaceholderText(view()); }
     // Clears the bytes after the text, which carry no meaning in a file.
     void zeroTail();
 

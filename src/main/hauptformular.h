@@ -195,6 +195,7 @@ private:
     LinePanel spielWunschPanel() const;
     void addLine(const LinePanel& panel);
     void deleteLine(const LinePanel& panel);
+    // Appends and selects a line; refuses one that the collection file cannot hold.
     void appendLine(const LinePanel& panel, std::string line);
     void showWholeLine(const LinePanel& panel);
 

@@ -30,7 +30,8 @@ private:
 
 void TFHaupt::setupExcelDialog() {
     SaveDialogxls_ = MakeFileDialog(FileDialog::Kind::Save, QStringLiteral("als Exceldatei exportieren"),
-                                    {QStringLiteral("Excel-Dateien (*.xls)"), QStringLiteral("Excel-Arbeitsmappen (*.xlsx)")},
+                                    NameFilters(QStringLiteral("Excel-Dateien (*.xls)|*.xls|"
+                                                               "Excel-Arbeitsmappen (*.xlsx)|*.xlsx")),
                                     QStringLiteral("xls"));
 }
 

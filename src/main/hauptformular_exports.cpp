@@ -29,14 +29,14 @@ const QString kDifWritten = QStringLiteral(
 
 void TFHaupt::setupExportDialogs() {
     SaveDialogtxt_ = ExportDialog(QStringLiteral("als Textdatei exportieren"),
-                                  {QStringLiteral("Textdateien (*.txt)"), QStringLiteral("alle Dateien (*.*)")},
+                                  NameFilters(QStringLiteral("Textdateien (*.txt)|*.txt|alle Dateien (*.*)|*.*")),
                                   QStringLiteral("txt"));
-    SaveDialoghtml_ = ExportDialog(QStringLiteral("als HTML-Datei exportieren"),
-                                   {QStringLiteral("HTML-Dateien (*.html)"), QStringLiteral("HTM-Dateien (*.htm)"),
-                                    QStringLiteral("alle Dateien (*.*)")},
-                                   QStringLiteral("html"));
-    SaveDialogdif_ = ExportDialog(QStringLiteral("als Exceldatei exportieren"), {QStringLiteral("Excel-Dateien (*.dif)")},
-                                  QStringLiteral("dif"));
+    SaveDialoghtml_ = ExportDialog(
+        QStringLiteral("als HTML-Datei exportieren"),
+        NameFilters(QStringLiteral("HTML-Dateien (*.html)|*.html|HTM-Dateien (*.htm)|*.htm|alle Dateien (*.*)|*.*")),
+        QStringLiteral("html"));
+    SaveDialogdif_ = ExportDialog(QStringLiteral("als Exceldatei exportieren"),
+                                  NameFilters(QStringLiteral("Excel-Dateien (*.dif)|*.dif")), QStringLiteral("dif"));
 }
 
 bool TFHaupt::collectionIsEmpty() const {

@@ -19,7 +19,8 @@ const std::string kDatei = "Datei";
 const QString kRememberedName = QStringLiteral("Tessarin Liste 1.tsl");
 
 FileDialog CollectionDialog(FileDialog::Kind kind, const QString& title) {
-    return MakeFileDialog(kind, title, {QStringLiteral("Tessarin - Listen *.tsl (*.tsl)")}, QStringLiteral("tsl"));
+    return MakeFileDialog(kind, title, NameFilters(QStringLiteral("Tessarin - Listen *.tsl|*.tsl")),
+                          QStringLiteral("tsl"));
 }
 
 std::string FolderWithSeparator(const QString& path) {

@@ -49,6 +49,12 @@ LinePanel TFHaupt::spielWunschPanel() const {
 }
 
 void TFHaupt::appendLine(const LinePanel& panel, std::string line) {
+    if (IsPlaceholderText(line)) {
+        platform_.messageBox(QStringLiteral("Der Eintrag „x“ kann in der Datei nicht gespeichert werden. "
+                                            "Bitte geben Sie einen anderen Eintrag ein."),
+                             QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
     panel.list->append(std::move(line));
     panel.list->setItemIndex(panel.list->count() - 1);
     panel.list->setFocus();

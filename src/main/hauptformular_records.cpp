@@ -34,6 +34,16 @@ Record RecordFromTexts(const std::vector<std::string>& texts) {
     return record;
 }
 
+// Why the title field cannot become a record's name; empty when it can.
+QString TitleRefusal(const QLineEdit& title, const QString& emptyTitleText) {
+    if (title.text().isEmpty()) return emptyTitleText;
+    if (IsPlaceholderText(FromWidgetText(title.text()))) {
+        return QStringLiteral("Der Titel „x“ kann in der Datei nicht gespeichert werden. "
+                              "Bitte wählen Sie einen anderen Titel.");
+    }
+    return {};
+}
+
 void EnableButtons(const RecordPanel& panel, bool enabled) {
     for (QAbstractButton* button : panel.buttons) button->setEnabled(enabled);
 }
@@ -98,8 +108,9 @@ void TFHaupt::refillList(int select) {
 template <typename Record>
 void TFHaupt::addRecord() {
     const RecordPanel panel = panelFor<Record>();
-    if (panel.title->text().isEmpty()) {
-        platform_.messageBox(panel.addEmptyTitleText, panel.addEmptyTitleCaption, MsgButtons::Ok, MsgIcon::None);
+    const QString refusal = TitleRefusal(*panel.title, panel.addEmptyTitleText);
+    if (!refusal.isEmpty()) {
+        platform_.messageBox(refusal, panel.addEmptyTitleCaption, MsgButtons::Ok, MsgIcon::None);
         panel.title->setFocus();
         SBStatistikClick();
         return;
@@ -117,8 +128,9 @@ void TFHaupt::addRecord() {
 template <typename Record>
 void TFHaupt::changeRecord() {
     const RecordPanel panel = panelFor<Record>();
-    if (panel.title->text().isEmpty()) {
-        platform_.messageBox(panel.changeEmptyTitleText, QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::Warning);
+    const QString refusal = TitleRefusal(*panel.title, panel.changeEmptyTitleText);
+    if (!refusal.isEmpty()) {
+        platform_.messageBox(refusal, QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::Warning);
         SBStatistikClick();
         return;
     }

@@ -20,12 +20,24 @@ struct FileDialog {
 
     Kind kind = Kind::Open;
     QString title;
-    QStringList filters;     // "Beschreibung (*.ext)" entries; the first is the default
+    QStringList filters;     // made by NameFilters; the first is the default
     QString defaultSuffix;   // appended when the user types a name without extension
     QString fileName;        // proposed name, replaced by the chosen path after each use
     QString initialDir;
     bool confirmOverwrite = false;
 };
+
+// The filters of a file dialog from "shown text|pattern|shown text|pattern...". The
+// dialog shows each text exactly as given, patterns and all: the pattern is added in
+// the form Qt reads it, and the dialog hides that added part.
+inline QStringList NameFilters(const QString& shownAndPatterns) {
+    const QStringList parts = shownAndPatterns.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        filters << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+    }
+    return filters;
+}
 
 // The program's file dialogs all propose "Tessarin Liste" in the current folder; save
 // dialogs ask before replacing a file.

@@ -2,18 +2,50 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
+namespace {
+
+// A message box that, for a Yes/No question, has no escape answer: Escape and the close
+// button leave it open, so a key pressed by mistake never throws unsaved work away. Only
+// Ja, Nein, their access keys and Enter (the default button) answer it.
+class MessageBox : public QMessageBox {
+public:
+    MessageBox(QWidget* parent, bool mustAnswer) : QMessageBox(parent), mustAnswer_(mustAnswer) {
+        if (mustAnswer_) setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (mustAnswer_ && event->matches(QKeySequence::Cancel)) return;
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (mustAnswer_) {
+            event->ignore();
+        } else {
+            QMessageBox::closeEvent(event);
+        }
+    }
+
+private:
+    bool mustAnswer_;
+};
+
+}  // namespace
+
 MsgResult QtPlatform::messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) {
-    QMessageBox box(parent_);
+    MessageBox box(parent_, buttons == MsgButtons::YesNo);
     box.setWindowTitle(caption);
     // Some texts break their lines with a lone carriage return; show it as a line break.
     QString shown = text;
@@ -55,7 +87,7 @@ std::optional<QString> QtPlatform::execFileDialog(FileDialog& settings) {
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(settings.filters);
     dialog.setDefaultSuffix(settings.defaultSuffix);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);  // the part NameFilters adds
     if (!settings.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QFileInfo proposed(settings.fileName);
     const QString dir = settings.fileName.contains(QLatin1Char('/')) ? proposed.absolutePath() : settings.initialDir;

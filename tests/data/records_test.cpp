@@ -41,6 +41,12 @@ TEST(Records, TextIsCutTo255Characters) {
     EXPECT_FALSE(ShortStr("x ").isPlaceholder());
 }
 
+TEST(Records, OnlyTheLowerCaseXAloneIsThePlaceholder) {
+    EXPECT_TRUE(IsPlaceholderText("x"));
+    for (const char* text : {"X", "x ", " x", "xx", "", "\xD7"}) EXPECT_FALSE(IsPlaceholderText(text)) << text;
+    EXPECT_FALSE(IsPlaceholderText(std::string_view("x\0", 2)));
+}
+
 TEST(Records, EntryTexts) {
     EXPECT_EQ(FilmEntryText(TFilm{"Beispiel", "2", "DVD", "Drama", "k"}), "Beispiel  ( 2 * DVD )");
     EXPECT_EQ(FilmEntryText(TFilm{"Leer", "", "", "", ""}), "Leer  (  *  )");

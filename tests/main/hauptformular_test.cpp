@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +89,35 @@ TEST_F(StartAndStatistics, ComboBoxesOfferTheirSuggestionsInOrder) {
     EXPECT_EQ(ui->ESGenre->maxVisibleItems(), 21);
 }
 
+TEST_F(StartAndStatistics, TabStopsAreVisibleEnabledControlsInPanelOrder) {
+    const QStringList films = {"LBFilme", "EFFilm", "EFCDAnzahl", "EFCDFormat", "EFGenre", "EFKommentar"};
+    const QStringList spiele = {"LBSpiele", "ESSpiel", "ESCDAnzahl", "ESGenre", "ESKommentar"};
+    struct Case {
+        const char* shown;
+        QList<QAction*> hide;
+        QStringList stops;
+    };
+    const Case cases[] = {
+        {"everything", {}, films + QStringList{"LBFilmeW"} + spiele + QStringList{"LBSpieleW", "LBVerleih"}},
+        {"no lending column, no wish lists", {ui->VerleihListeanzeigen, ui->WunschlistefrFilmeSpieleanzeigen1},
+         films + spiele},
+    };
+    for (const Case& c : cases) {
+        for (QAction* hide : c.hide) hide->trigger();
+        ui->LBFilme->setFocus();
+        QStringList stops;
+        for (QWidget* focus = ui->LBFilme; stops.size() <= c.stops.size();) {
+            stops << focus->objectName();
+            EXPECT_TRUE(focus->isVisible() && focus->isEnabled()) << focus->objectName().toStdString();
+            QTest::keyClick(focus, Qt::Key_Tab);
+            focus = QApplication::focusWidget();
+            if (focus == nullptr || focus == ui->LBFilme) break;
+        }
+        EXPECT_EQ(stops, c.stops) << c.shown;
+        for (QAction* show : c.hide) show->trigger();
+    }
+}
+
 class Editing : public MainWindowTest {};
 
 TEST_F(Editing, AddingSelectsTheNewEntryAndEnablesOnlyItsPanel) {
@@ -129,6 +159,52 @@ TEST_F(Editing, EmptyTitlesAreRefusedWithTheirMessages) {
     ui->SBSpielchange->click();
     EXPECT_EQ(filmNames(), std::vector<std::string>{"Alien"});
     EXPECT_EQ(haupt->DateiGeaendert(), changedBefore);
+}
+
+// The file marks an empty slot with the title "x": a film or game of that name would
+// be gone after saving and opening again.
+TEST_F(Editing, TitleXIsRefusedWithThePanelsMessage) {
+    const QString refused = QStringLiteral(
+        "Der Titel „x“ kann in der Datei nicht gespeichert werden. Bitte wählen Sie einen anderen Titel.");
+    addFilm(QStringLiteral("Alien"));
+    addSpiel(QStringLiteral("Doom"));
+    platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), QString::fromStdString(dir.file("s.tsl")));
+    ui->MainSave->trigger();
+    struct Case {
+        QLineEdit* title;
+        QAbstractButton* command;
+        QString caption;
+        MsgIcon icon;
+    };
+    const Case cases[] = {
+        {ui->EFFilm, ui->SBFilmadd, kError, MsgIcon::None},
+        {ui->ESSpiel, ui->SBSpieladd, QStringLiteral("Fehler: Kein Spiele-Titel vorhanden!"), MsgIcon::None},
+        {ui->EFFilm, ui->SBFilmchange, kError, MsgIcon::Warning},
+        {ui->ESSpiel, ui->SBSpielchange, kError, MsgIcon::Warning},
+    };
+    for (const Case& c : cases) {
+        c.title->clear();
+        QTest::keyClicks(c.title, QStringLiteral("x"));
+        platform.expectMessage(refused, c.caption, MsgButtons::Ok, c.icon);
+        QTest::mouseClick(c.command, Qt::LeftButton);
+    }
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Alien"});
+    EXPECT_EQ(Lines(ui->LBSpiele), QStringList{"Doom  ( Sport )"});
+    EXPECT_FALSE(haupt->DateiGeaendert());
+}
+
+TEST_F(Editing, TitlesLikeXButNotExactlyXAreKeptThroughSaveAndOpen) {
+    const QString path = QString::fromStdString(dir.file("s.tsl"));
+    for (const char* title : {"X", "x ", " x", "xx"}) {
+        ui->EFFilm->clear();
+        QTest::keyClicks(ui->EFFilm, QString::fromLatin1(title));
+        QTest::mouseClick(ui->SBFilmadd, Qt::LeftButton);
+    }
+    platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), path);
+    ui->MainSave->trigger();
+    platform.expectFileDialog(QStringLiteral("Tessarin - Liste öffnen"), path);
+    ui->MainLoad->trigger();
+    EXPECT_EQ(filmNames(), (std::vector<std::string>{"X", "x ", " x", "xx"}));
 }
 
 TEST_F(Editing, LongTitlesAreShownWholeOnlyUntilTheListIsRebuilt) {
@@ -259,6 +335,47 @@ TEST_F(LinesAndLending, AddingIgnoresCancelEmptyAndOneBlank) {
     EXPECT_TRUE(ui->SBSpielWdel->isEnabled());
     EXPECT_EQ(ui->LSSW->text(), QStringLiteral("2"));
     EXPECT_TRUE(haupt->DateiGeaendert());
+}
+
+TEST_F(LinesAndLending, ALineOfExactlyXIsRefused) {
+    const QString refused = QStringLiteral(
+        "Der Eintrag „x“ kann in der Datei nicht gespeichert werden. Bitte geben Sie einen anderen Eintrag ein.");
+    struct Case {
+        QAbstractButton* add;
+        QString caption;
+        TListBox* list;
+        QAbstractButton* del;
+    };
+    const Case cases[] = {
+        {ui->SBVerleihadd, QStringLiteral("Verleih:"), ui->LBVerleih, ui->SBVerleihdel},
+        {ui->SBFilmWadd, QStringLiteral("Wunschliste - Filme:"), ui->LBFilmeW, ui->SBFilmWdel},
+        {ui->SBSpielWadd, QStringLiteral("Wunschliste - Spiele:"), ui->LBSpieleW, ui->SBSpielWdel},
+    };
+    for (const Case& c : cases) {
+        platform.expectInput(c.caption, QStringLiteral("Neue Notiz:"), QStringLiteral("x"));
+        platform.expectMessage(refused, kError, MsgButtons::Ok, MsgIcon::None);
+        QTest::mouseClick(c.add, Qt::LeftButton);
+        EXPECT_EQ(c.list->count(), 0);
+        EXPECT_FALSE(c.del->isEnabled());
+        platform.expectInput(c.caption, QStringLiteral("Neue Notiz:"), QStringLiteral("X"));
+        QTest::mouseClick(c.add, Qt::LeftButton);
+        EXPECT_EQ(Lines(c.list), QStringList{"X"});
+    }
+
+    // The same command from the list's right-click menu.
+    start();
+    QWidget* viewport = ui->LBFilmeW->viewport();
+    const QPoint at = viewport->rect().center();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &rightClick);  // what the desktop sends after a right click
+    auto* popup = haupt->findChild<QMenu*>(QStringLiteral("PopupMenuFilmeW"));
+    ASSERT_TRUE(popup->isVisible());
+    platform.expectInput(QStringLiteral("Wunschliste - Filme:"), QStringLiteral("Neue Notiz:"), QStringLiteral("x"));
+    platform.expectMessage(refused, kError, MsgButtons::Ok, MsgIcon::None);
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(popup->actions().constFirst()).center());
+    EXPECT_EQ(ui->LBFilmeW->count(), 0);
+    EXPECT_FALSE(haupt->DateiGeaendert());
 }
 
 TEST_F(LinesAndLending, DeletingSelectsTheLineAbove) {

@@ -30,9 +30,11 @@ protected:
         app.reset();
     }
 
-    void start(const QStringList& arguments = {}) {
+    // through: another platform than the scripted one, for tests that answer Qt's own dialogs.
+    void start(const QStringList& arguments = {}, Platform* through = nullptr) {
         app.reset();
-        app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(settingsPath()), arguments);
+        app = std::make_unique<TessarinWindows>(through != nullptr ? *through : platform,
+                                                QString::fromStdString(settingsPath()), arguments);
         haupt = &app->main();
         ui = &haupt->form();
         haupt->show();

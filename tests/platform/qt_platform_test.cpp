@@ -1,0 +1,79 @@
+#include "platform/qt_platform.h"
+
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTranslator>
+
+#include "support/shown_dialog.h"
+
+namespace {
+
+// The standard buttons in German, as the program shows them.
+class QtPlatformQuestion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(german_.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        QApplication::installTranslator(&german_);
+    }
+    void TearDown() override { QApplication::removeTranslator(&german_); }
+
+    static MsgResult Ask(MsgButtons buttons, const std::function<void(QMessageBox&)>& act) {
+        QtPlatform platform;
+        WhenShown<QMessageBox>(act);
+        return platform.messageBox(QStringLiteral("Wollen Sie die Änderungen speichern ?"),
+                                   QStringLiteral("Datei wurde geändert"), buttons, MsgIcon::None);
+    }
+
+    QTranslator german_;
+};
+
+void PressAccessKey(QMessageBox& box, QMessageBox::StandardButton which) {
+    const QKeyCombination key = QKeySequence::mnemonic(box.button(which)->text())[0];
+    QTest::keyClick(KeyTarget(box), key.key(), key.keyboardModifiers());
+}
+
+TEST_F(QtPlatformQuestion, EscapeAndTheCloseButtonLeaveAYesNoQuestionOpen) {
+    const MsgResult answer = Ask(MsgButtons::YesNo, [](QMessageBox& box) {
+        QTest::keyClick(KeyTarget(box), Qt::Key_Escape);
+        EXPECT_TRUE(box.isVisible());
+        EXPECT_FALSE(box.close());  // what the close button of the frame asks for
+        EXPECT_TRUE(box.isVisible());
+        EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QTest::keyClick(KeyTarget(box), Qt::Key_Escape);
+        EXPECT_TRUE(box.isVisible());
+        PressAccessKey(box, QMessageBox::No);
+    });
+    EXPECT_EQ(answer, MsgResult::No);
+}
+
+TEST_F(QtPlatformQuestion, JaNeinTheirAccessKeysAndEnterAnswer) {
+    struct Case {
+        const char* how;
+        std::function<void(QMessageBox&)> answer;
+        MsgResult expected;
+    };
+    const Case cases[] = {
+        {"Enter", [](QMessageBox& box) { QTest::keyClick(KeyTarget(box), Qt::Key_Return); }, MsgResult::Yes},
+        {"access key of Ja", [](QMessageBox& box) { PressAccessKey(box, QMessageBox::Yes); }, MsgResult::Yes},
+        {"access key of Nein", [](QMessageBox& box) { PressAccessKey(box, QMessageBox::No); }, MsgResult::No},
+        {"click on Nein", [](QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton); },
+         MsgResult::No},
+    };
+    for (const Case& c : cases) {
+        const MsgResult answer = Ask(MsgButtons::YesNo, [&c](QMessageBox& box) {
+            EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Ja"));
+            EXPECT_EQ(box.button(QMessageBox::No)->text(), QStringLiteral("&Nein"));
+            c.answer(box);
+        });
+        EXPECT_EQ(answer, c.expected) << c.how;
+    }
+}
+
+TEST_F(QtPlatformQuestion, EscapeStillClosesAnOkMessage) {
+    EXPECT_EQ(Ask(MsgButtons::Ok, [](QMessageBox& box) { QTest::keyClick(KeyTarget(box), Qt::Key_Escape); }),
+              MsgResult::Ok);
+}
+
+}  // namespace
