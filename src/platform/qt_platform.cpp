@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "data/records.h"
+
 MsgResult QtPlatform::messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) {
     QMessageBox box(parent_);
     box.setWindowTitle(caption);
@@ -45,7 +47,7 @@ std::optional<QString> QtPlatform::inputQuery(const QString& caption, const QStr
     dialog.setTextValue(QString());
     if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(255);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.textValue();
+    return QString::fromStdString(LineBreaksToBlanks(dialog.textValue().toStdString()));
 }
 
 std::optional<QString> QtPlatform::execFileDialog(FileDialog& settings) {

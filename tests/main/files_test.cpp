@@ -237,7 +237,7 @@ TEST_F(Files, RefusedSettingsWriteReachesTheErrorReport) {
     addFilm(QStringLiteral("Alien"));
     const std::string unwritable = dir.file("fehlt/setup.ini");
     app.reset();
-    app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(unwritable), QStringList());
+    app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(unwritable), QByteArrayList());
     haupt = &app->main();
     ui = &haupt->form();
     // The first start writes both switches; each change handler reports its failure.

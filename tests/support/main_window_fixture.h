@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -31,6 +32,13 @@ protected:
     }
 
     void start(const QStringList& arguments = {}) {
+        QByteArrayList bytes;
+        for (const QString& argument : arguments) bytes << QFile::encodeName(argument);
+        startWithBytes(bytes);
+    }
+
+    // Starts with the command line as the system passes it.
+    void startWithBytes(const QByteArrayList& arguments) {
         app.reset();
         app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(settingsPath()), arguments);
         haupt = &app->main();
