@@ -63,9 +63,8 @@ void TFHaupt::loadStartupFile() {
     }
     if (!windows_.FOptionen->loadLastFile()) return;
     const QString last = QString::fromStdString(IniDatei_->ReadString(kDatei, "letzteDatei", ""));
-    if (!last.isEmpty() && IsOrdinaryFile(QFile::encodeName(last).toStdString())) {
-        readCollection(QFile::encodeName(last).toStdString(), last);
-    }
+    const std::string nativeLast = QFile::encodeName(last).toStdString();
+    if (!last.isEmpty() && IsOrdinaryFile(nativeLast)) readCollection(nativeLast, last);
 }
 
 void TFHaupt::readCollection(const std::string& nativePath, const QString& shownName) {
