@@ -70,7 +70,8 @@ std::string TemporaryPrefix(const std::string& destination) {
     char hash[9];
     std::snprintf(hash, sizeof hash, "%08x", NameHash(base));
     const std::string tail = std::string(".tessarin-") + hash + ".";
-    std::size_t keep = std::min(base.size(), nameMax - 1 - tail.size() - kRandomTail);
+    const std::size_t overhead = 1 + tail.size() + kRandomTail;
+    std::size_t keep = std::min(base.size(), nameMax > overhead ? nameMax - overhead : 0);
     // Do not split a UTF-8 character, so the name stays readable in a file manager.
     while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
     return dir + "/." + base.substr(0, keep) + tail;
