@@ -55,7 +55,7 @@ struct Fixture {
         }
         WriteCollectionFile(file, store, lines);
         app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(BenchPath("tessarin-bench-setup.ini")),
-                                                QStringList{QString::fromStdString(file)});
+                                                QByteArrayList{QByteArray::fromStdString(file)});
         app->main().show();
         ui = &app->main().form();
     }

@@ -1,16 +1,30 @@
 #include "atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "file_error.h"
 
 namespace {
+
+// When this program started: temporary files older than that were left by an
+// earlier run, which cannot be writing them any more.
+const std::chrono::system_clock::time_point kProgramStart = std::chrono::system_clock::now();
+
+// Length of the random tail mkostemp fills in.
+constexpr std::size_t kRandomTail = 6;
+constexpr std::size_t kMaxLinks = 40;  // as the kernel allows in one path
 
 std::string DirectoryOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -24,13 +38,84 @@ std::string BaseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The mode a newly created file would get, or the mode of the file being replaced.
-mode_t ModeForTarget(const std::string& target) {
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// The end of the chain of symbolic links starting at path, or path itself when it
+// is no link. A missing end is fine: it is the file to create.
+std::string FinalLinkTarget(const std::string& path) {
+    std::string current = path;
+    for (std::size_t hops = 0;; ++hops) {
+        char buffer[PATH_MAX];
+        const ssize_t length = ::readlink(current.c_str(), buffer, sizeof buffer);
+        if (length < 0) return current;  // no link; any other fault shows when the file is written
+        if (hops == kMaxLinks) ThrowFileErrno(FileAction::Create, path, ELOOP);
+        if (static_cast<std::size_t>(length) == sizeof buffer) ThrowFileErrno(FileAction::Create, path, ENAMETOOLONG);
+        const std::string link(buffer, static_cast<std::size_t>(length));
+        current = link.front() == '/' ? link : DirectoryOf(current) + "/" + link;
+    }
+}
+
+std::uint32_t NameHash(std::string_view name) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+}
+
+// Temporary files of one target start with this: ".<name>.tessarin-<hash>." and the
+// random tail follow. The name is cut so that the whole fits the folder's name
+// limit; the hash of the full name keeps targets with a common beginning apart.
+std::string TemporaryPrefix(const std::string& destination) {
+    const std::string dir = DirectoryOf(destination);
+    const long limit = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    const std::size_t nameMax = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+    const std::string base = BaseNameOf(destination);
+    char hash[9];
+    std::snprintf(hash, sizeof hash, "%08x", NameHash(base));
+    const std::string tail = std::string(".tessarin-") + hash + ".";
+    const std::size_t overhead = 1 + tail.size() + kRandomTail;
+    std::size_t keep = std::min(base.size(), nameMax > overhead ? nameMax - overhead : 0);
+    // Do not split a UTF-8 character, so the name stays readable in a file manager.
+    while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+    return dir + "/." + base.substr(0, keep) + tail;
+}
+
+std::chrono::system_clock::time_point ModificationTime(const struct stat& st) {
+    const auto sinceEpoch = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceEpoch));
+}
+
+// Removes temporary files of the same target that an earlier run left behind when
+// it was killed while saving. A file still locked is being written right now.
+void RemoveStaleTemporaries(const std::string& prefixPath) {
+    const std::string dir = DirectoryOf(prefixPath);
+    const std::string prefix = BaseNameOf(prefixPath);
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder) return;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix) || name.size() != prefix.size() + kRandomTail) continue;
+        const int fd = ::openat(::dirfd(folder), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                           ModificationTime(st) < kProgramStart &&
+                           ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (stale) ::unlinkat(::dirfd(folder), entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(folder);
+}
+
+// Gives a new file the owner, group and mode of the file it replaces; the owner
+// only where the process may set it. A new file gets the mode any new file gets.
+int TakeOverOwnerAndMode(int fd, const std::optional<struct stat>& replaced) {
+    if (!replaced) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return ::fchmod(fd, 0666 & ~mask);
+    }
+    if (::fchown(fd, replaced->st_uid, replaced->st_gid) != 0) {
+        [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), replaced->st_gid);
+    }
+    return ::fchmod(fd, replaced->st_mode & 07777);
 }
 
 // Makes the rename itself durable; a failure here loses nothing, so it is ignored.
@@ -43,20 +128,49 @@ void SyncDirectory(const std::string& dir) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string targetPath) : target_(std::move(targetPath)) {
-    struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        ThrowFileErrno(FileAction::Create, target_, EISDIR);
+AtomicFile::AtomicFile(std::string targetPath)
+    : target_(std::move(targetPath)), destination_(FinalLinkTarget(target_)) {
+    std::optional<struct stat> existing;
+    int writable = -1;  // the existing file opened for writing, or -1
+    int refusal = 0;    // why it could not be
+    if (struct stat st {}; ::stat(destination_.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) ThrowFileError(FileAction::Create, target_, NotAFileReason(st.st_mode));
+        existing = st;
+        writable = ::open(destination_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (writable < 0) refusal = errno;
+        // A rename would split the hard links: only the name written would see the save.
+        if (writable >= 0 && st.st_nlink > 1) {
+            writeInPlace(writable);
+            return;
+        }
     }
-    std::string pattern = DirectoryOf(target_) + "/." + BaseNameOf(target_) + ".XXXXXX";
+    std::string pattern = TemporaryPrefix(destination_) + std::string(kRandomTail, 'X');
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) ThrowFileErrno(FileAction::Create, target_, errno);
+    if (fd_ < 0) {
+        const int error = errno;
+        // The folder refuses new files, but the file itself may be written.
+        if (writable >= 0 && (error == EACCES || error == EPERM)) {
+            writeInPlace(writable);
+            return;
+        }
+        if (writable >= 0) ::close(writable);
+        ThrowFileErrno(FileAction::Create, target_, error);
+    }
     temp_ = std::move(pattern);
-    if (::fchmod(fd_, ModeForTarget(target_)) != 0) fail(errno);
+    if (writable >= 0) ::close(writable);
+    // A file the user may not write is not replaced behind the protection's back.
+    if (existing && writable < 0) fail(refusal);
+    ::flock(fd_, LOCK_EX);  // tells a cleaning run that the file is in use
+    if (TakeOverOwnerAndMode(fd_, existing) != 0) fail(errno);
 }
 
 AtomicFile::~AtomicFile() {
     discard();
+}
+
+void AtomicFile::writeInPlace(int fd) {
+    fd_ = fd;
+    inPlace_ = true;
 }
 
 void AtomicFile::write(const void* data, std::size_t size) {
@@ -70,17 +184,23 @@ void AtomicFile::write(const void* data, std::size_t size) {
         if (written == 0) fail(ENOSPC);
         bytes += written;
         size -= static_cast<std::size_t>(written);
+        written_ += written;
     }
 }
 
 void AtomicFile::commit() {
+    // In place the new content was written over the old one; cut off what is left of it.
+    if (inPlace_ && ::ftruncate(fd_, written_) != 0) fail(errno);
     if (::fsync(fd_) != 0) fail(errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail(errno);
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno);
+    if (inPlace_) return;
+    if (::rename(temp_.c_str(), destination_.c_str()) != 0) fail(errno);
+    const std::string prefix = temp_.substr(0, temp_.size() - kRandomTail);
     temp_.clear();
-    SyncDirectory(DirectoryOf(target_));
+    SyncDirectory(DirectoryOf(destination_));
+    RemoveStaleTemporaries(prefix);
 }
 
 void AtomicFile::discard() noexcept {

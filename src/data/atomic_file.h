@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -7,6 +9,13 @@
 // was: the bytes go to a temporary file beside the target, which is flushed to disk
 // and then renamed over the target by commit(). Destroying the object before
 // commit() removes the temporary file. Every failure throws FileError naming the target.
+//
+// The file that is there is respected: a symbolic link is followed to its final
+// target, which gets the new content while the links stay links; the replacement
+// keeps the old file's mode, owner and group; a file the user may not write is
+// refused. Only where a rename cannot do the job (several hard links to the file, or
+// a writable file in a folder that is not) the file is overwritten in place, which
+// no longer guarantees the old content after a failure.
 class AtomicFile {
 public:
     explicit AtomicFile(std::string targetPath);
@@ -18,15 +27,17 @@ public:
     void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
     void commit();
 
-    const std::string& targetPath() const { return target_; }
-
 private:
+    void writeInPlace(int fd);
     void discard() noexcept;
     [[noreturn]] void fail(int errorNumber);
 
-    std::string target_;
-    std::string temp_;
+    std::string target_;       // as the caller named it, for messages
+    std::string destination_;  // the file actually written: the end of the link chain
+    std::string temp_;         // empty when writing in place
     int fd_ = -1;
+    bool inPlace_ = false;
+    off_t written_ = 0;
 };
 
 // Replaces the file at path with bytes in one step.

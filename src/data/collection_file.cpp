@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <new>
 
 #include "atomic_file.h"
 #include "file_error.h"
@@ -85,6 +86,34 @@ private:
     int fd_;
 };
 
+// Room for the records of a file of fileSize bytes, taken at once so the lists do
+// not grow step by step; only where it can fit into the memory the machine has.
+void ReserveFor(std::size_t fileSize, TDatBas& store) {
+    const auto expectedRows = fileSize / sizeof(TDateiSatz);
+    const auto memory = static_cast<std::size_t>(::sysconf(_SC_PHYS_PAGES)) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    if (expectedRows > memory / (sizeof(TFilm) + sizeof(TSpiel))) return;
+    store.films().reserve(static_cast<std::size_t>(store.FilmCount()) + expectedRows);
+    store.spiele().reserve(static_cast<std::size_t>(store.SpielCount()) + expectedRows);
+}
+
+void ReadRows(int fd, std::size_t fileSize, const std::string& path, TDatBas& store, CollectionLines& lines) {
+    ReserveFor(fileSize, store);
+    // One row more than the file holds, so its end is seen in the first short read.
+    const std::size_t blockRows = std::min(kRowsPerBlock, fileSize / sizeof(TDateiSatz) + 1);
+    auto block = std::make_unique<TDateiSatz[]>(blockRows);
+    char* bytes = reinterpret_cast<char*>(block.get());
+    for (;;) {
+        const std::size_t got = ReadFully(fd, bytes, blockRows * sizeof(TDateiSatz), path);
+        const std::size_t wholeRows = got / sizeof(TDateiSatz);
+        for (std::size_t i = 0; i < wholeRows; ++i) TakeRow(block[i], store, lines);
+        if (got % sizeof(TDateiSatz) != 0) {
+            ThrowFileError(FileAction::Read, path,
+                           "Lesen über das Dateiende hinaus, die letzte Zeile der Datei ist unvollständig");
+        }
+        if (got < blockRows * sizeof(TDateiSatz)) break;
+    }
+}
+
 }  // namespace
 
 void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines,
@@ -116,33 +145,31 @@ void WriteCollectionFile(const std::string& path, const TDatBas& store, const Co
     file.commit();
 }
 
+bool IsOrdinaryFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines& lines,
                         const std::function<void()>& onOpened) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) ThrowFileErrno(FileAction::Open, path, errno);
-
+    // The kind is told before opening: opening a pipe waits for a writer, opening a
+    // device may act on it.
     struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) ThrowFileError(FileAction::Open, path, NotAFileReason(st.st_mode));
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) ThrowFileErrno(FileAction::Open, path, errno);
+    // Swapped for another kind since the look above.
     if (::fstat(fd.get(), &st) != 0) ThrowFileErrno(FileAction::Read, path, errno);
-    if (S_ISDIR(st.st_mode)) ThrowFileErrno(FileAction::Read, path, EISDIR);
-    // A device or a pipe has no end a collection could be read to (think of /dev/zero).
-    if (!S_ISREG(st.st_mode)) ThrowFileError(FileAction::Read, path, "Das ist keine gewöhnliche Datei, sondern ein Gerät");
+    if (!S_ISREG(st.st_mode)) ThrowFileError(FileAction::Read, path, NotAFileReason(st.st_mode));
     if (onOpened) onOpened();
-    const auto expectedRows = static_cast<std::size_t>(st.st_size) / sizeof(TDateiSatz);
-    store.films().reserve(static_cast<std::size_t>(store.FilmCount()) + expectedRows);
-    store.spiele().reserve(static_cast<std::size_t>(store.SpielCount()) + expectedRows);
-
-    // One row more than the file holds, so its end is seen in the first short read.
-    const std::size_t blockRows = std::min(kRowsPerBlock, expectedRows + 1);
-    auto block = std::make_unique<TDateiSatz[]>(blockRows);
-    char* bytes = reinterpret_cast<char*>(block.get());
-    for (;;) {
-        const std::size_t got = ReadFully(fd.get(), bytes, blockRows * sizeof(TDateiSatz), path);
-        const std::size_t wholeRows = got / sizeof(TDateiSatz);
-        for (std::size_t i = 0; i < wholeRows; ++i) TakeRow(block[i], store, lines);
-        if (got % sizeof(TDateiSatz) != 0) {
-            ThrowFileError(FileAction::Read, path,
-                           "Lesen über das Dateiende hinaus, die letzte Zeile der Datei ist unvollständig");
-        }
-        if (got < blockRows * sizeof(TDateiSatz)) break;
+    try {
+        ReadRows(fd.get(), static_cast<std::size_t>(st.st_size), path, store, lines);
+    } catch (const std::bad_alloc&) {
+        // Half a collection would look like the whole one; free it all.
+        store.FilmClear();
+        store.SpielClear();
+        lines = CollectionLines();
+        throw FileError("Die Datei \"" + path + "\" ist zu groß für den verfügbaren Arbeitsspeicher.", path,
+                        "zu groß für den verfügbaren Arbeitsspeicher");
     }
 }

@@ -34,8 +34,14 @@ struct CollectionLines {
 void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines,
                          const std::function<void()>& onCreated = {});
 
+// Whether path names an ordinary file (after following links): a folder, a pipe or
+// a device is no collection file. Tells without opening, so a pipe cannot block.
+bool IsOrdinaryFile(const std::string& path);
+
 // Appends the entries of the file at path to store and lines, skipping placeholder
 // slots. onOpened runs once the file is open, before the first row is read. A torn
-// last row throws FileError after all whole rows have been taken.
+// last row throws FileError after all whole rows have been taken. A folder, pipe or
+// device is refused without blocking. When memory runs out, store and lines are left
+// empty and a FileError says the file is too large.
 void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines& lines,
                         const std::function<void()>& onOpened = {});

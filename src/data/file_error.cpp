@@ -1,5 +1,7 @@
 #include "file_error.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -19,10 +21,17 @@ std::string GermanErrorReason(int errorNumber) {
     case EMFILE:
     case ENFILE: return "Zu viele offene Dateien";
     case EBUSY: return "Die Datei wird gerade benutzt";
+    case ELOOP: return "Zu viele symbolische Verknüpfungen";
     case ENXIO:
     case ENODEV: return "Das Gerät ist nicht verfügbar";
     default: return std::string("Systemfehler ") + std::to_string(errorNumber) + " (" + std::strerror(errorNumber) + ")";
     }
+}
+
+std::string NotAFileReason(mode_t mode) {
+    if (S_ISDIR(mode)) return GermanErrorReason(EISDIR);
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "Das ist keine gewöhnliche Datei, sondern ein Gerät";
+    return "Das ist keine gewöhnliche Datei";
 }
 
 void ThrowFileError(FileAction action, const std::string& path, const std::string& reason) {

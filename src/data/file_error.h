@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +22,10 @@ private:
 
 // German text for an errno value ("Zugriff verweigert", ...).
 std::string GermanErrorReason(int errorNumber);
+
+// German text for a file of a kind other than an ordinary file (st_mode of stat):
+// a folder, a device, a pipe.
+std::string NotAFileReason(mode_t mode);
 
 // The actions a message can name; each has its own German sentence.
 enum class FileAction { Open, Read, Create, Write };

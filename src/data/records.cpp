@@ -12,6 +12,16 @@ void ShortStr::zeroTail() {
     std::memset(chars + length, 0, kMaxLength - length);
 }
 
+std::string LineBreaksToBlanks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // CR LF: the LF stands for both
+        out.push_back(text[i] == '\r' || text[i] == '\n' ? ' ' : text[i]);
+    }
+    return out;
+}
+
 std::string FilmEntryText(std::string_view name, std::string_view cdAnzahl, std::string_view cdFormat) {
     std::string text;
     text.reserve(name.size() + cdAnzahl.size() + cdFormat.size() + 9);

@@ -57,6 +57,10 @@ struct TSpiel {
 };
 static_assert(sizeof(TSpiel) == 1024);
 
+// A field or line holds one line of text: each CR, LF or CR LF in typed or pasted
+// text becomes one blank. Works on Windows-1252 and UTF-8 bytes alike.
+std::string LineBreaksToBlanks(std::string_view text);
+
 // The one-line forms under which films and games stand in the main window's lists.
 // The overloads on plain texts serve the add command, which forms the text from the
 // editing fields before they are cut to 255 characters.

@@ -22,6 +22,8 @@ public:
     bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
 
     // Throws FileError naming the settings file when the system refuses the write.
+    // A value with a line break cannot stand on one line of the file: it is not
+    // written, and the file stays as it was.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteBool(const std::string& section, const std::string& key, bool value);
 

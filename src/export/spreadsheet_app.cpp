@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "data/atomic_file.h"
@@ -15,24 +15,58 @@
 
 namespace {
 
-// libxlsxwriter writes to a name of its own choosing: a temporary name beside the
-// target, renamed over it once the workbook is complete.
+// A file of its own in the temporary folder, removed with the object. Its failure
+// is reported against the target, the file the person asked for.
+class ScratchFile {
+public:
+    ScratchFile(const std::string& suffix, const std::string& target) {
+        const char* folder = std::getenv("TMPDIR");
+        path_ = std::string(folder && *folder ? folder : "/tmp") + "/tessarin-XXXXXX" + suffix;
+        const int fd = ::mkostemps(path_.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+        if (fd < 0) {
+            path_.clear();
+            ThrowFileErrno(FileAction::Create, target, errno);
+        }
+        ::close(fd);
+    }
+    ~ScratchFile() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+void CopyInto(AtomicFile& file, const std::string& from, const std::string& target) {
+    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) ThrowFileErrno(FileAction::Write, target, errno);
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            const int error = errno;
+            ::close(fd);
+            if (got < 0) ThrowFileErrno(FileAction::Write, target, error);
+            return;
+        }
+        file.write(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// libxlsxwriter writes only to a file name of its own: a scratch file in the
+// temporary folder, which then goes to the target by the program's one write path.
 void SaveXlsx(const SheetTable& table, const std::string& path) {
-    const auto slash = path.rfind('/');
-    const std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".tessarin-" +
-                             std::to_string(::getpid()) + ".xlsx";
-    // Claim the temporary name first, so a folder without write rights is reported
-    // with its real reason.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) ThrowFileErrno(FileAction::Create, path, errno);
-    ::close(fd);
+    AtomicFile file(path);  // a refused target is reported before the work is done
+    const ScratchFile scratch(".xlsx", path);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;  // rows go out as they are written
-    lxw_workbook* book = workbook_new_opt(temp.c_str(), &options);
-    if (!book) {
-        std::remove(temp.c_str());
-        ThrowFileError(FileAction::Create, path, "Die Arbeitsmappe kann nicht angelegt werden");
-    }
+    lxw_workbook* book = workbook_new_opt(scratch.path().c_str(), &options);
+    if (!book) ThrowFileError(FileAction::Create, path, "Die Arbeitsmappe kann nicht angelegt werden");
     lxw_worksheet* sheet = workbook_add_worksheet(book, table.name.c_str());
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         for (std::size_t c = 0; c < table.rows[r].size(); ++c) {
@@ -42,14 +76,10 @@ void SaveXlsx(const SheetTable& table, const std::string& path) {
     }
     const lxw_error result = workbook_close(book);
     if (result != LXW_NO_ERROR) {
-        std::remove(temp.c_str());
         ThrowFileError(FileAction::Write, path, std::string("Fehler beim Schreiben der Arbeitsmappe (") + lxw_strerror(result) + ")");
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        std::remove(temp.c_str());
-        ThrowFileErrno(FileAction::Write, path, error);
-    }
+    CopyInto(file, scratch.path(), path);
+    file.commit();
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "views/suche.h"
 #include "views/uebersicht.h"
 
-TessarinWindows::TessarinWindows(Platform& platform, const QString& settingsPath, const QStringList& arguments) {
+TessarinWindows::TessarinWindows(Platform& platform, const QString& settingsPath, const QByteArrayList& arguments) {
     haupt_ = std::make_unique<TFHaupt>(platform, windows_, settingsPath, arguments);
     windows_.FHaupt = haupt_.get();
     optionen_ = std::make_unique<TFOptionen>(platform, *haupt_);

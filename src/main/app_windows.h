@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+#include <QByteArrayList>
 #include <memory>
 
 class Platform;
@@ -31,7 +31,8 @@ struct AppWindows {
 // Creates and owns the windows.
 class TessarinWindows {
 public:
-    TessarinWindows(Platform& platform, const QString& settingsPath, const QStringList& arguments);
+    // arguments: the command line after the program name, as bytes.
+    TessarinWindows(Platform& platform, const QString& settingsPath, const QByteArrayList& arguments);
     ~TessarinWindows();
 
     AppWindows& windows() { return windows_; }

@@ -17,7 +17,7 @@ const QString kTitle = QStringLiteral(" Tessarin  [ v 1.0 ]");
 
 }  // namespace
 
-TFHaupt::TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, QStringList arguments,
+TFHaupt::TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, QByteArrayList arguments,
                  QWidget* parent)
     : QMainWindow(parent),
       platform_(platform),

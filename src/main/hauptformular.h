@@ -52,7 +52,7 @@ struct LinePanel {
 class TFHaupt : public QMainWindow {
     Q_OBJECT
 public:
-    TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, QStringList arguments,
+    TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, QByteArrayList arguments,
             QWidget* parent = nullptr);
     ~TFHaupt() override;
 
@@ -154,7 +154,8 @@ private:
     void emptyCollection();
     void setTitle(const QString& path);
     void markChanged() { DateiGeaendert_ = true; }
-    void readCollection(const QString& path);
+    // nativePath is what the system is asked for; shownName goes into the title.
+    void readCollection(const std::string& nativePath, const QString& shownName);
     bool collectionIsEmpty() const;
     CollectionLines collectionLines() const;
     void setupExportDialogs();
@@ -202,7 +203,7 @@ private:
     Platform& platform_;
     AppWindows& windows_;
     QString settingsPath_;
-    QStringList arguments_;
+    QByteArrayList arguments_;  // as the system passed them: file names are bytes
     std::unique_ptr<Ui::THauptformular> ui;
 
     std::unique_ptr<TDatBas> DatBas_;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "data/collection_file.h"
+#include "data/cp1252.h"
 #include "data/file_error.h"
 #include "data/statistics.h"
 #include "dialogs/optionen.h"
@@ -21,6 +22,13 @@ const QString kRememberedName = QStringLiteral("Tessarin Liste 1.tsl");
 FileDialog CollectionDialog(FileDialog::Kind kind, const QString& title) {
     return MakeFileDialog(kind, title, NameFilters(QStringLiteral("Tessarin - Listen *.tsl|*.tsl")),
                           QStringLiteral("tsl"));
+}
+
+// A file name as the title shows it: its bytes are UTF-8 on this system, and a name
+// from an older disk is most likely Latin-1 (Windows-1252).
+QString ShownFileName(const QByteArray& nativePath) {
+    const std::string bytes = nativePath.toStdString();
+    return QString::fromStdString(IsValidUtf8(bytes) ? bytes : Cp1252ToUtf8(bytes));
 }
 
 std::string FolderWithSeparator(const QString& path) {
@@ -50,16 +58,17 @@ void TFHaupt::applySettingsAtStart() {
 }
 
 void TFHaupt::loadStartupFile() {
-    if (!arguments_.isEmpty() && QFileInfo::exists(arguments_.constFirst())) {
-        readCollection(arguments_.constFirst());
+    if (!arguments_.isEmpty() && IsOrdinaryFile(arguments_.constFirst().toStdString())) {
+        readCollection(arguments_.constFirst().toStdString(), ShownFileName(arguments_.constFirst()));
         return;
     }
     if (!windows_.FOptionen->loadLastFile()) return;
     const QString last = QString::fromStdString(IniDatei_->ReadString(kDatei, "letzteDatei", ""));
-    if (!last.isEmpty() && QFileInfo::exists(last)) readCollection(last);
+    const std::string nativeLast = QFile::encodeName(last).toStdString();
+    if (!last.isEmpty() && IsOrdinaryFile(nativeLast)) readCollection(nativeLast, last);
 }
 
-void TFHaupt::readCollection(const QString& path) {
+void TFHaupt::readCollection(const std::string& nativePath, const QString& shownName) {
     CollectionLines lines;
     const auto takeLines = [&] {
         ui->LBVerleih->setLines(std::move(lines.verleih));
@@ -68,7 +77,7 @@ void TFHaupt::readCollection(const QString& path) {
         ShowLoadedCollection();
     };
     try {
-        ReadCollectionFile(QFile::encodeName(path).toStdString(), *DatBas_, lines, [&] { setTitle(path); });
+        ReadCollectionFile(nativePath, *DatBas_, lines, [&] { setTitle(shownName); });
     } catch (const FileError&) {
         // Whatever whole rows were read stay loaded; the error is still reported.
         takeLines();
@@ -86,7 +95,7 @@ void TFHaupt::MainLoadClick() {
         emptyCollection();
         IniDatei_->WriteString(kDatei, "letzteDatei", path->toStdString());
         IniDatei_->WriteString(kOptionen, "openfilepath", FolderWithSeparator(*path));
-        if (QFileInfo::exists(*path)) readCollection(*path);
+        if (QFileInfo::exists(*path)) readCollection(QFile::encodeName(*path).toStdString(), *path);
     }
     SBStatistikClick();
 }

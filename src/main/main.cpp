@@ -26,8 +26,9 @@ int main(int argc, char* argv[]) {
     QtPlatform platform;
     const QString settingsPath = QString::fromStdString(
         SettingsFilePath(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()));
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
+    // The arguments' bytes as they came: a file name need not be valid UTF-8.
+    QByteArrayList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QByteArray(argv[i]);
     TessarinWindows windows(platform, settingsPath, arguments);
     platform.setParentForDialogs(&windows.main());
     windows.main().show();

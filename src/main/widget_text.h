@@ -7,10 +7,12 @@
 #include <string_view>
 
 #include "data/cp1252.h"
+#include "data/records.h"
 
 // Where record text meets a widget: Windows-1252 bytes on one side, Unicode on the other.
+// Text from a widget is one line, whatever was pasted into it.
 inline QString ToWidgetText(std::string_view cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
-inline std::string FromWidgetText(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+inline std::string FromWidgetText(const QString& text) { return LineBreaksToBlanks(Utf8ToCp1252(text.toStdString())); }
 
 // The text of an edit field or an editable combo box.
 inline QString FieldText(const QWidget* field) {

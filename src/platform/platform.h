@@ -61,8 +61,8 @@ public:
     virtual ~Platform() = default;
 
     virtual MsgResult messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) = 0;
-    // The one-line input query with "OK" and "Abbrechen", at most 255 characters;
-    // nothing when cancelled.
+    // The one-line input query with "OK" and "Abbrechen", at most 255 characters,
+    // line breaks turned into blanks; nothing when cancelled.
     virtual std::optional<QString> inputQuery(const QString& caption, const QString& prompt) = 0;
     // Shows the dialog; on a choice stores it in dialog.fileName and returns it.
     virtual std::optional<QString> execFileDialog(FileDialog& dialog) = 0;

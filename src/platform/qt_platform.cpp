@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "data/records.h"
+
 namespace {
 
 // A message box that, for a Yes/No question, has no escape answer: Escape and the close
@@ -77,7 +79,7 @@ std::optional<QString> QtPlatform::inputQuery(const QString& caption, const QStr
     dialog.setTextValue(QString());
     if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(255);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.textValue();
+    return QString::fromStdString(LineBreaksToBlanks(dialog.textValue().toStdString()));
 }
 
 std::optional<QString> QtPlatform::execFileDialog(FileDialog& settings) {

@@ -47,6 +47,15 @@ TEST(Records, OnlyTheLowerCaseXAloneIsThePlaceholder) {
     EXPECT_FALSE(IsPlaceholderText(std::string_view("x\0", 2)));
 }
 
+TEST(Records, EachLineBreakBecomesOneBlank) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Alien\r\nTeil 2", "Alien Teil 2"},  {"Alien\nTeil 2", "Alien Teil 2"}, {"Alien\rTeil 2", "Alien Teil 2"},
+        {"a\n\nb", "a  b"},                  {"a\r\r\nb", "a  b"},             {"a\n\rb", "a  b"},
+        {"\r\n", " "},                       {"Gr\xF6\xDF" "e\t1", "Gr\xF6\xDF" "e\t1"}, {"", ""},
+    };
+    for (const auto& [text, line] : cases) EXPECT_EQ(LineBreaksToBlanks(text), line) << text;
+}
+
 TEST(Records, EntryTexts) {
     EXPECT_EQ(FilmEntryText(TFilm{"Beispiel", "2", "DVD", "Drama", "k"}), "Beispiel  ( 2 * DVD )");
     EXPECT_EQ(FilmEntryText(TFilm{"Leer", "", "", "", ""}), "Leer  (  *  )");

@@ -71,6 +71,26 @@ TEST_F(SettingsFileTest, RefusedWriteNamesTheSettingsFile) {
     EXPECT_EQ(ReadBytes(path), before);
 }
 
+TEST_F(SettingsFileTest, AValueWithALineBreakIsNotWrittenAndTheFileStaysWhole) {
+    ini.WriteString("Datei", "letzteDatei", "/daten/alt.tsl");
+    ini.WriteBool("Optionen", "filepathmerken", true);
+    const std::string before = ReadBytes(path);
+    for (const char* value : {"/daten/neu\n[Optionen]\nfilepathmerken=0\n.tsl", "/daten/a\rb.tsl", "/daten/a\r\nb.tsl"}) {
+        ini.WriteString("Datei", "letzteDatei", value);
+        EXPECT_EQ(ReadBytes(path), before);
+    }
+    EXPECT_EQ(ini.ReadString("Datei", "letzteDatei", ""), "/daten/alt.tsl");
+    EXPECT_TRUE(ini.ReadBool("Optionen", "filepathmerken", false));
+}
+
+TEST_F(SettingsFileTest, APipeInPlaceOfTheFileReadsAsDefaultsWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    const ChildResult result = RunInChild({.maxSeconds = 10}, [&](std::string&) {
+        return ini.ReadBool("Datei", "letztedateiladen", true) && ini.ReadString("Datei", "letzteDatei", "") == "" ? 0 : 1;
+    });
+    EXPECT_EQ(result.exitCode, 0) << "waited for the pipe or read something from it";
+}
+
 TEST(SettingsLocation, BesideTheProgramOrInTheUserConfigFolder) {
     TempDir programDir;
     EXPECT_EQ(SettingsFilePath(programDir.path()), programDir.path() + "/setup.ini");

@@ -1,13 +1,18 @@
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 #include "dialogs/aux_texts.h"
 #include "dialogs/info.h"
 #include "export/credits.h"
+#include "platform/qt_platform.h"
 #include "support/main_window_fixture.h"
 #include "ui_info.h"
 
@@ -174,6 +179,52 @@ TEST_F(Commands, InfoWindowAsksBeforeMailAndHomePage) {
     platform.expectOpenExternally(QString::fromStdString(c.makerHomePage));
     info.form().SpeedButton5->click();
     EXPECT_EQ(info.form().LVersion->text(), QStringLiteral("1.0"));
+}
+
+}  // namespace
+
+namespace {
+
+// Fields and input queries hold one line: a line break pasted into them becomes one
+// blank, so no list line, report or spreadsheet row is broken by it.
+class LineBreaks : public MainWindowTest {
+protected:
+    void paste(QWidget* field, const QString& text) {
+        QApplication::clipboard()->setText(text);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    }
+};
+
+TEST_F(LineBreaks, PastedIntoTheFieldsOfAFilmBecomeBlanks) {
+    paste(ui->EFFilm, QStringLiteral("Alien\r\nDirector's Cut\nTeil 2\rEnde"));
+    ui->EFCDAnzahl->setText(QStringLiteral("1"));
+    ui->EFCDFormat->setCurrentText(QStringLiteral("DVD"));
+    paste(ui->EFGenre->lineEdit(), QStringLiteral("Science\nFiction"));
+    QTest::mouseClick(ui->SBFilmadd, Qt::LeftButton);
+    EXPECT_EQ(Lines(ui->LBFilme), QStringList{QStringLiteral("Alien Director's Cut Teil 2 Ende  ( 1 * DVD )")});
+    TFilm film;
+    haupt->DatBas().FilmGet(1, film);
+    EXPECT_EQ(film.Genre.str(), "Science Fiction");
+}
+
+TEST_F(LineBreaks, AnsweredInAnInputQueryBecomeBlanks) {
+    platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:"), QStringLiteral("Tom:\r\nAlien\n"));
+    QTest::mouseClick(ui->SBVerleihadd, Qt::LeftButton);
+    EXPECT_EQ(Lines(ui->LBVerleih), QStringList{QStringLiteral("Tom: Alien ")});
+}
+
+TEST(QtPlatformInputQuery, ALineBreakPastedIntoTheQueryBecomesABlank) {
+    QtPlatform platform;
+    QApplication::clipboard()->setText(QStringLiteral("Tom:\r\nAlien"));
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        auto* edit = dialog->findChild<QLineEdit*>();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(platform.inputQuery(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:")), QStringLiteral("Tom: Alien"));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "data/collection_file.h"
 #include "data/settings_file.h"
@@ -237,7 +240,7 @@ TEST_F(Files, RefusedSettingsWriteReachesTheErrorReport) {
     addFilm(QStringLiteral("Alien"));
     const std::string unwritable = dir.file("fehlt/setup.ini");
     app.reset();
-    app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(unwritable), QStringList());
+    app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(unwritable), QByteArrayList());
     haupt = &app->main();
     ui = &haupt->form();
     // The first start writes both switches; each change handler reports its failure.
@@ -324,13 +327,79 @@ TEST_F(Files, TheSampleCollectionOpens) {
 
 namespace {
 
-TEST_F(Files, AFolderOrADeviceOnTheCommandLineIsReported) {
-    platform.expectErrorReportContaining(QStringLiteral("Ordner"));
-    start({QString::fromStdString(dir.path())});
+// Only an ordinary file counts as there: whatever else the argument or the last file
+// names, start-up goes on as for a missing file, silently and without waiting.
+TEST_F(Files, AFolderAPipeOrADeviceAtStartUpCountsAsMissing) {
+    addFilm(QStringLiteral("Zuletzt"));
+    save(path("last.tsl"));
+    IniFile(settingsPath()).WriteBool("Datei", "letztedateiladen", true);
+    ASSERT_EQ(::mkfifo(dir.file("rohr.tsl").c_str(), 0666), 0);
+    for (const QString& argument : {QString::fromStdString(dir.path()), path("rohr.tsl"), QStringLiteral("/dev/zero"),
+                                    QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(argument.toStdString());
+        start({argument});
+        EXPECT_EQ(filmNames(), std::vector<std::string>{"Zuletzt"});
+        EXPECT_EQ(haupt->windowTitle(), kTitle + QStringLiteral("  ( ") + path("last.tsl") + QStringLiteral(" )"));
+    }
+    IniFile(settingsPath()).WriteString("Datei", "letzteDatei", dir.file("rohr.tsl"));
+    start();
     EXPECT_EQ(haupt->DatBas().FilmCount(), 0);
-    platform.expectErrorReportContaining(QStringLiteral("Gerät"));
-    start({QStringLiteral("/dev/zero")});
-    EXPECT_EQ(haupt->windowTitle(), QStringLiteral(" Tessarin  [ v 1.0 ]"));
+    EXPECT_EQ(haupt->windowTitle(), kTitle);
+}
+
+TEST_F(Files, APipeChosenInTheOpenDialogIsReportedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(dir.file("rohr.tsl").c_str(), 0666), 0);
+    platform.expectFileDialog(kOpenTitle, path("rohr.tsl"));
+    platform.expectErrorReport(QStringLiteral("Die Datei \"") + path("rohr.tsl") +
+                               QStringLiteral("\" kann nicht geöffnet werden: Das ist keine gewöhnliche Datei."));
+    QTest::keyClick(haupt, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(haupt->DatBas().FilmCount(), 0);
+    EXPECT_EQ(haupt->windowTitle(), kTitle);
+}
+
+TEST_F(Files, ALatin1FileNameOnTheCommandLineOpensAndReadsWellInTheTitle) {
+    addFilm(QStringLiteral("Alien"));
+    save(path("neu.tsl"));
+    const std::string latin1 = dir.path() + "/Caf\xe9.tsl";  // not UTF-8
+    ASSERT_EQ(::rename(dir.file("neu.tsl").c_str(), latin1.c_str()), 0);
+    startWithBytes({QByteArray::fromStdString(latin1)});
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Alien"});
+    EXPECT_EQ(haupt->windowTitle(), kTitle + QStringLiteral("  ( ") + path("Café.tsl") + QStringLiteral(" )"));
+}
+
+TEST_F(Files, SavingThroughALinkWritesItsTargetAndKeepsItPrivate) {
+    fillCollection();
+    ASSERT_EQ(::mkdir(dir.file("daten").c_str(), 0777), 0);
+    WriteBytes(dir.file("daten/sammlung.tsl"), "alt");
+    ASSERT_EQ(::chmod(dir.file("daten/sammlung.tsl").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("daten/sammlung.tsl", dir.file("link.tsl").c_str()), 0);
+
+    platform.expectFileDialog(kSaveTitle, path("link.tsl"));
+    QTest::mouseClick(ui->SBFileSave, Qt::LeftButton);
+
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("link.tsl").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+    ASSERT_EQ(::stat(dir.file("daten/sammlung.tsl").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(dir.listing(), "daten\nlink.tsl\nsetup.ini\n");
+    EXPECT_FALSE(haupt->DateiGeaendert());
+
+    start({path("daten/sammlung.tsl")});
+    EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Brücke"}));
+    EXPECT_EQ(Lines(ui->LBSpieleW), (QStringList{"Quake", "Myst"}));
+}
+
+TEST_F(Files, AFileNameWithALineBreakIsSavedButNotRemembered) {
+    fillCollection();
+    save(path("sammlung.tsl"));
+    const std::string settings = ReadBytes(settingsPath());
+    const QString broken = path("zwei\nZeilen.tsl");
+    platform.expectFileDialog(kSaveTitle, broken);
+    QTest::keyClick(haupt, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(broken.toStdString()), ReadBytes(dir.file("sammlung.tsl")));
+    EXPECT_EQ(ReadBytes(settingsPath()), settings);
+    EXPECT_EQ(setting("Datei", "letzteDatei"), dir.file("sammlung.tsl"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -32,6 +33,13 @@ protected:
 
     // through: another platform than the scripted one, for tests that answer Qt's own dialogs.
     void start(const QStringList& arguments = {}, Platform* through = nullptr) {
+        QByteArrayList bytes;
+        for (const QString& argument : arguments) bytes << QFile::encodeName(argument);
+        startWithBytes(bytes, through);
+    }
+
+    // Starts with the command line as the system passes it.
+    void startWithBytes(const QByteArrayList& arguments, Platform* through = nullptr) {
         app.reset();
         app = std::make_unique<TessarinWindows>(through != nullptr ? *through : platform,
                                                 QString::fromStdString(settingsPath()), arguments);

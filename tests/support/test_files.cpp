@@ -52,6 +52,21 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+namespace {
+
+long long UsedAddressSpace() {
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0;
+    statm >> pages;
+    return pages * ::sysconf(_SC_PAGESIZE);
+}
+
+}  // namespace
+
+bool CanChangeUser() {
+    return ::geteuid() == 0;
+}
+
 ChildResult RunInChild(const ChildLimits& limits, const std::function<int(std::string& message)>& body) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
@@ -63,7 +78,13 @@ ChildResult RunInChild(const ChildLimits& limits, const std::function<int(std::s
             const rlimit limit{static_cast<rlim_t>(limits.maxFileBytes), static_cast<rlim_t>(limits.maxFileBytes)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
-        if (limits.unprivileged && ::geteuid() == 0) {
+        if (limits.extraMemoryBytes >= 0) {
+            const auto limit = static_cast<rlim_t>(UsedAddressSpace() + limits.extraMemoryBytes);
+            const rlimit memory{limit, limit};
+            ::setrlimit(RLIMIT_AS, &memory);
+        }
+        ::alarm(limits.maxSeconds);
+        if (limits.unprivileged && CanChangeUser()) {
             if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
         }
         std::string message;

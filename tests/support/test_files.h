@@ -32,11 +32,16 @@ struct ChildResult {
 struct ChildLimits {
     bool unprivileged = false;  // drop root rights, so folder permissions apply
     long long maxFileBytes = -1;  // RLIMIT_FSIZE; -1 leaves it as it is
+    long long extraMemoryBytes = -1;  // RLIMIT_AS: this much above what the child uses; -1 leaves it
+    unsigned maxSeconds = 60;  // a child that hangs is killed (exit code 128 + SIGALRM)
 };
 
 // Runs body in a forked child under the given limits; body returns the exit code and
 // may write a message. Lets tests provoke refused and short writes even as root.
 ChildResult RunInChild(const ChildLimits& limits, const std::function<int(std::string& message)>& body);
+
+// Whether the tests may act as another user (they run as root).
+bool CanChangeUser();
 
 // Runs action in a child under limits: exit code 1 with the error's text when it
 // throws FileError, 0 when it succeeds.
