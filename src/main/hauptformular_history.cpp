@@ -1,5 +1,7 @@
 // Taking changes to the collection back and doing them again ("Bearbeiten" menu).
 #include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include "main/hauptformular.h"
 #include "main/list_box.h"
@@ -32,6 +34,30 @@ private:
     std::function<TListBox*(CollectionList)> listBox_;
 };
 
+// Lets the editing fields keep the keys of the undo and redo items, so that they take
+// back and redo the typing in the field; the collection's steps are left alone there.
+class FieldsKeepUndoKeys : public QObject {
+public:
+    FieldsKeepUndoKeys(QObject* parent, std::vector<const QAction*> actions)
+        : QObject(parent), actions_(std::move(actions)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return QObject::eventFilter(watched, event);
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* action : actions_) {
+            if (action->shortcuts().contains(pressed)) {
+                event->accept();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<const QAction*> actions_;
+};
+
 void ShowStepIn(QAction* action, const QString& caption, const EditStep* step) {
     action->setEnabled(step != nullptr);
     action->setText(step ? caption + QStringLiteral(": ") + QString::fromStdString(step->name()) : caption);
@@ -47,6 +73,8 @@ void TFHaupt::setupUndo() {
             [this] { setHint(QStringLiteral("nimmt die letzte Änderung zurück")); });
     connect(ui->Wiederherstellen, &QAction::hovered, this,
             [this] { setHint(QStringLiteral("stellt die zuletzt zurückgenommene Änderung wieder her")); });
+    auto* fieldKeys = new FieldsKeepUndoKeys(this, {ui->Rueckgaengig, ui->Wiederherstellen});
+    for (QLineEdit* field : ui->centralwidget->findChildren<QLineEdit*>()) field->installEventFilter(fieldKeys);
 }
 
 void TFHaupt::recordStep(std::unique_ptr<EditStep> step) {

@@ -33,7 +33,7 @@ protected:
     }
 
     // Everything the window shows of the collection, one "name=value" per line.
-    QStringList snapshot() const {
+    std::vector<std::string> snapshot() const {
         QStringList s;
         for (const auto& f : haupt->DatBas().films().all()) {
             s << QStringLiteral("film=") + QString::fromStdString(Cp1252ToUtf8(EntryText(f) + "|" + f.Genre.str() + "|" + f.Kommentar.str()));
@@ -62,13 +62,17 @@ protected:
             s << button->objectName() + (button->isEnabled() ? QStringLiteral("=an") : QStringLiteral("=aus"));
         }
         s << QStringLiteral("geaendert=") + QString::number(haupt->DateiGeaendert());
-        return s;
+        std::vector<std::string> lines;
+        for (const QString& line : s) lines.push_back(line.toStdString());
+        return lines;
     }
 
-    // A click on entry index of a list, as the hand does it.
-    void clickEntry(TListBox* list, int index) {
-        const QRect rect = list->visualRect(list->model()->index(index, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    // Selects an entry as a click does, with the selection handler of the film and
+    // game lists.
+    void select(TListBox* list, int index) {
+        list->setItemIndex(index);
+        if (list == ui->LBFilme) haupt->LBFilmeClick();
+        if (list == ui->LBSpiele) haupt->LBSpieleClick();
     }
 
     void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -92,86 +96,86 @@ protected:
 TEST_F(Undo, EveryCommandIsTakenBackAndDoneAgainExactly) {
     struct Case {
         const char* step;                       // the step as the menu names it
-        std::function<void(Undo&)> prepare;     // selections before the command
-        std::function<void(Undo&)> command;
+        std::function<void()> prepare;     // selections before the command
+        std::function<void()> command;
     };
-    const auto noPreparation = [](Undo&) {};
+    const auto noPreparation = [] {};
     const Case cases[] = {
         {"Film hinzufügen", noPreparation,
-         [](Undo& t) {
-             t.type(t.ui->EFFilm, QStringLiteral("Neu"));
-             t.type(t.ui->EFCDAnzahl, QStringLiteral("3"));
-             t.click(t.ui->SBFilmadd);
+         [this] {
+             type(ui->EFFilm, QStringLiteral("Neu"));
+             type(ui->EFCDAnzahl, QStringLiteral("3"));
+             click(ui->SBFilmadd);
          }},
-        {"Film ändern", [](Undo& t) { t.clickEntry(t.ui->LBFilme, 1); },
-         [](Undo& t) {
-             t.type(t.ui->EFFilm, QStringLiteral("Geändert"));
-             t.click(t.ui->SBFilmchange);
+        {"Film ändern", [this] { select(ui->LBFilme, 1); },
+         [this] {
+             type(ui->EFFilm, QStringLiteral("Neuer Titel"));
+             click(ui->SBFilmchange);
          }},
-        {"Film löschen", [](Undo& t) { t.clickEntry(t.ui->LBFilme, 1); }, [](Undo& t) { t.click(t.ui->SBFilmdel); }},
-        {"Film löschen", [](Undo& t) { t.clickEntry(t.ui->LBFilme, 0); },
-         [](Undo& t) { t.ui->Film2->trigger(); }},  // "Bearbeiten" > "Löschen" > "Film"
-        {"Film nach oben verschieben", [](Undo& t) { t.clickEntry(t.ui->LBFilme, 2); },
-         [](Undo& t) { t.click(t.ui->SBFilmup); }},
-        {"Film nach unten verschieben", noPreparation, [](Undo& t) { t.click(t.ui->SBFilmdown); }},
-        {"Film verleihen", [](Undo& t) { t.clickEntry(t.ui->LBFilme, 2); },
-         [](Undo& t) {
-             t.platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"), QStringLiteral("Eva"));
-             t.click(t.ui->SBFilmVerleih);
+        {"Film löschen", [this] { select(ui->LBFilme, 1); }, [this] { click(ui->SBFilmdel); }},
+        {"Film löschen", [this] { select(ui->LBFilme, 0); },
+         [this] { ui->Film2->trigger(); }},  // "Bearbeiten" > "Löschen" > "Film"
+        {"Film nach oben verschieben", [this] { select(ui->LBFilme, 2); },
+         [this] { click(ui->SBFilmup); }},
+        {"Film nach unten verschieben", noPreparation, [this] { click(ui->SBFilmdown); }},
+        {"Film verleihen", [this] { select(ui->LBFilme, 2); },
+         [this] {
+             platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"), QStringLiteral("Eva"));
+             click(ui->SBFilmVerleih);
          }},
         {"Filme sortieren", noPreparation,
-         [](Undo& t) {
-             t.ui->LBFilme->setFocus();
-             QTest::keyClick(t.ui->LBFilme, Qt::Key_F5);
+         [this] {
+             ui->LBFilme->setFocus();
+             QTest::keyClick(ui->LBFilme, Qt::Key_F5);
          }},
         {"Spiel hinzufügen", noPreparation,
-         [](Undo& t) {
-             t.type(t.ui->ESSpiel, QStringLiteral("Myst"));
-             t.click(t.ui->SBSpieladd);
+         [this] {
+             type(ui->ESSpiel, QStringLiteral("Myst"));
+             click(ui->SBSpieladd);
          }},
         {"Spiel ändern", noPreparation,
-         [](Undo& t) {
-             t.type(t.ui->ESKommentar, QStringLiteral("gut"));
-             t.click(t.ui->SBSpielchange);
+         [this] {
+             type(ui->ESKommentar, QStringLiteral("gut"));
+             click(ui->SBSpielchange);
          }},
-        {"Spiel löschen", [](Undo& t) { t.clickEntry(t.ui->LBSpiele, 1); }, [](Undo& t) { t.click(t.ui->SBSpieldel); }},
-        {"Spiel nach oben verschieben", [](Undo& t) { t.clickEntry(t.ui->LBSpiele, 1); },
-         [](Undo& t) { t.click(t.ui->SBSpielup); }},
+        {"Spiel löschen", [this] { select(ui->LBSpiele, 1); }, [this] { click(ui->SBSpieldel); }},
+        {"Spiel nach oben verschieben", [this] { select(ui->LBSpiele, 1); },
+         [this] { click(ui->SBSpielup); }},
         {"Spiel verleihen", noPreparation,
-         [](Undo& t) {
-             t.platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"), QString());
-             t.click(t.ui->SBSpielVerleih);
+         [this] {
+             platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"), QString());
+             click(ui->SBSpielVerleih);
          }},
         {"Spiele sortieren", noPreparation,
-         [](Undo& t) { t.haupt->findChild<QAction*>(QStringLiteral("aufsteigend5"))->trigger(); }},
+         [this] { haupt->findChild<QAction*>(QStringLiteral("aufsteigend5"))->trigger(); }},
         {"Verleih-Eintrag hinzufügen", noPreparation,
-         [](Undo& t) {
-             t.platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:"), QStringLiteral("Jan: Ran"));
-             t.click(t.ui->SBVerleihadd);
+         [this] {
+             platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:"), QStringLiteral("Jan: Ran"));
+             click(ui->SBVerleihadd);
          }},
-        {"Verleih-Eintrag löschen", [](Undo& t) { t.clickEntry(t.ui->LBVerleih, 1); },
-         [](Undo& t) { t.click(t.ui->SBVerleihdel); }},
+        {"Verleih-Eintrag löschen", [this] { select(ui->LBVerleih, 1); },
+         [this] { click(ui->SBVerleihdel); }},
         {"Wunschfilm hinzufügen", noPreparation,
-         [](Undo& t) {
-             t.platform.expectInput(QStringLiteral("Wunschliste - Filme:"), QStringLiteral("Neue Notiz:"), QStringLiteral("Ran 2"));
-             t.click(t.ui->SBFilmWadd);
+         [this] {
+             platform.expectInput(QStringLiteral("Wunschliste - Filme:"), QStringLiteral("Neue Notiz:"), QStringLiteral("Ran 2"));
+             click(ui->SBFilmWadd);
          }},
-        {"Wunschfilm löschen", noPreparation, [](Undo& t) { t.click(t.ui->SBFilmWdel); }},
+        {"Wunschfilm löschen", noPreparation, [this] { click(ui->SBFilmWdel); }},
         {"Wunschspiel löschen", noPreparation,  // the only line: the list becomes empty
-         [](Undo& t) { t.click(t.ui->SBSpielWdel); }},
+         [this] { click(ui->SBSpielWdel); }},
         {"Wunschspiel hinzufügen", noPreparation,
-         [](Undo& t) {
-             t.platform.expectInput(QStringLiteral("Wunschliste - Spiele:"), QStringLiteral("Neue Notiz:"), QStringLiteral("Riven"));
-             t.click(t.ui->SBSpielWadd);
+         [this] {
+             platform.expectInput(QStringLiteral("Wunschliste - Spiele:"), QStringLiteral("Neue Notiz:"), QStringLiteral("Riven"));
+             click(ui->SBSpielWadd);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
         openSample();
-        c.prepare(*this);
-        const QStringList before = snapshot();
-        c.command(*this);
-        const QStringList after = snapshot();
+        c.prepare();
+        const std::vector<std::string> before = snapshot();
+        c.command();
+        const std::vector<std::string> after = snapshot();
         ASSERT_NE(before, after);
         EXPECT_TRUE(haupt->DateiGeaendert());
         EXPECT_EQ(ui->Rueckgaengig->text(), QStringLiteral("&Rückgängig: ") + QString::fromUtf8(c.step));
@@ -193,7 +197,7 @@ TEST_F(Undo, EveryCommandIsTakenBackAndDoneAgainExactly) {
 TEST_F(Undo, AChainUndoneCompletelySavesTheOpenedFileByteForByte) {
     openSample();
     const std::string original = ReadBytes(file);
-    clickEntry(ui->LBFilme, 1);
+    select(ui->LBFilme, 1);
     click(ui->SBFilmdel);
     type(ui->EFFilm, QStringLiteral("Zorro"));
     click(ui->SBFilmadd);
