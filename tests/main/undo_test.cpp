@@ -293,6 +293,32 @@ TEST_F(Undo, InAnEditingFieldTheKeysUndoAndRedoTheTypingOnly) {
     EXPECT_EQ(ui->LBFilme->count(), 3);
 }
 
+TEST_F(Undo, TheMenuItemsTakeBackAndRedoByMouseAndAccessKey) {
+    openSample();
+    click(ui->SBFilmdel);
+    QMenu* menu = ui->Bearbeiten1;
+    const auto openMenu = [&] {
+        QTest::mouseClick(ui->MainMenu, Qt::LeftButton, Qt::NoModifier,
+                          ui->MainMenu->actionGeometry(menu->menuAction()).center());
+        QTRY_VERIFY(menu->isVisible());
+    };
+    openMenu();
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(ui->Rueckgaengig).center());
+    EXPECT_EQ(ui->LBFilme->count(), 3);
+    EXPECT_FALSE(haupt->DateiGeaendert());
+
+    openMenu();
+    QTest::keyClick(menu, Qt::Key_W);
+    EXPECT_EQ(ui->LBFilme->count(), 2);
+    EXPECT_TRUE(haupt->DateiGeaendert());
+
+    // With nothing to redo the item is disabled and its access key does nothing.
+    openMenu();
+    QTest::keyClick(menu, Qt::Key_W);
+    EXPECT_EQ(ui->LBFilme->count(), 2);
+    QTest::keyClick(menu, Qt::Key_Escape);
+}
+
 TEST_F(Undo, MenuItemsStandAtTheTopOfBearbeitenWithTheirHints) {
     const QList<QAction*> items = ui->Bearbeiten1->actions();
     ASSERT_GE(items.size(), 4);
