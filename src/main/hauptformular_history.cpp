@@ -18,19 +18,21 @@ public:
     explicit ListBoxLines(std::function<TListBox*(CollectionList)> listBox) : listBox_(std::move(listBox)) {}
 
     void insertLine(CollectionList list, int index, std::string line) override {
-        TListBox* box = listBox_(list);
-        std::vector<std::string> lines = box->lines();
-        lines.insert(lines.begin() + index, std::move(line));
-        box->setLines(std::move(lines));
+        edit(list, [&](std::vector<std::string>& lines) { lines.insert(lines.begin() + index, std::move(line)); });
     }
     void removeLine(CollectionList list, int index) override {
-        TListBox* box = listBox_(list);
-        std::vector<std::string> lines = box->lines();
-        lines.erase(lines.begin() + index);
-        box->setLines(std::move(lines));
+        edit(list, [&](std::vector<std::string>& lines) { lines.erase(lines.begin() + index); });
     }
 
 private:
+    template <typename Change>
+    void edit(CollectionList list, Change change) {
+        TListBox* box = listBox_(list);
+        std::vector<std::string> lines = box->lines();
+        change(lines);
+        box->setLines(std::move(lines));
+    }
+
     std::function<TListBox*(CollectionList)> listBox_;
 };
 
