@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <functional>
 
 #include "main/hauptformular.h"
 #include "main/list_box.h"
