@@ -1,5 +1,6 @@
 // Editing commands of the main window on lists of 100,000 entries each (offscreen).
 // Goal: every command well under 50 ms.
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
@@ -124,8 +125,48 @@ void BM_FillFilmTable(benchmark::State& state) {
     for (auto _ : state) f.app->windows().FUebersicht->FillFilmTable(f.app->main().DatBas());
 }
 
+// Takes the last step back and does it again; each iteration runs both.
+void UndoAndRedo(benchmark::State& state) {
+    TFHaupt& haupt = Main().app->main();
+    for (auto _ : state) {
+        haupt.RueckgaengigClick();
+        haupt.WiederherstellenClick();
+    }
+}
+
+void BM_UndoRedoFilmSort(benchmark::State& state) {
+    Main().app->main().findChild<QAction*>(QStringLiteral("absteigend1"))->trigger();
+    UndoAndRedo(state);
+}
+
+void BM_UndoRedoFilmDelete(benchmark::State& state) {
+    auto& f = Main();
+    f.ui->LBFilme->setItemIndex(kEntries / 2);
+    f.ui->SBFilmdel->click();
+    UndoAndRedo(state);
+}
+
+void BM_UndoRedoGameChange(benchmark::State& state) {
+    auto& f = Main();
+    f.ui->LBSpiele->setItemIndex(kEntries / 2);
+    f.ui->ESKommentar->setText(QStringLiteral("geändert"));
+    f.ui->SBSpielchange->click();
+    UndoAndRedo(state);
+}
+
+void BM_UndoRedoWishDelete(benchmark::State& state) {
+    auto& f = Main();
+    f.ui->LBFilmeW->setItemIndex(kEntries / 2);
+    f.ui->SBFilmWdel->click();
+    UndoAndRedo(state);
+}
+
 }  // namespace
 
+BENCHMARK(BM_UndoRedoFilmSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRedoFilmDelete)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRedoGameChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRedoWishDelete)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchMatchingEveryFilm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillFilmTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddAndDeleteFilm)->Unit(benchmark::kMillisecond);

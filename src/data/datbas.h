@@ -21,6 +21,10 @@ public:
         if (contains(n)) out = items_[n - 1];
     }
     void add(const Record& record) { items_.push_back(record); }
+    // Puts a copy at position n (1..count+1); the records from n on move down one place.
+    void insert(int n, const Record& record) {
+        if (n >= 1 && n <= count() + 1) items_.insert(items_.begin() + (n - 1), record);
+    }
     void set(int n, const Record& record) {
         if (contains(n)) items_[n - 1] = record;
     }

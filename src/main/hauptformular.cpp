@@ -38,6 +38,7 @@ TFHaupt::TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, 
     buildPopupMenus();
     setupHints();
     connectCommands();
+    setupUndo();
     FormCreate();
 }
 
@@ -119,6 +120,8 @@ void TFHaupt::emptyCollection() {
     DatBas_->SpielClear();
     for (TListBox* list : {ui->LBVerleih, ui->LBSpiele, ui->LBFilme, ui->LBFilmeW, ui->LBSpieleW}) list->clear();
     DateiGeaendert_ = false;
+    history_.clear();
+    updateUndoActions();
     for (const RecordPanel& panel : {filmPanel(), spielPanel()}) {
         for (QAbstractButton* button : panel.buttons) button->setEnabled(false);
     }

@@ -9,6 +9,7 @@
 
 #include "data/collection_file.h"
 #include "data/datbas.h"
+#include "data/edit_history.h"
 #include "data/settings_file.h"
 #include "export/exports.h"
 #include "platform/platform.h"
@@ -34,6 +35,8 @@ struct RecordPanel {
     QString addEmptyTitleText;
     QString addEmptyTitleCaption;
     QString changeEmptyTitleText;
+    QString stepSubject;   // names the undo steps: "Film löschen"
+    QString sortStepName;
 };
 
 // Asked by New and Open when the collection has unsaved changes.
@@ -44,6 +47,8 @@ struct LinePanel {
     TListBox* list = nullptr;
     QAbstractButton* deleteButton = nullptr;
     QString addCaption;
+    CollectionList which = CollectionList::Verleih;
+    QString stepSubject;  // names the undo steps: "Wunschfilm löschen"
 };
 
 // The main window: the collection's five lists with their editing commands, the
@@ -63,6 +68,10 @@ public:
     void MainNewClick();
     void MainCloseClick();
     void SBStatistikClick();
+
+    // Taking changes back and doing them again.
+    void RueckgaengigClick();
+    void WiederherstellenClick();
 
     // Films and games.
     void LBFilmeClick();
@@ -154,6 +163,11 @@ private:
     void emptyCollection();
     void setTitle(const QString& path);
     void markChanged() { DateiGeaendert_ = true; }
+    // Keeps a change that a command has just made, so that it can be taken back.
+    void recordStep(std::unique_ptr<EditStep> step);
+    void setupUndo();
+    void updateUndoActions();
+    void showStep(const EditStep& step, int selected);
     // nativePath is what the system is asked for; shownName goes into the title.
     void readCollection(const std::string& nativePath, const QString& shownName);
     bool collectionIsEmpty() const;
@@ -182,6 +196,7 @@ private:
     template <typename Record> void deleteRecord();
     template <typename Record> void moveRecord(int step);
     template <typename Record> void refillList(int select);
+    template <typename Record> void showRestoredList(int select);
     template <typename Record> void lendSelected();
     template <typename Record> void sortList(int key, bool ascending);
     template <typename Record> TDBSortTree<Record>& sortTree();
@@ -194,10 +209,11 @@ private:
     LinePanel verleihPanel() const;
     LinePanel filmWunschPanel() const;
     LinePanel spielWunschPanel() const;
+    LinePanel linePanel(CollectionList which) const;
     void addLine(const LinePanel& panel);
     void deleteLine(const LinePanel& panel);
     // Appends and selects a line; refuses one that the collection file cannot hold.
-    void appendLine(const LinePanel& panel, std::string line);
+    void appendLine(const LinePanel& panel, std::string line, const QString& stepName);
     void showWholeLine(const LinePanel& panel);
 
     Platform& platform_;
@@ -211,6 +227,7 @@ private:
     std::unique_ptr<TDBSortTreeS> SortTreeS_;
     std::unique_ptr<IniFile> IniDatei_;
     bool DateiGeaendert_ = false;
+    EditHistory history_;
     bool shown_ = false;
     FileDialog OpenDialog_;
     FileDialog SaveDialog_;

@@ -112,6 +112,7 @@ void TFHaupt::MainSaveClick() {
     }
     WriteCollectionFile(QFile::encodeName(*path).toStdString(), *DatBas_, collectionLines(), [&] { setTitle(*path); });
     DateiGeaendert_ = false;
+    history_.markClean();
 }
 
 void TFHaupt::SpeedButton1Click() {

@@ -37,51 +37,72 @@ int TFHaupt::outerHeight() const {
 }
 
 LinePanel TFHaupt::verleihPanel() const {
-    return {ui->LBVerleih, ui->SBVerleihdel, QStringLiteral("Verleih:")};
+    return {ui->LBVerleih, ui->SBVerleihdel, QStringLiteral("Verleih:"), CollectionList::Verleih,
+            QStringLiteral("Verleih-Eintrag")};
 }
 
 LinePanel TFHaupt::filmWunschPanel() const {
-    return {ui->LBFilmeW, ui->SBFilmWdel, QStringLiteral("Wunschliste - Filme:")};
+    return {ui->LBFilmeW, ui->SBFilmWdel, QStringLiteral("Wunschliste - Filme:"), CollectionList::FilmWuensche,
+            QStringLiteral("Wunschfilm")};
 }
 
 LinePanel TFHaupt::spielWunschPanel() const {
-    return {ui->LBSpieleW, ui->SBSpielWdel, QStringLiteral("Wunschliste - Spiele:")};
+    return {ui->LBSpieleW, ui->SBSpielWdel, QStringLiteral("Wunschliste - Spiele:"), CollectionList::SpielWuensche,
+            QStringLiteral("Wunschspiel")};
 }
 
-void TFHaupt::appendLine(const LinePanel& panel, std::string line) {
+LinePanel TFHaupt::linePanel(CollectionList which) const {
+    switch (which) {
+        case CollectionList::FilmWuensche: return filmWunschPanel();
+        case CollectionList::SpielWuensche: return spielWunschPanel();
+        default: return verleihPanel();
+    }
+}
+
+void TFHaupt::appendLine(const LinePanel& panel, std::string line, const QString& stepName) {
     if (IsPlaceholderText(line)) {
         platform_.messageBox(QStringLiteral("Der Eintrag „x“ kann in der Datei nicht gespeichert werden. "
                                             "Bitte geben Sie einen anderen Eintrag ein."),
                              QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::None);
         return;
     }
-    panel.list->append(std::move(line));
-    panel.list->setItemIndex(panel.list->count() - 1);
+    const int before = panel.list->itemIndex();
+    panel.list->append(line);
+    const int index = panel.list->count() - 1;
+    panel.list->setItemIndex(index);
     panel.list->setFocus();
     panel.deleteButton->setEnabled(true);
-    markChanged();
+    recordStep(LineInserted(stepName.toStdString(), panel.which, index, std::move(line), {before, index}));
     SBStatistikClick();
 }
 
 void TFHaupt::addLine(const LinePanel& panel) {
     const auto text = platform_.inputQuery(panel.addCaption, QStringLiteral("Neue Notiz:"));
     if (!text || text->isEmpty() || *text == QStringLiteral(" ")) return;
-    appendLine(panel, FromWidgetText(*text));
+    appendLine(panel, FromWidgetText(*text), panel.stepSubject + QStringLiteral(" hinzufügen"));
 }
 
 void TFHaupt::deleteLine(const LinePanel& panel) {
+    const int k = panel.list->itemIndex();
+    // The only line goes even when it is not selected.
+    const int removed = panel.list->count() == 1 ? 0 : k;
+    const std::string line = removed >= 0 ? panel.list->line(removed) : std::string();
     if (panel.list->count() == 1) {
         panel.list->clear();
         panel.deleteButton->setEnabled(false);
     } else {
-        const int k = panel.list->itemIndex();
         std::vector<std::string> lines = panel.list->lines();
         if (k >= 0) lines.erase(lines.begin() + k);
         panel.list->setLines(std::move(lines));
         panel.list->setItemIndex(k > 0 ? k - 1 : 0);
         panel.list->setFocus();
     }
-    markChanged();
+    if (removed >= 0) {
+        recordStep(LineRemoved((panel.stepSubject + QStringLiteral(" löschen")).toStdString(), panel.which, removed,
+                               line, {k, panel.list->itemIndex()}));
+    } else {
+        markChanged();
+    }
     SBStatistikClick();
 }
 

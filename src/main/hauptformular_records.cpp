@@ -48,6 +48,10 @@ void EnableButtons(const RecordPanel& panel, bool enabled) {
     for (QAbstractButton* button : panel.buttons) button->setEnabled(enabled);
 }
 
+std::string StepName(const RecordPanel& panel, const char* action) {
+    return panel.stepSubject.toStdString() + action;
+}
+
 }  // namespace
 
 RecordPanel TFHaupt::filmPanel() const {
@@ -60,6 +64,8 @@ RecordPanel TFHaupt::filmPanel() const {
     p.addEmptyTitleText = QStringLiteral("Bitte geben Sie einen Titel für den Film ein!");
     p.addEmptyTitleCaption = QStringLiteral("Fehler:");
     p.changeEmptyTitleText = QStringLiteral("Kein Filmname vorhanden!");
+    p.stepSubject = QStringLiteral("Film");
+    p.sortStepName = QStringLiteral("Filme sortieren");
     return p;
 }
 
@@ -73,6 +79,8 @@ RecordPanel TFHaupt::spielPanel() const {
     p.addEmptyTitleText = QStringLiteral("Bitte geben Sie einen Titel für das Spiel ein!");
     p.addEmptyTitleCaption = QStringLiteral("Fehler: Kein Spiele-Titel vorhanden!");
     p.changeEmptyTitleText = QStringLiteral("Kein Spielname vorhanden!");
+    p.stepSubject = QStringLiteral("Spiel");
+    p.sortStepName = QStringLiteral("Spiele sortieren");
     return p;
 }
 
@@ -115,13 +123,15 @@ void TFHaupt::addRecord() {
         SBStatistikClick();
         return;
     }
+    const int before = panel.list->itemIndex();
     const std::vector<std::string> texts = TypedTexts(panel);
     panel.list->append(EntryTextAsTyped(texts, static_cast<const Record*>(nullptr)));
     if (panel.list->count() == 1) EnableButtons(panel, true);
-    DatBas_->records<Record>().add(RecordFromTexts<Record>(texts));
+    const Record record = RecordFromTexts<Record>(texts);
+    DatBas_->records<Record>().add(record);
     panel.list->setItemIndex(panel.list->count() - 1);
     showSelected<Record>();
-    markChanged();
+    recordStep(RecordsAppended<Record>(StepName(panel, " hinzufügen"), {record}, {before, panel.list->itemIndex()}));
     SBStatistikClick();
 }
 
@@ -137,9 +147,13 @@ void TFHaupt::changeRecord() {
     // Without a selected entry the fields belong to no record; overwriting one would lose it.
     const int k = panel.list->itemIndex();
     if (k >= 0) {
-        DatBas_->records<Record>().set(k + 1, RecordFromTexts<Record>(TypedTexts(panel)));
+        auto& records = DatBas_->records<Record>();
+        Record before;
+        records.get(k + 1, before);
+        const Record after = RecordFromTexts<Record>(TypedTexts(panel));
+        records.set(k + 1, after);
         refillList<Record>(k);
-        markChanged();
+        recordStep(RecordReplaced<Record>(StepName(panel, " ändern"), k + 1, before, after, {k, k}));
     }
     SBStatistikClick();
 }
@@ -149,11 +163,19 @@ void TFHaupt::deleteRecord() {
     const RecordPanel panel = panelFor<Record>();
     panel.list->setFocus();
     const int k = panel.list->itemIndex();
-    DatBas_->records<Record>().remove(k + 1);
+    auto& records = DatBas_->records<Record>();
+    const bool removes = records.contains(k + 1);
+    Record removed;
+    records.get(k + 1, removed);
+    records.remove(k + 1);
     refillList<Record>(k > 0 ? k - 1 : 0);
     const bool empty = panel.list->count() == 0;
     if (empty) EnableButtons(panel, false);
-    markChanged();
+    if (removes) {
+        recordStep(RecordRemoved<Record>(StepName(panel, " löschen"), k + 1, removed, {k, panel.list->itemIndex()}));
+    } else {
+        markChanged();
+    }
     if (empty) {
         panel.number->setText(QStringLiteral("0"));
     } else {
@@ -170,7 +192,6 @@ void TFHaupt::moveRecord(int step) {
     const int k = panel.list->itemIndex();
     const int target = k + step;
     if (records.count() <= 1 || k < 0 || target < 0 || target >= panel.list->count()) return;
-    markChanged();
     Record selected;
     Record other;
     records.get(k + 1, selected);
@@ -178,6 +199,18 @@ void TFHaupt::moveRecord(int step) {
     records.set(target + 1, selected);
     records.set(k + 1, other);
     refillList<Record>(target);
+    showSelected<Record>();
+    const char* action = step < 0 ? " nach oben verschieben" : " nach unten verschieben";
+    recordStep(RecordsSwapped<Record>(StepName(panel, action), k + 1, target + 1, {k, target}));
+}
+
+// After a step was taken back or done again: the list from the store, the selection,
+// the fields and number label as the selection handler shows them, the buttons.
+template <typename Record>
+void TFHaupt::showRestoredList(int select) {
+    const RecordPanel panel = panelFor<Record>();
+    refillList<Record>(select);
+    EnableButtons(panel, panel.list->count() > 0);
     showSelected<Record>();
 }
 
@@ -190,7 +223,8 @@ void TFHaupt::lendSelected() {
     if (!note) return;
     const std::string& entry = panel.list->line(k);
     const bool noNote = note->isEmpty() || *note == QStringLiteral(" ");
-    appendLine(verleihPanel(), noNote ? entry : FromWidgetText(*note) + " - " + entry);
+    appendLine(verleihPanel(), noNote ? entry : FromWidgetText(*note) + " - " + entry,
+               panel.stepSubject + QStringLiteral(" verleihen"));
 }
 
 // The sort commands use these too.
@@ -198,6 +232,8 @@ template void TFHaupt::showSelected<TFilm>();
 template void TFHaupt::showSelected<TSpiel>();
 template void TFHaupt::refillList<TFilm>(int);
 template void TFHaupt::refillList<TSpiel>(int);
+template void TFHaupt::showRestoredList<TFilm>(int);
+template void TFHaupt::showRestoredList<TSpiel>(int);
 
 void TFHaupt::LBFilmeClick() { showSelected<TFilm>(); }
 void TFHaupt::LBSpieleClick() { showSelected<TSpiel>(); }

@@ -43,12 +43,19 @@ TDBSortTree<TSpiel>& TFHaupt::sortTree<TSpiel>() { return *SortTreeS_; }
 
 template <typename Record>
 void TFHaupt::sortList(int key, bool ascending) {
-    sortTree<Record>().Sort(key, ascending);
+    const RecordPanel panel = panelFor<Record>();
+    const int before = panel.list->itemIndex();
+    std::vector<std::uint32_t> order = sortTree<Record>().Sort(key, ascending);
     refillList<Record>(0);
     // The editing fields follow the highlighted first entry, so that "ändern" cannot
     // write the fields of the entry selected before the sort over another record.
     showSelected<Record>();
-    markChanged();
+    if (order.empty()) {
+        markChanged();
+    } else {
+        recordStep(RecordsReordered<Record>(panel.sortStepName.toStdString(), std::move(order),
+                                            {before, panel.list->itemIndex()}));
+    }
 }
 
 template <typename Record>

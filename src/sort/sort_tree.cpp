@@ -31,11 +31,11 @@ int CompareSortKeys(std::string_view a, std::string_view b) {
 // in n log n time and without the tree's depth. The folded keys are laid side by side
 // first, so the comparisons run over a compact block instead of the large records.
 template <typename Record>
-void TDBSortTree<Record>::Sort(int key, bool ascending) {
+std::vector<std::uint32_t> TDBSortTree<Record>::Sort(int key, bool ascending) {
     auto& list = store_.records<Record>();
     const auto& records = list.all();
     const std::size_t field = static_cast<std::size_t>(key - 1);
-    if (records.empty() || field >= Fields(records.front()).size()) return;
+    if (records.empty() || field >= Fields(records.front()).size()) return {};
 
     struct Entry {
         std::uint32_t offset;
@@ -62,6 +62,7 @@ void TDBSortTree<Record>::Sort(int key, bool ascending) {
     order.reserve(entries.size());
     for (const Entry& e : entries) order.push_back(e.record);
     list.reorder(order);
+    return order;
 }
 
 template class TDBSortTree<TFilm>;

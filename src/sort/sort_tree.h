@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "data/datbas.h"
 
@@ -12,11 +14,13 @@ int CompareSortKeys(std::string_view a, std::string_view b);
 // keeps records with equal keys in store order; descending is the exact reverse of
 // ascending, equal keys included. Key numbers count the record's fields from 1
 // (films: 1 Name .. 5 Kommentar; games: 1 Name, 2 CDAnzahl, 3 Genre, 4 Kommentar).
+// Sort returns the order it applied: record i now is the one that stood at order[i]
+// (empty when nothing was sorted).
 template <typename Record>
 class TDBSortTree {
 public:
     explicit TDBSortTree(TDatBas& store) : store_(store) {}
-    void Sort(int key, bool ascending);
+    std::vector<std::uint32_t> Sort(int key, bool ascending);
 
 private:
     TDatBas& store_;

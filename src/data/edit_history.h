@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "datbas.h"
+
+// The five lists of a collection; a step names the one it changed.
+enum class CollectionList { Filme, Spiele, Verleih, FilmWuensche, SpielWuensche };
+
+template <typename Record>
+constexpr CollectionList ListOf() {
+    return std::is_same_v<Record, TFilm> ? CollectionList::Filme : CollectionList::Spiele;
+}
+
+// The three line lists (lending list, film and game wishes), which the store does not
+// hold, as the steps change them.
+class LineLists {
+public:
+    virtual ~LineLists() = default;
+    // Puts line at index (0..count); the lines from index on move down one place.
+    virtual void insertLine(CollectionList list, int index, std::string line) = 0;
+    virtual void removeLine(CollectionList list, int index) = 0;
+};
+
+// The selected index of the changed list before and after the command; -1 for none.
+struct StepSelection {
+    int before = -1;
+    int after = -1;
+};
+
+// One command's change to the collection, taken back and done again in place. A step
+// keeps only what the command changed (the records or lines it added, removed or
+// overwrote, the two places of a move, the order of a sort), never a whole list.
+class EditStep {
+public:
+    EditStep(std::string name, CollectionList list, StepSelection selection)
+        : name_(std::move(name)), list_(list), selection_(selection) {}
+    virtual ~EditStep() = default;
+    EditStep(const EditStep&) = delete;
+    EditStep& operator=(const EditStep&) = delete;
+
+    virtual void undo(TDatBas& store, LineLists& lines) const = 0;
+    virtual void redo(TDatBas& store, LineLists& lines) const = 0;
+
+    // What the menu calls the step, in UTF-8 ("Film löschen").
+    const std::string& name() const { return name_; }
+    CollectionList list() const { return list_; }
+    StepSelection selection() const { return selection_; }
+
+private:
+    std::string name_;
+    CollectionList list_;
+    StepSelection selection_;
+};
+
+// Records appended at the end of the film or game list: one added record, or all
+// records of an import at once.
+template <typename Record>
+std::unique_ptr<EditStep> RecordsAppended(std::string name, std::vector<Record> records, StepSelection selection);
+// The record at position (1-based) overwritten: before by after.
+template <typename Record>
+std::unique_ptr<EditStep> RecordReplaced(std::string name, int position, const Record& before, const Record& after,
+                                         StepSelection selection);
+template <typename Record>
+std::unique_ptr<EditStep> RecordRemoved(std::string name, int position, const Record& record, StepSelection selection);
+// The records at two positions changed places.
+template <typename Record>
+std::unique_ptr<EditStep> RecordsSwapped(std::string name, int first, int second, StepSelection selection);
+// The list put into a new order: record i became the one that stood at order[i].
+template <typename Record>
+std::unique_ptr<EditStep> RecordsReordered(std::string name, std::vector<std::uint32_t> order, StepSelection selection);
+
+std::unique_ptr<EditStep> LineInserted(std::string name, CollectionList list, int index, std::string line,
+                                       StepSelection selection);
+std::unique_ptr<EditStep> LineRemoved(std::string name, CollectionList list, int index, std::string line,
+                                      StepSelection selection);
+
+// The steps of a session in order, with the place up to which they are done and the
+// place at which the collection matched its file (last open or save).
+class EditHistory {
+public:
+    // Adds a step that has just been done; the steps that were undone before are gone.
+    void record(std::unique_ptr<EditStep> step);
+    // Takes back the last done step and returns it; nullptr when there is none.
+    const EditStep* undo(TDatBas& store, LineLists& lines);
+    // Does the last undone step again and returns it; nullptr when there is none.
+    const EditStep* redo(TDatBas& store, LineLists& lines);
+
+    const EditStep* nextUndo() const { return done_ > 0 ? steps_[done_ - 1].get() : nullptr; }
+    const EditStep* nextRedo() const { return done_ < steps_.size() ? steps_[done_].get() : nullptr; }
+
+    // Forgets every step; the collection as it is now matches its file.
+    void clear();
+    // The collection as it is now matches its file.
+    void markClean() { clean_ = done_; }
+    bool isClean() const { return clean_ == done_; }
+
+private:
+    std::vector<std::unique_ptr<EditStep>> steps_;
+    std::size_t done_ = 0;                  // steps_[0, done_) are done
+    std::optional<std::size_t> clean_ = 0;  // none once the saved state can no longer be reached
+};
