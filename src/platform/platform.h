@@ -21,10 +21,27 @@ struct FileDialog {
     Kind kind = Kind::Open;
     QString title;
     QStringList filters;     // "Beschreibung (*.ext)" entries; the first is the default
-    QString defaultSuffix;   // appended when the user types a name without extension
+    QString defaultSuffix;   // for a name typed without extension under a filter of all files
+    QString selectedFilter;  // the filter chosen last, shown again; empty: the first
     QString fileName;        // proposed name, replaced by the chosen path after each use
     QString initialDir;
     bool confirmOverwrite = false;
+
+    // The extension added to a name typed without one while filter is chosen: the
+    // filter's own ("Excel-Arbeitsmappen (*.xlsx)" gives "xlsx"), else the default.
+    // The filter may be given by its description alone, as some dialogs report it.
+    QString suffixFor(const QString& filter) const {
+        for (const QString& entry : filters) {
+            if (entry != filter && !entry.startsWith(filter + QStringLiteral(" ("))) continue;
+            const QString pattern = entry.section(QLatin1Char('('), -1).section(QLatin1Char(')'), 0, 0).section(
+                QLatin1Char(' '), 0, 0);
+            const QString suffix = pattern.mid(2);
+            if (pattern.startsWith(QStringLiteral("*.")) && !suffix.isEmpty() && !suffix.contains(QLatin1Char('*'))) {
+                return suffix;
+            }
+        }
+        return defaultSuffix;
+    }
 };
 
 // The program's file dialogs all propose "Tessarin Liste" in the current folder; save

@@ -153,13 +153,13 @@ Lines DifHeader() {
 
 TEST(Dif, EmptyFilmList) {
     Lines expected = DifHeader();
-    const Lines rest = {"-1,0", "BOT", "1,0", " ", "1,0", "\"Die CD-Sammlung enthaelt 0 Filme\"",
+    const Lines rest = {"-1,0", "BOT", "1,0", "\" \"", "1,0", "\"Die CD-Sammlung enthaelt 0 Filme\"",
                         "-1,0", "BOT",
                         "-1,0", "BOT", "1,0", "\"Nummer\"", "1,0", "\"Filmname\"", "1,0", "\"CD-Anzahl\"", "1,0",
                         "\"CD-Format\"", "1,0", "\"Genre\"", "1,0", "\"Kommentar\"",
                         "-1,0", "BOT",
-                        "-1,0", "BOT", "1,0", " ",
-                        "-1,0", "BOT", "1,0", " ", "1,0",
+                        "-1,0", "BOT", "1,0", "\" \"",
+                        "-1,0", "BOT", "1,0", "\" \"", "1,0",
                         "\"Diese CD-Sammlung wurde erstellt mit: Tessarin v1.0  [ " +
                             Utf8ToCp1252(TessarinCredits().difHomePage) + " ]\"",
                         "-1,0", "EOD"};
