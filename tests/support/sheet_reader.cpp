@@ -56,13 +56,13 @@ ReadBack ReadSheet(SheetReader reader, const std::string& path) {
     std::istringstream in(ReadBytes(out));
     std::getline(in, back.sheetName);
     for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> cells;
+        auto& cells = back.rows.emplace_back();
+        if (line.empty()) continue;
         std::size_t start = 0;
         for (std::size_t sep; (sep = line.find('\x1f', start)) != std::string::npos; start = sep + 1) {
             cells.push_back(line.substr(start, sep - start));
         }
         cells.push_back(line.substr(start));
-        back.rows.push_back(cells);
     }
     return back;
 }
