@@ -27,18 +27,23 @@ struct FileDialog {
     QString initialDir;
     bool confirmOverwrite = false;
 
+    // The entry of filters that a dialog reports as chosen: some report the entry,
+    // some its description alone. Empty when there is none.
+    QString filterEntry(const QString& reported) const {
+        for (const QString& entry : filters) {
+            if (entry == reported || entry.startsWith(reported + QStringLiteral(" ("))) return entry;
+        }
+        return {};
+    }
+
     // The extension added to a name typed without one while filter is chosen: the
     // filter's own ("Excel-Arbeitsmappen (*.xlsx)" gives "xlsx"), else the default.
-    // The filter may be given by its description alone, as some dialogs report it.
     QString suffixFor(const QString& filter) const {
-        for (const QString& entry : filters) {
-            if (entry != filter && !entry.startsWith(filter + QStringLiteral(" ("))) continue;
-            const QString pattern = entry.section(QLatin1Char('('), -1).section(QLatin1Char(')'), 0, 0).section(
-                QLatin1Char(' '), 0, 0);
-            const QString suffix = pattern.mid(2);
-            if (pattern.startsWith(QStringLiteral("*.")) && !suffix.isEmpty() && !suffix.contains(QLatin1Char('*'))) {
-                return suffix;
-            }
+        const QString pattern = filterEntry(filter).section(QLatin1Char('('), -1).section(QLatin1Char(')'), 0, 0).section(
+            QLatin1Char(' '), 0, 0);
+        const QString suffix = pattern.mid(2);
+        if (pattern.startsWith(QStringLiteral("*.")) && !suffix.isEmpty() && !suffix.contains(QLatin1Char('*'))) {
+            return suffix;
         }
         return defaultSuffix;
     }

@@ -69,7 +69,7 @@ std::optional<QString> QtPlatform::execFileDialog(FileDialog& settings) {
     dialog.selectFile(proposed.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     settings.fileName = dialog.selectedFiles().constFirst();
-    settings.selectedFilter = dialog.selectedNameFilter();
+    settings.selectedFilter = settings.filterEntry(dialog.selectedNameFilter());
     return settings.fileName;
 }
 
