@@ -33,11 +33,10 @@ std::vector<std::vector<std::string>> Expected(const Grid& grid, bool kindsTold 
         for (const SheetCell& cell : row) {
             std::string text;
             if (const auto* number = std::get_if<double>(&cell)) {
-                text = "n" + std::to_string(static_cast<long long>(*number));
+                text.append(1, kindsTold ? 'n' : '?').append(std::to_string(static_cast<long long>(*number)));
             } else if (!IsEmptyCell(cell)) {
-                text = "s" + std::get<std::string>(cell);
+                text.append(1, kindsTold ? 's' : '?').append(std::get<std::string>(cell));
             }
-            if (!kindsTold && !text.empty()) text[0] = '?';
             cells.push_back(text);
         }
         while (!cells.empty() && cells.back().empty()) cells.pop_back();
