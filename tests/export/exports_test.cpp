@@ -163,12 +163,7 @@ std::vector<std::vector<std::vector<std::string>>> BrowserTables(const std::stri
             tables.emplace_back();
             continue;
         }
-        auto& cells = tables.back().emplace_back();
-        std::size_t start = 0;
-        for (std::size_t sep; (sep = line.find('\x1f', start)) != std::string::npos; start = sep + 1) {
-            cells.push_back(line.substr(start, sep - start));
-        }
-        cells.push_back(line.substr(start));
+        tables.back().push_back(ReaderCells(line));
     }
     tables.pop_back();  // after the last table's empty line
     return tables;

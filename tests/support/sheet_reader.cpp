@@ -55,14 +55,17 @@ ReadBack ReadSheet(SheetReader reader, const std::string& path) {
     ReadBack back;
     std::istringstream in(ReadBytes(out));
     std::getline(in, back.sheetName);
-    for (std::string line; std::getline(in, line);) {
-        auto& cells = back.rows.emplace_back();
-        if (line.empty()) continue;
-        std::size_t start = 0;
-        for (std::size_t sep; (sep = line.find('\x1f', start)) != std::string::npos; start = sep + 1) {
-            cells.push_back(line.substr(start, sep - start));
-        }
-        cells.push_back(line.substr(start));
-    }
+    for (std::string line; std::getline(in, line);) back.rows.push_back(ReaderCells(line));
     return back;
+}
+
+std::vector<std::string> ReaderCells(const std::string& line) {
+    std::vector<std::string> cells;
+    if (line.empty()) return cells;
+    std::size_t start = 0;
+    for (std::size_t sep; (sep = line.find('\x1f', start)) != std::string::npos; start = sep + 1) {
+        cells.push_back(line.substr(start, sep - start));
+    }
+    cells.push_back(line.substr(start));
+    return cells;
 }

@@ -17,3 +17,6 @@ struct ReadBack {
 };
 
 ReadBack ReadSheet(SheetReader reader, const std::string& path);
+
+// The cells of one line that a reader script printed, split at the unit separator.
+std::vector<std::string> ReaderCells(const std::string& line);
