@@ -80,7 +80,7 @@ void SaveWorkbook(benchmark::State& state, const char* name) {
         sheet.Name = "My Sheet Name";
         for (int row = 1; row <= 60000; ++row) {
             const auto fields = Fields(films[static_cast<std::size_t>(row - 1)]);
-            sheet.SetCell(row + 1, 1, std::to_string(row));
+            sheet.SetCell(row + 1, 1, static_cast<double>(row));
             for (std::size_t c = 0; c < fields.size(); ++c) sheet.SetCell(row + 1, static_cast<int>(c + 2), fields[c]->str());
         }
         app.workbooks(1).SaveAs(path);

@@ -199,6 +199,10 @@ void DifRowStart(ExportLines& out) { Append(out, {"-1,0", "BOT"}); }
 
 void DifValue(ExportLines& out, const std::string& line) { Append(out, {"1,0", line}); }
 
+// A cell holding one blank, quoted like every string value: a bare blank line is no
+// string value, and some readers drop the whole table over it.
+void DifBlankCell(ExportLines& out) { DifValue(out, "\" \""); }
+
 }  // namespace
 
 ExportLines TextReportLines(const TDatBas& store, const CollectionLines& lines) {
@@ -241,7 +245,7 @@ ExportLines DifLines(const TDatBas& store, bool films) {
     out.reserve(count * 120 + 1024);
     Append(out, {"TABLE", "0,1", "\"EXCEL\"", "VECTORS", "0,18", "\"\"", "TUPLES", "0,8", "\"\"", "DATA", "0,0", "\"\""});
     DifRowStart(out);
-    DifValue(out, " ");
+    DifBlankCell(out);
     DifValue(out, "\"Die CD-Sammlung enthaelt " + std::to_string(count) + (films ? " Filme\"" : " Spiele\""));
     DifRowStart(out);
     DifRowStart(out);
@@ -261,9 +265,9 @@ ExportLines DifLines(const TDatBas& store, bool films) {
         for (std::size_t n = 0; n < count; ++n) row(n + 1, store.spiele().all()[n]);
     }
     DifRowStart(out);
-    DifValue(out, " ");
+    DifBlankCell(out);
     DifRowStart(out);
-    DifValue(out, " ");
+    DifBlankCell(out);
     DifValue(out, "\"Diese CD-Sammlung wurde erstellt mit: Tessarin " + std::string(films ? "v1.0" : "v0.2") + "  [ " +
                       Cp(TessarinCredits().difHomePage) + " ]\"");
     Append(out, {"-1,0", "EOD"});

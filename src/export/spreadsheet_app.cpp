@@ -15,6 +15,67 @@
 
 namespace {
 
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Whether text holds "_xHHHH_" at position i: how the workbook format writes a
+// character by its code. Some readers also take one to three digits for a code.
+bool StartsCharacterCode(std::string_view text, std::size_t i) {
+    if (text.substr(i, 2) != "_x" && text.substr(i, 2) != "_X") return false;
+    std::size_t digits = 0;
+    while (digits < 4 && i + 2 + digits < text.size() && IsHexDigit(text[i + 2 + digits])) ++digits;
+    return digits > 0 && i + 2 + digits < text.size() && text[i + 2 + digits] == '_';
+}
+
+// A typed "_x000D_" would come back from the reader as a line break: the underscore
+// that starts such a sequence is itself written by its code, "_x005F_".
+std::string XlsxText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (StartsCharacterCode(text, i)) {
+            out += "_x005F_";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The library's errors in German. Where the system gave a reason (a full disk, missing
+// rights), that reason is the one the person can act on.
+std::string XlsxErrorReason(lxw_error error, int systemError) {
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return "Nicht genügend Arbeitsspeicher";
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return "Eine Hilfsdatei im Ordner für temporäre Dateien kann nicht angelegt oder gelesen werden" +
+               (systemError != 0 ? " (" + GermanErrorReason(systemError) + ")" : std::string());
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        if (systemError != 0) return GermanErrorReason(systemError);
+        return "Die Arbeitsmappe kann nicht fertig gepackt werden";
+    default: return "Interner Fehler beim Packen der Arbeitsmappe (Nummer " + std::to_string(error) + ")";
+    }
+}
+
+[[noreturn]] void ThrowXlsxError(const std::string& path, lxw_error error, int systemError) {
+    ThrowFileError(FileAction::Write, path, XlsxErrorReason(error, systemError));
+}
+
+void WriteXlsxCell(lxw_worksheet* sheet, std::size_t row, std::size_t column, const SheetCell& cell) {
+    const auto r = static_cast<lxw_row_t>(row);
+    const auto c = static_cast<lxw_col_t>(column);
+    if (const auto* number = std::get_if<double>(&cell)) {
+        worksheet_write_number(sheet, r, c, *number, nullptr);
+    } else if (!IsEmptyCell(cell)) {
+        worksheet_write_string(sheet, r, c, XlsxText(std::get<std::string>(cell)).c_str(), nullptr);
+    }
+}
+
 // A file of its own in the temporary folder, removed with the object. Its failure
 // is reported against the target, the file the person asked for.
 class ScratchFile {
@@ -65,19 +126,22 @@ void SaveXlsx(const SheetTable& table, const std::string& path) {
     const ScratchFile scratch(".xlsx", path);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;  // rows go out as they are written
+    errno = 0;
     lxw_workbook* book = workbook_new_opt(scratch.path().c_str(), &options);
-    if (!book) ThrowFileError(FileAction::Create, path, "Die Arbeitsmappe kann nicht angelegt werden");
+    if (!book) ThrowXlsxError(path, LXW_ERROR_MEMORY_MALLOC_FAILED, errno);
+    // Rows are held in a temporary file while they are written; without it there is no sheet.
     lxw_worksheet* sheet = workbook_add_worksheet(book, table.name.c_str());
+    if (!sheet) {
+        const int error = errno;
+        workbook_close(book);
+        ThrowXlsxError(path, LXW_ERROR_CREATING_TMPFILE, error);
+    }
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        for (std::size_t c = 0; c < table.rows[r].size(); ++c) {
-            const std::string& cell = table.rows[r][c];
-            if (!cell.empty()) worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), cell.c_str(), nullptr);
-        }
+        for (std::size_t c = 0; c < table.rows[r].size(); ++c) WriteXlsxCell(sheet, r, c, table.rows[r][c]);
     }
+    errno = 0;
     const lxw_error result = workbook_close(book);
-    if (result != LXW_NO_ERROR) {
-        ThrowFileError(FileAction::Write, path, std::string("Fehler beim Schreiben der Arbeitsmappe (") + lxw_strerror(result) + ")");
-    }
+    if (result != LXW_NO_ERROR) ThrowXlsxError(path, result, errno);
     CopyInto(file, scratch.path(), path);
     file.commit();
 }
@@ -93,13 +157,13 @@ bool SavesAsXlsx(const std::string& path) {
     return true;
 }
 
-void Worksheet::SetCell(int row, int column, std::string text) {
+void Worksheet::SetCell(int row, int column, SheetCell value) {
     if (row < 1 || column < 1) throw std::out_of_range("Zelle außerhalb des Tabellenblatts");
     auto& rows = table_.rows;
     if (rows.size() < static_cast<std::size_t>(row)) rows.resize(static_cast<std::size_t>(row));
     auto& cells = rows[static_cast<std::size_t>(row - 1)];
     if (cells.size() < static_cast<std::size_t>(column)) cells.resize(static_cast<std::size_t>(column));
-    cells[static_cast<std::size_t>(column - 1)] = std::move(text);
+    cells[static_cast<std::size_t>(column - 1)] = std::move(value);
 }
 
 const SheetTable& Worksheet::table() {

@@ -14,7 +14,7 @@ class Worksheet {
 public:
     std::string Name = "Sheet1";
     // Row and column count from 1, as in the spreadsheet; text is UTF-8.
-    void SetCell(int row, int column, std::string text);
+    void SetCell(int row, int column, SheetCell value);
     const SheetTable& table();
 
 private:

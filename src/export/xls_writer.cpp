@@ -1,6 +1,7 @@
 // Excel 97-2003 workbooks: the BIFF8 record stream "Workbook" inside a compound file.
 #include <cstdint>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
 
@@ -21,6 +22,11 @@ public:
     void u32(std::uint32_t v) {
         u16(static_cast<std::uint16_t>(v));
         u16(static_cast<std::uint16_t>(v >> 16));
+    }
+    void f64(double v) {
+        const auto bits = std::bit_cast<std::uint64_t>(v);
+        u32(static_cast<std::uint32_t>(bits));
+        u32(static_cast<std::uint32_t>(bits >> 32));
     }
     void raw(std::string_view s) { data_.append(s); }
     void zeros(std::size_t n) { data_.append(n, '\0'); }
@@ -149,9 +155,10 @@ std::string WorkbookStream(const SheetTable& table) {
     std::uint32_t total = 0;
     for (const auto& row : table.rows) {
         for (const auto& cell : row) {
-            if (cell.empty()) continue;
+            const auto* text = std::get_if<std::string>(&cell);
+            if (!text || text->empty()) continue;
             ++total;
-            if (index.emplace(cell, static_cast<std::uint32_t>(strings.size())).second) strings.push_back(Encode(cell));
+            if (index.emplace(*text, static_cast<std::uint32_t>(strings.size())).second) strings.push_back(Encode(*text));
         }
     }
 
@@ -201,14 +208,19 @@ std::string WorkbookStream(const SheetTable& table) {
     }
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         for (std::size_t c = 0; c < table.rows[r].size(); ++c) {
-            const std::string& cell = table.rows[r][c];
-            if (cell.empty()) continue;
-            Bytes label;
-            label.u16(static_cast<std::uint16_t>(r));
-            label.u16(static_cast<std::uint16_t>(c));
-            label.u16(15);
-            label.u32(index.at(cell));
-            Record(out, 0x00FD, label.str());  // LABELSST
+            const SheetCell& cell = table.rows[r][c];
+            if (IsEmptyCell(cell)) continue;
+            Bytes record;
+            record.u16(static_cast<std::uint16_t>(r));
+            record.u16(static_cast<std::uint16_t>(c));
+            record.u16(15);
+            if (const auto* number = std::get_if<double>(&cell)) {
+                record.f64(*number);
+                Record(out, 0x0203, record.str());  // NUMBER
+            } else {
+                record.u32(index.at(std::get<std::string>(cell)));
+                Record(out, 0x00FD, record.str());  // LABELSST
+            }
         }
     }
     Record(out, 0x000A, "");
@@ -310,6 +322,11 @@ std::string CompoundFile(std::string workbook) {
 }
 
 }  // namespace
+
+bool IsEmptyCell(const SheetCell& cell) {
+    const auto* text = std::get_if<std::string>(&cell);
+    return text && text->empty();
+}
 
 std::size_t SheetTable::columnCount() const {
     std::size_t columns = 0;

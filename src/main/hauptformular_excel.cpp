@@ -1,5 +1,7 @@
 // The Excel export: the overview's grid, copied cell by cell into a workbook.
 #include <QFile>
+#include <QLocale>
+#include <charconv>
 
 #include "data/cp1252.h"
 #include "data/file_error.h"
@@ -26,6 +28,19 @@ private:
     SpreadsheetApplication& app_;
 };
 
+// The running numbers of the first column go over as numbers, so the sheet sorts them
+// as numbers; every field the person typed goes over as text, exactly as typed.
+SheetCell SheetValue(const GridModel& grid, int column, int row) {
+    const std::string& text = grid.cell(column, row);
+    if (column == 0 && row > 0) {
+        int number = 0;
+        const char* const last = text.data() + text.size();
+        const auto [end, error] = std::from_chars(text.data(), last, number);
+        if (error == std::errc() && end == last) return static_cast<double>(number);
+    }
+    return Cp1252ToUtf8(text);
+}
+
 }  // namespace
 
 void TFHaupt::setupExcelDialog() {
@@ -44,7 +59,7 @@ bool TFHaupt::StringgridToExcel(const TStringGrid& Grid, const QString& FileName
     sheet.Name = "My Sheet Name";
     const GridModel& grid = Grid.grid();
     for (int column = 0; column < grid.gridColumns(); ++column) {
-        for (int row = 0; row < grid.gridRows(); ++row) sheet.SetCell(row + 1, column + 1, Cp1252ToUtf8(grid.cell(column, row)));
+        for (int row = 0; row < grid.gridRows(); ++row) sheet.SetCell(row + 1, column + 1, SheetValue(grid, column, row));
     }
     try {
         excel.workbooks(1).SaveAs(QFile::encodeName(FileName).toStdString());
@@ -74,7 +89,8 @@ void TFHaupt::exportToExcel(bool films) {
                                   : QStringLiteral("Die Liste hat %1 Zeilen, eine Excel-Datei (*.xls) fasst aber höchstens "
                                                    "65.536 Zeilen.\rBitte wählen Sie das Format Excel-Arbeitsmappe "
                                                    "(*.xlsx), es fasst bis zu 1.048.576 Zeilen.");
-        platform_.messageBox(text.arg(rows), QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::Warning);
+        platform_.messageBox(text.arg(QLocale(QLocale::German).toString(rows)), QStringLiteral("Fehler:"),
+                             MsgButtons::Ok, MsgIcon::Warning);
         return;
     }
     const QString list = films ? QStringLiteral("Filmliste") : QStringLiteral("Spieleliste");

@@ -21,10 +21,32 @@ struct FileDialog {
     Kind kind = Kind::Open;
     QString title;
     QStringList filters;     // made by NameFilters; the first is the default
-    QString defaultSuffix;   // appended when the user types a name without extension
+    QString defaultSuffix;   // for a name typed without extension under a filter of all files
+    QString selectedFilter;  // the filter chosen last, shown again; empty: the first
     QString fileName;        // proposed name, replaced by the chosen path after each use
     QString initialDir;
     bool confirmOverwrite = false;
+
+    // The entry of filters that a dialog reports as chosen: some report the entry,
+    // some its description alone. Empty when there is none.
+    QString filterEntry(const QString& reported) const {
+        for (const QString& entry : filters) {
+            if (entry == reported || entry.startsWith(reported + QStringLiteral(" ("))) return entry;
+        }
+        return {};
+    }
+
+    // The extension added to a name typed without one while filter is chosen: the
+    // filter's own ("Excel-Arbeitsmappen (*.xlsx)" gives "xlsx"), else the default.
+    QString suffixFor(const QString& filter) const {
+        const QString pattern = filterEntry(filter).section(QLatin1Char('('), -1).section(QLatin1Char(')'), 0, 0).section(
+            QLatin1Char(' '), 0, 0);
+        const QString suffix = pattern.mid(2);
+        if (pattern.startsWith(QStringLiteral("*.")) && !suffix.isEmpty() && !suffix.contains(QLatin1Char('*'))) {
+            return suffix;
+        }
+        return defaultSuffix;
+    }
 };
 
 // The filters of a file dialog from "shown text|pattern|shown text|pattern...". The

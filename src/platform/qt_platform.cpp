@@ -88,8 +88,14 @@ std::optional<QString> QtPlatform::execFileDialog(FileDialog& settings) {
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(settings.filters);
-    dialog.setDefaultSuffix(settings.defaultSuffix);
     dialog.setOption(QFileDialog::HideNameFilterDetails);  // the part NameFilters adds
+    if (!settings.selectedFilter.isEmpty()) dialog.selectNameFilter(settings.selectedFilter);
+    // The chosen filter decides the extension of a name typed without one.
+    const auto followFilter = [&dialog, &settings] {
+        dialog.setDefaultSuffix(settings.suffixFor(dialog.selectedNameFilter()));
+    };
+    followFilter();
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
     if (!settings.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QFileInfo proposed(settings.fileName);
     const QString dir = settings.fileName.contains(QLatin1Char('/')) ? proposed.absolutePath() : settings.initialDir;
@@ -97,6 +103,7 @@ std::optional<QString> QtPlatform::execFileDialog(FileDialog& settings) {
     dialog.selectFile(proposed.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     settings.fileName = dialog.selectedFiles().constFirst();
+    settings.selectedFilter = settings.filterEntry(dialog.selectedNameFilter());
     return settings.fileName;
 }
 

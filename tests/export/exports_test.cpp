@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <sys/stat.h>
 
 #include "data/cp1252.h"
 #include "data/file_error.h"
 #include "export/credits.h"
+#include "support/sheet_reader.h"
 #include "support/test_files.h"
 
 namespace {
@@ -147,19 +149,68 @@ TEST_F(HtmlPage, UserTextIsEscaped) {
     EXPECT_EQ(page[page.size() - kFoot - 2], " <tr><td width=\"40\">1</td><td>&lt;b&gt;");
 }
 
+// The tables of the page as Chromium builds them: rows of cell texts, table by table.
+std::vector<std::vector<std::vector<std::string>>> BrowserTables(const std::string& page) {
+    TempDir scratch;
+    const std::string out = scratch.file("tables.txt");
+    const std::string command =
+        "/usr/bin/python3 '" TESSARIN_TEST_SOURCE_DIR "/export/read_page.py' '" + page + "' > '" + out + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::vector<std::vector<std::string>>> tables(1);
+    std::istringstream in(ReadBytes(out));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) {
+            tables.emplace_back();
+            continue;
+        }
+        tables.back().push_back(ReaderCells(line));
+    }
+    tables.pop_back();  // after the last table's empty line
+    return tables;
+}
+
+// A browser shows every table with the texts as typed: umlauts and the euro sign of the
+// Windows-1252 page, and markup characters as plain text.
+TEST_F(HtmlPage, ABrowserShowsTheTables) {
+    if (std::system("command -v chromium > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "Chromium (Debian package chromium) is not installed; the page was not rendered";
+    }
+    TempDir dir;
+    TDatBas store;
+    store.FilmAdd(TFilm{Utf8ToCp1252("Die Brücke – 5 €"), "1", "DVD", "Drama", "Say \"Hi\" & <b>"});
+    store.FilmAdd(TFilm{"Leer", "", "", "", ""});
+    store.SpielAdd(TSpiel{Utf8ToCp1252("Ölrausch"), "2", "", "<script>x</script>"});
+    CollectionLines lines;
+    lines.filmWunsch = {"Heat"};
+    lines.verleih = {Utf8ToCp1252("Jörg: Alien"), "Tom & Co"};
+    WriteExportFile(dir.file("seite.html"), HtmlPageLines(store, lines));
+    const auto tables = BrowserTables(dir.file("seite.html"));
+    ASSERT_EQ(tables.size(), 6u);  // films, film wishes, games, lending, credit, display note
+    using Rows = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(tables[0], (Rows{{"#", "Film", "CD-Anzahl", "CD-Format", "Genre", "Kommentar"},
+                               {"", "", "", "", "", ""},
+                               {"1", "Die Brücke – 5 €", "1", "DVD", "Drama", "Say \"Hi\" & <b>"},
+                               {"2", "Leer", "", "", "", ""}}));
+    EXPECT_EQ(tables[1], (Rows{{"1", "Heat"}}));
+    EXPECT_EQ(tables[2], (Rows{{"#", "Spiel", "CD-Anzahl", "Genre", "Kommentar"},
+                               {"", "", "", "", ""},
+                               {"1", "Ölrausch", "2", "", "<script>x</script>"}}));
+    EXPECT_EQ(tables[3], (Rows{{"1", "Jörg: Alien"}, {"2", "Tom & Co"}}));
+}
+
 Lines DifHeader() {
     return {"TABLE", "0,1", "\"EXCEL\"", "VECTORS", "0,18", "\"\"", "TUPLES", "0,8", "\"\"", "DATA", "0,0", "\"\""};
 }
 
 TEST(Dif, EmptyFilmList) {
     Lines expected = DifHeader();
-    const Lines rest = {"-1,0", "BOT", "1,0", " ", "1,0", "\"Die CD-Sammlung enthaelt 0 Filme\"",
+    const Lines rest = {"-1,0", "BOT", "1,0", "\" \"", "1,0", "\"Die CD-Sammlung enthaelt 0 Filme\"",
                         "-1,0", "BOT",
                         "-1,0", "BOT", "1,0", "\"Nummer\"", "1,0", "\"Filmname\"", "1,0", "\"CD-Anzahl\"", "1,0",
                         "\"CD-Format\"", "1,0", "\"Genre\"", "1,0", "\"Kommentar\"",
                         "-1,0", "BOT",
-                        "-1,0", "BOT", "1,0", " ",
-                        "-1,0", "BOT", "1,0", " ", "1,0",
+                        "-1,0", "BOT", "1,0", "\" \"",
+                        "-1,0", "BOT", "1,0", "\" \"", "1,0",
                         "\"Diese CD-Sammlung wurde erstellt mit: Tessarin v1.0  [ " +
                             Utf8ToCp1252(TessarinCredits().difHomePage) + " ]\"",
                         "-1,0", "EOD"};
@@ -201,6 +252,27 @@ TEST(ExportFile, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(result.message, "Datei " + path + " kann nicht erstellt werden.\nZugriff verweigert.");
     EXPECT_EQ(ReadBytes(path), "alt");
     EXPECT_EQ(dir.listing(), "liste.txt\n");
+}
+
+// LibreOffice Calc, told that the file is Windows-1252, reads every row and every cell
+// as written: umlauts, the euro sign, quotes, and the blank cells of the frame rows.
+TEST(Dif, LibreOfficeReadsEveryCell) {
+    if (const std::string missing = MissingReader(SheetReader::LibreOffice); !missing.empty()) GTEST_SKIP() << missing;
+    TempDir dir;
+    TDatBas store;
+    store.FilmAdd(TFilm{"Alien", "2", "DVD", "Horror", "Director's Cut"});
+    store.FilmAdd(TFilm{Utf8ToCp1252("Die Brücke – 5 €"), "1", "VCD", "", "Say \"Hi\""});
+    WriteExportFile(dir.file("liste.dif"), DifLines(store, true));
+    const std::vector<std::vector<std::string>> expected = {
+        {"s ", "sDie CD-Sammlung enthaelt 2 Filme"},
+        {},
+        {"sNummer", "sFilmname", "sCD-Anzahl", "sCD-Format", "sGenre", "sKommentar"},
+        {},
+        {"s1 ", "sAlien ", "s2 ", "sDVD ", "sHorror ", "sDirector's Cut "},
+        {"s2 ", "sDie Brücke – 5 € ", "s1 ", "sVCD ", "s ", "sSay \"Hi\" "},
+        {"s "},
+        {"s ", "sDiese CD-Sammlung wurde erstellt mit: Tessarin v1.0  [ " + TessarinCredits().difHomePage + " ]"}};
+    EXPECT_EQ(ReadSheet(SheetReader::LibreOffice, dir.file("liste.dif")).rows, expected);
 }
 
 // A real spreadsheet program reads what we write: ssconvert turns the DIF file into CSV.

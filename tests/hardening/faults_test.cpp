@@ -72,6 +72,8 @@ TEST(SavingFaults, DiskFullPartWayKeepsTheOldFile) {
         const ChildResult result = WriteInChild({.maxFileBytes = 4096}, writer, path);
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.message.find(path), std::string::npos) << result.message;
+        // The system's reason in German, never a library's own English text.
+        EXPECT_NE(result.message.find("Die Datei ist zu groß"), std::string::npos) << result.message;
         EXPECT_TRUE(ReadBytes(path) == "der alte Stand") << "the old file was replaced";
         EXPECT_EQ(dir.listing(), std::string(writer.file) + "\n") << "temporary file left behind";
     }

@@ -1,3 +1,5 @@
+#include <QTest>
+
 #include "export/exports.h"
 #include "support/main_window_fixture.h"
 
@@ -35,6 +37,30 @@ TEST_F(ExportCommands, WritesAsksAndOpensOnYes) {
     ui->HTMLDateihtmhtml1->trigger();
     EXPECT_EQ(ReadBytes(dir.file("seite.html")).substr(0, 8), "<html>\r\n");
     EXPECT_TRUE(haupt->DateiGeaendert());  // exports leave the flag alone
+}
+
+// The page's two filters each give their extension to a name typed without one, the
+// filter of all files the page's own; the shortcut Ctrl+H opens the dialog.
+TEST_F(ExportCommands, TheChosenHtmlFilterGivesTheExtension) {
+    addFilm(QStringLiteral("Alien"));
+    const struct {
+        const char* typed;
+        QString filter;
+        const char* written;
+    } cases[] = {
+        {"seite", QStringLiteral("HTM-Dateien (*.htm)"), "seite.htm"},
+        {"zwei", QString(), "zwei.htm"},  // the dialog keeps the filter chosen last
+        {"drei", QStringLiteral("HTML-Dateien (*.html)"), "drei.html"},
+        {"vier", QStringLiteral("alle Dateien (*.*)"), "vier.html"},
+        {"fuenf.htm", QStringLiteral("HTML-Dateien (*.html)"), "fuenf.htm"},
+    };
+    for (const auto& c : cases) {
+        platform.expectFileDialog(QStringLiteral("als HTML-Datei exportieren"), path(c.typed), c.filter);
+        platform.expectMessage(kQuestion, kDone, MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+        QTest::keyClick(haupt, Qt::Key_H, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(dir.file(c.written)).substr(0, 8), "<html>\r\n") << c.written;
+    }
+    EXPECT_EQ(dir.listing(), "drei.html\nfuenf.htm\nseite.htm\nsetup.ini\nvier.html\nzwei.htm\n");
 }
 
 TEST_F(ExportCommands, DifExportsWorkEvenWithoutRecordsAndShareOneDialog) {

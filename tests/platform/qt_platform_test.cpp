@@ -1,12 +1,16 @@
 #include "platform/qt_platform.h"
 
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTranslator>
 
 #include "support/shown_dialog.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -74,6 +78,47 @@ TEST_F(QtPlatformQuestion, JaNeinTheirAccessKeysAndEnterAnswer) {
 TEST_F(QtPlatformQuestion, EscapeStillClosesAnOkMessage) {
     EXPECT_EQ(Ask(MsgButtons::Ok, [](QMessageBox& box) { QTest::keyClick(KeyTarget(box), Qt::Key_Escape); }),
               MsgResult::Ok);
+}
+
+// Acts in the save dialog once it is shown: picks the filter with the arrow keys
+// (steps down from the one shown), types the name and presses Enter.
+void TypeInSaveDialog(int filterSteps, const QString& typed) {
+    WhenShown<QFileDialog>([=](QFileDialog& dialog) {
+        auto* filters = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!filters || !name) {
+            dialog.reject();
+            FAIL() << "the dialog has no filter list or name field";
+        }
+        for (int i = 0; i < filterSteps; ++i) QTest::keyClick(filters, Qt::Key_Down);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, typed);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+}
+
+TEST(QtFileDialog, TheChosenFilterGivesTheExtensionAndIsKept) {
+    TempDir dir;
+    QtPlatform platform;
+    FileDialog dialog = MakeFileDialog(
+        FileDialog::Kind::Save, QStringLiteral("als Exceldatei exportieren"),
+        NameFilters(QStringLiteral("Excel-Dateien (*.xls)|*.xls|Excel-Arbeitsmappen (*.xlsx)|*.xlsx")),
+        QStringLiteral("xls"));
+    dialog.initialDir = QString::fromStdString(dir.path());
+    const auto choose = [&](int filterSteps, const QString& typed) {
+        TypeInSaveDialog(filterSteps, typed);
+        return platform.execFileDialog(dialog).value_or(QString()).toStdString();
+    };
+
+    EXPECT_EQ(choose(0, QStringLiteral("Erste")), dir.file("Erste.xls"));
+
+    EXPECT_EQ(choose(1, QStringLiteral("Liste")), dir.file("Liste.xlsx"));
+    EXPECT_EQ(dialog.selectedFilter, dialog.filters[1]);
+
+    EXPECT_EQ(choose(0, QStringLiteral("Zweite")), dir.file("Zweite.xlsx"));  // the filter is kept
+
+    EXPECT_EQ(choose(0, QStringLiteral("Dritte.xls")), dir.file("Dritte.xls"));  // a typed extension wins
 }
 
 }  // namespace

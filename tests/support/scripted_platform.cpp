@@ -17,7 +17,7 @@ ScriptedPlatform::~ScriptedPlatform() {
 
 void ScriptedPlatform::expectMessage(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon,
                                      MsgResult answer) {
-    expected_.push_back({Kind::Message, text, caption, buttons, icon, answer, {}, {}, false});
+    expected_.push_back({Kind::Message, text, caption, buttons, icon, answer, {}, {}, false, {}});
 }
 
 void ScriptedPlatform::expectPlainMessage(const QString& text) {
@@ -29,24 +29,25 @@ void ScriptedPlatform::expectErrorReport(const QString& text) {
 }
 
 void ScriptedPlatform::expectErrorReportContaining(const QString& part) {
-    expected_.push_back({Kind::Message, part, kApplicationTitle, MsgButtons::Ok, MsgIcon::Stop, MsgResult::Ok, {}, {}, true});
+    expected_.push_back({Kind::Message, part, kApplicationTitle, MsgButtons::Ok, MsgIcon::Stop, MsgResult::Ok, {}, {}, true, {}});
 }
 
 void ScriptedPlatform::expectInput(const QString& caption, const QString& prompt, std::optional<QString> answer) {
-    expected_.push_back({Kind::Input, prompt, caption, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, answer, {}, false});
+    expected_.push_back({Kind::Input, prompt, caption, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, answer, {}, false, {}});
 }
 
-void ScriptedPlatform::expectFileDialog(const QString& title, std::optional<QString> answer) {
-    expected_.push_back({Kind::FileDialog, title, {}, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, answer, {}, false});
+void ScriptedPlatform::expectFileDialog(const QString& title, std::optional<QString> answer, const QString& filter) {
+    expected_.push_back(
+        {Kind::FileDialog, title, {}, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, answer, {}, false, filter});
 }
 
 void ScriptedPlatform::expectModal(const QString& objectName, std::function<void(QDialog&)> whileShown) {
     expected_.push_back(
-        {Kind::Modal, objectName, {}, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, {}, std::move(whileShown), false});
+        {Kind::Modal, objectName, {}, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, {}, std::move(whileShown), false, {}});
 }
 
 void ScriptedPlatform::expectOpenExternally(const QString& target) {
-    expected_.push_back({Kind::OpenExternally, target, {}, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, {}, {}, false});
+    expected_.push_back({Kind::OpenExternally, target, {}, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, {}, {}, false, {}});
 }
 
 std::optional<ScriptedPlatform::Expected> ScriptedPlatform::next(Kind kind, const QString& description) {
@@ -89,8 +90,20 @@ std::optional<QString> ScriptedPlatform::execFileDialog(FileDialog& dialog) {
     const auto e = next(Kind::FileDialog, QStringLiteral("file dialog \"%1\"").arg(dialog.title));
     if (!e) return std::nullopt;
     EXPECT_EQ(dialog.title.toStdString(), e->text.toStdString());
-    if (e->textAnswer) dialog.fileName = *e->textAnswer;
-    return e->textAnswer;
+    if (!e->textAnswer) return std::nullopt;
+    if (!e->filter.isEmpty()) {
+        EXPECT_TRUE(dialog.filters.contains(e->filter)) << "no such filter: " << e->filter.toStdString();
+        dialog.selectedFilter = e->filter;
+    }
+    const QString shown = dialog.selectedFilter.isEmpty() ? dialog.filters.value(0) : dialog.selectedFilter;
+    QString chosen = *e->textAnswer;
+    const bool typedWithoutExtension = !chosen.section(QLatin1Char('/'), -1).contains(QLatin1Char('.'));
+    if (dialog.kind == FileDialog::Kind::Save && typedWithoutExtension) {
+        chosen += QLatin1Char('.') + dialog.suffixFor(shown);
+    }
+    dialog.selectedFilter = shown;
+    dialog.fileName = chosen;
+    return chosen;
 }
 
 void ScriptedPlatform::showModal(QDialog& window) {

@@ -20,8 +20,10 @@ public:
     // The error report whose text contains part.
     void expectErrorReportContaining(const QString& part);
     void expectInput(const QString& caption, const QString& prompt, std::optional<QString> answer);
-    // The dialog with this title; answer is the chosen path, nothing for cancel.
-    void expectFileDialog(const QString& title, std::optional<QString> answer);
+    // The dialog with this title; answer is the path as typed, nothing for cancel, and
+    // filter the one picked (empty: the one shown, which the dialog keeps from its last
+    // use). Like the real save dialog, a name typed without extension gets the filter's.
+    void expectFileDialog(const QString& title, std::optional<QString> answer, const QString& filter = {});
     void expectModal(const QString& objectName, std::function<void(QDialog&)> whileShown = {});
     void expectOpenExternally(const QString& target);
 
@@ -49,6 +51,7 @@ private:
         std::optional<QString> textAnswer;
         std::function<void(QDialog&)> whileShown;
         bool textIsPart = false;
+        QString filter;  // the filter picked in a file dialog
     };
     std::optional<Expected> next(Kind kind, const QString& description);
 
