@@ -92,8 +92,10 @@ std::optional<QString> ScriptedPlatform::execFileDialog(FileDialog& dialog) {
     EXPECT_EQ(dialog.title.toStdString(), e->text.toStdString());
     if (!e->textAnswer) return std::nullopt;
     if (!e->filter.isEmpty()) {
-        EXPECT_TRUE(dialog.filters.contains(e->filter)) << "no such filter: " << e->filter.toStdString();
-        dialog.selectedFilter = e->filter;
+        // The test names the filter as the dialog shows it.
+        const QString entry = dialog.filterEntry(e->filter);
+        EXPECT_FALSE(entry.isEmpty()) << "no such filter: " << e->filter.toStdString();
+        dialog.selectedFilter = entry;
     }
     const QString shown = dialog.selectedFilter.isEmpty() ? dialog.filters.value(0) : dialog.selectedFilter;
     QString chosen = *e->textAnswer;
