@@ -10,7 +10,10 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
+#include <algorithm>
+#include <vector>
 
 MsgResult QtPlatform::messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) {
     QMessageBox box(parent_);
@@ -46,6 +49,21 @@ std::optional<QString> QtPlatform::inputQuery(const QString& caption, const QStr
     if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(255);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue();
+}
+
+std::optional<int> QtPlatform::choose(const QString& text, const QString& caption, const QStringList& choices) {
+    QMessageBox box(parent_);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    std::vector<QAbstractButton*> buttons;
+    for (const QString& choice : choices) buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
+    box.setEscapeButton(box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole));
+    if (!buttons.empty()) box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+    box.exec();
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    if (chosen == buttons.end()) return std::nullopt;
+    return static_cast<int>(chosen - buttons.begin());
 }
 
 std::optional<QString> QtPlatform::execFileDialog(FileDialog& settings) {

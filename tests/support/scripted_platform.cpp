@@ -36,6 +36,14 @@ void ScriptedPlatform::expectInput(const QString& caption, const QString& prompt
     expected_.push_back({Kind::Input, prompt, caption, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, answer, {}, false});
 }
 
+void ScriptedPlatform::expectChoice(const QString& text, const QString& caption, const QStringList& choices,
+                                    std::optional<int> answer) {
+    Expected e{Kind::Choice, text, caption, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, {}, {}, false};
+    e.choices = choices;
+    e.choiceAnswer = answer;
+    expected_.push_back(e);
+}
+
 void ScriptedPlatform::expectFileDialog(const QString& title, std::optional<QString> answer) {
     expected_.push_back({Kind::FileDialog, title, {}, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, answer, {}, false});
 }
@@ -82,6 +90,15 @@ std::optional<QString> ScriptedPlatform::inputQuery(const QString& caption, cons
     EXPECT_EQ(prompt.toStdString(), e->text.toStdString());
     if (e->textAnswer) return e->textAnswer->left(255);
     return std::nullopt;
+}
+
+std::optional<int> ScriptedPlatform::choose(const QString& text, const QString& caption, const QStringList& choices) {
+    const auto e = next(Kind::Choice, QStringLiteral("choice \"%1\" caption \"%2\" [%3]").arg(text, caption, choices.join(u'|')));
+    if (!e) return std::nullopt;
+    EXPECT_EQ(text.toStdString(), e->text.toStdString());
+    EXPECT_EQ(caption.toStdString(), e->caption.toStdString());
+    EXPECT_EQ(choices.join(u'|').toStdString(), e->choices.join(u'|').toStdString());
+    return e->choiceAnswer;
 }
 
 std::optional<QString> ScriptedPlatform::execFileDialog(FileDialog& dialog) {
