@@ -96,6 +96,7 @@ public:
     // Files.
     void MainLoadClick();
     void MainSaveClick();
+    void MainImportClick();
     void ShowLoadedCollection();
     void SpeedButton1Click();  // statistics to the clipboard
 
@@ -110,6 +111,8 @@ public:
     void HTMLDateihtmhtml1Click();
     void ExportDifFilmClick();
     void ExportDifSpielClick();
+    void ExportCsvFilmClick();
+    void ExportCsvSpielClick();
     void Filmliste1Click();
     void Spieleliste1Click();
     // Copies the grid into a new workbook saved under FileName; false when saving failed.
@@ -159,6 +162,7 @@ private:
     CollectionLines collectionLines() const;
     void setupExportDialogs();
     void setupExcelDialog();
+    void setupImportDialog();
     void exportToExcel(bool films);
     bool refuseEmptyExport();
     // Warns "Es sind keine Filme/Spiele eingetragen!" when that list is empty.
@@ -177,6 +181,9 @@ private:
     template <typename Record> RecordPanel panelFor() const;
     template <typename Record> void showSelected();
     template <typename Record> void addRecord();
+    // Appends records to the end of their list as one change of the collection.
+    template <typename Record> void appendRecords(std::vector<Record> records);
+    template <typename Record> void importCsv(const QString& path);
     template <typename Record> void changeRecord();
     template <typename Record> void deleteRecord();
     template <typename Record> void moveRecord(int step);
@@ -216,6 +223,8 @@ private:
     FileDialog SaveDialoghtml_;
     FileDialog SaveDialogdif_;
     FileDialog SaveDialogxls_;
+    FileDialog SaveDialogcsv_;
+    FileDialog ImportDialog_;
     std::map<const QObject*, QString> hints_;
     QLabel* hintLabel_ = nullptr;
 };

@@ -115,6 +115,20 @@ void TFHaupt::addRecord() {
 }
 
 template <typename Record>
+void TFHaupt::appendRecords(std::vector<Record> records) {
+    if (records.empty()) return;
+    auto& list = DatBas_->records<Record>();
+    const int first = list.count();
+    list.reserve(static_cast<std::size_t>(first) + records.size());
+    for (const Record& record : records) list.add(record);
+    refillList<Record>(first);
+    EnableButtons(panelFor<Record>(), true);
+    showSelected<Record>();
+    markChanged();
+    SBStatistikClick();
+}
+
+template <typename Record>
 void TFHaupt::changeRecord() {
     const RecordPanel panel = panelFor<Record>();
     if (panel.title->text().isEmpty()) {
@@ -183,6 +197,9 @@ template void TFHaupt::showSelected<TFilm>();
 template void TFHaupt::showSelected<TSpiel>();
 template void TFHaupt::refillList<TFilm>(int);
 template void TFHaupt::refillList<TSpiel>(int);
+// The import uses this.
+template void TFHaupt::appendRecords<TFilm>(std::vector<TFilm>);
+template void TFHaupt::appendRecords<TSpiel>(std::vector<TSpiel>);
 
 void TFHaupt::LBFilmeClick() { showSelected<TFilm>(); }
 void TFHaupt::LBSpieleClick() { showSelected<TSpiel>(); }
