@@ -1,0 +1,152 @@
+// Exchange with spreadsheets through the menus: the CSV export and the CSV import.
+#include <QMenu>
+#include <QTest>
+
+#include "data/collection_file.h"
+#include "export/csv.h"
+#include "support/main_window_fixture.h"
+
+namespace {
+
+const QString kImportTitle = QStringLiteral("CSV-Datei importieren");
+const QString kKindQuestion = QStringLiteral("Enthält die Datei Filme oder Spiele?");
+const QStringList kKinds = {QStringLiteral("&Filme"), QStringLiteral("&Spiele")};
+const QString kImportDone = QStringLiteral("Import beendet");
+
+class CsvCommands : public MainWindowTest {
+protected:
+    QString path(const char* name) const { return QString::fromStdString(dir.file(name)); }
+
+    // Opens a menu of the menu bar with Alt and its access key, then walks the access
+    // keys of its items, as a person at the keyboard does.
+    void pressMenuKeys(Qt::Key menuKey, std::initializer_list<Qt::Key> keys) {
+        QTest::keyClick(haupt, menuKey, Qt::AltModifier);
+        for (const Qt::Key key : keys) {
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr) << "no menu open for key " << key;
+            QTest::keyClick(popup, key);
+        }
+        QApplication::processEvents();
+    }
+
+    void expectImport(const char* file, std::optional<int> kind) {
+        platform.expectFileDialog(kImportTitle, path(file));
+        platform.expectChoice(kKindQuestion, kImportTitle, kKinds, kind);
+    }
+};
+
+TEST_F(CsvCommands, TheNewItemsStandWhereTheyBelong) {
+    const QList<QAction*> file = ui->Datei1->actions();
+    EXPECT_EQ(file.indexOf(ui->MainImport), file.indexOf(ui->MainLoad) + 1);
+    EXPECT_EQ(ui->MainImport->text(), QStringLiteral("&importieren…"));
+    const QList<QAction*> exports = ui->Dateiexportieren1->actions();
+    EXPECT_EQ(exports.indexOf(ui->CSVDateicsv1->menuAction()), exports.indexOf(ui->ExcelDateidif1->menuAction()) + 1);
+    EXPECT_EQ(ui->CSVDateicsv1->title(), QStringLiteral("&CSV-Datei (*.csv)"));
+}
+
+TEST_F(CsvCommands, ExportFromTheKeyboardWritesTheListAndOpensIt) {
+    addFilm(QStringLiteral("Alien; Director's Cut"), QStringLiteral("2"), QStringLiteral("DVD"), QStringLiteral("Horror"),
+            QStringLiteral("5 €"));
+    addSpiel(QStringLiteral("Myst"));
+    platform.expectFileDialog(QStringLiteral("als CSV-Datei exportieren"), path("filme.csv"));
+    platform.expectMessage(QStringLiteral("Die Daten der CD-Sammlungen wurden erfolgreich in den Report geschrieben!\r"
+                                          "Wollen Sie die Datei nun mit der Standardanwendung öffnen?"),
+                           QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes);
+    platform.expectOpenExternally(path("filme.csv"));
+    pressMenuKeys(Qt::Key_D, {Qt::Key_E, Qt::Key_C, Qt::Key_F});
+    EXPECT_EQ(ReadBytes(dir.file("filme.csv")),
+              "\xEF\xBB\xBFNummer;Filmname;CD-Anzahl;CD-Format;Genre;Kommentar\r\n"
+              "1;\"Alien; Director's Cut\";2;DVD;Horror;5 \xE2\x82\xAC\r\n");
+
+    // The games go through the same dialog, which proposes the last name.
+    platform.expectFileDialog(QStringLiteral("als CSV-Datei exportieren"), std::nullopt);
+    pressMenuKeys(Qt::Key_D, {Qt::Key_E, Qt::Key_C, Qt::Key_S});
+    EXPECT_EQ(platform.lastProposedFileName(), path("filme.csv"));
+}
+
+TEST_F(CsvCommands, ImportFromTheKeyboardAppendsFilmsThatTheSaveKeeps) {
+    addFilm(QStringLiteral("Alien"));
+    WriteBytes(dir.file("liste.csv"), "Name;Genre\nHeat;Krimi\n;ohne Namen\nM\xC3\xBCnchen;Drama\n");
+    expectImport("liste.csv", 0);
+    platform.expectMessage(QStringLiteral("2 Filme wurden übernommen.\n\nÜbersprungen:\nZeile 3: kein Name"), kImportDone,
+                           MsgButtons::Ok, MsgIcon::Warning);
+    pressMenuKeys(Qt::Key_D, {Qt::Key_I});
+    EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Heat", "München"}));
+    EXPECT_EQ(Lines(ui->LBFilme).at(2), QStringLiteral("München  (  *  )"));
+    // The first new film is selected and shown.
+    EXPECT_EQ(ui->LBFilme->itemIndex(), 1);
+    EXPECT_EQ(ui->EFFilm->text(), QStringLiteral("Heat"));
+    EXPECT_EQ(ui->EFGenre->currentText(), QStringLiteral("Krimi"));
+    EXPECT_TRUE(haupt->DateiGeaendert());
+
+    platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), path("sammlung.tsl"));
+    QTest::keyClick(haupt, Qt::Key_S, Qt::ControlModifier);
+    TDatBas saved;
+    CollectionLines lines;
+    ReadCollectionFile(dir.file("sammlung.tsl"), saved, lines);
+    ASSERT_EQ(saved.FilmCount(), 3);
+    EXPECT_EQ(saved.films().all()[2], (TFilm{"M\xFCnchen", "", "", "Drama", ""}));
+}
+
+TEST_F(CsvCommands, GamesGoToTheGameListAndEnableItsButtons) {
+    WriteBytes(dir.file("spiele.csv"), "Spiel,Genre\r\nMyst,Adventure\r\n");
+    expectImport("spiele.csv", 1);
+    platform.expectMessage(QStringLiteral("1 Spiel wurde übernommen."), kImportDone, MsgButtons::Ok,
+                           MsgIcon::Information);
+    ui->MainImport->trigger();
+    EXPECT_EQ(Lines(ui->LBSpiele), QStringList{QStringLiteral("Myst  ( Adventure )")});
+    EXPECT_TRUE(ui->SBSpieldel->isEnabled());
+    EXPECT_EQ(ui->LBSpielNum->text(), QStringLiteral("1"));
+    EXPECT_TRUE(haupt->DatBas().films().all().empty());
+}
+
+TEST_F(CsvCommands, CancellingOrBadInputChangesNothing) {
+    addFilm(QStringLiteral("Alien"));
+    platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), path("sammlung.tsl"));
+    ui->MainSave->trigger();
+
+    platform.expectFileDialog(kImportTitle, std::nullopt);
+    ui->MainImport->trigger();
+
+    WriteBytes(dir.file("liste.csv"), "Name\nHeat\n");
+    expectImport("liste.csv", std::nullopt);
+    ui->MainImport->trigger();
+
+    WriteBytes(dir.file("kaputt.csv"), "Name\nHeat\n\"offen\n");
+    expectImport("kaputt.csv", 0);
+    platform.expectErrorReport(QStringLiteral("Die Datei \"") + path("kaputt.csv") +
+                               QStringLiteral("\" kann nicht importiert werden: Das Anführungszeichen in Zeile 3 wird "
+                                              "nicht geschlossen."));
+    ui->MainImport->trigger();
+
+    WriteBytes(dir.file("leer.csv"), "");
+    expectImport("leer.csv", 1);
+    platform.expectErrorReport(QStringLiteral("Die Datei \"") + path("leer.csv") +
+                               QStringLiteral("\" kann nicht importiert werden: Sie ist leer."));
+    ui->MainImport->trigger();
+
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Alien"});
+    EXPECT_TRUE(haupt->DatBas().spiele().all().empty());
+    EXPECT_FALSE(haupt->DateiGeaendert());
+}
+
+TEST_F(CsvCommands, ExportThenImportIntoAnEmptyCollectionGivesTheSameRecords) {
+    addFilm(QStringLiteral(" Die Brücke "), QStringLiteral("1"), QStringLiteral("VCD"), QStringLiteral("Drama"),
+            QStringLiteral("\"s/w\"; 1959"));
+    addFilm(QStringLiteral("Alien"), QString(), QString(), QString(), QString());
+    const std::vector<TFilm> films(haupt->DatBas().films().all().begin(), haupt->DatBas().films().all().end());
+    platform.expectFileDialog(QStringLiteral("als CSV-Datei exportieren"), path("filme.csv"));
+    platform.expectMessage(QStringLiteral("Die Daten der CD-Sammlungen wurden erfolgreich in den Report geschrieben!\r"
+                                          "Wollen Sie die Datei nun mit der Standardanwendung öffnen?"),
+                           QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+    ui->ExportCsvFilm->trigger();
+
+    start();  // a fresh program with an empty collection
+    expectImport("filme.csv", 0);
+    platform.expectMessage(QStringLiteral("2 Filme wurden übernommen."), kImportDone, MsgButtons::Ok,
+                           MsgIcon::Information);
+    ui->MainImport->trigger();
+    EXPECT_EQ(std::vector<TFilm>(haupt->DatBas().films().all().begin(), haupt->DatBas().films().all().end()), films);
+}
+
+}  // namespace
