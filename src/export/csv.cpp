@@ -72,64 +72,79 @@ char DetectSeparator(std::string_view text) {
     return *most == 0 ? ';' : candidates[static_cast<std::size_t>(most - counts.begin())];
 }
 
-// Splits the text into rows of cells. A quoted cell may hold separators, doubled
+// Splits CSV text into rows of cells. A quoted cell may hold separators, doubled
 // quotation marks and line breaks; a line break inside it becomes one blank.
-std::vector<CsvRow> SplitRows(std::string_view text, char separator) {
-    std::vector<CsvRow> rows;
-    std::size_t pos = 0;
-    std::size_t line = 1;
-    const auto atLineEnd = [&] { return text[pos] == '\r' || text[pos] == '\n'; };
-    const auto skipLineEnd = [&] {
-        if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ++pos;
-        ++pos;
-        ++line;
-    };
-    while (pos < text.size()) {
-        CsvRow row{line, {}};
-        for (;;) {
-            std::string cell;
-            if (text[pos] == '"') {
-                const std::size_t openedOn = line;
-                for (++pos;; ) {
-                    if (pos >= text.size()) {
-                        throw CsvError("Das Anführungszeichen in Zeile " + std::to_string(openedOn) +
-                                       " wird nicht geschlossen");
-                    }
-                    if (text[pos] == '"') {
-                        if (pos + 1 < text.size() && text[pos + 1] == '"') {
-                            cell += '"';
-                            pos += 2;
-                            continue;
-                        }
-                        ++pos;
-                        break;
-                    }
-                    if (atLineEnd()) {
-                        cell += ' ';
-                        skipLineEnd();
-                    } else {
-                        cell += text[pos++];
-                    }
-                }
-            }
-            // Unquoted text, or text after a closing quotation mark, runs to the next
-            // separator or line end as it stands.
-            while (pos < text.size() && text[pos] != separator && !atLineEnd()) cell += text[pos++];
-            row.cells.push_back(std::move(cell));
-            if (pos < text.size() && text[pos] == separator) {
-                ++pos;
-                if (pos < text.size()) continue;
-                row.cells.emplace_back();
-            }
-            break;
-        }
-        if (pos < text.size()) skipLineEnd();
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
+class RowSplitter {
+public:
+    RowSplitter(std::string_view text, char separator) : text_(text), separator_(separator) {}
 
-std::string Trimmed(std::string_view text) {
+    std::vector<CsvRow> rows() {
+        std::vector<CsvRow> rows;
+        while (pos_ < text_.size()) rows.push_back(row());
+        return rows;
+    }
+
+private:
+    CsvRow row() {
+        CsvRow row{line_, {}};
+        for (;;) {
+            row.cells.push_back(cell());
+            if (pos_ >= text_.size() || text_[pos_] != separator_) break;
+            ++pos_;
+            if (pos_ >= text_.size()) {
+                row.cells.emplace_back();  // a separator at the very end opens one more cell
+                break;
+            }
+        }
+        if (pos_ < text_.size()) skipLineEnd();
+        return row;
+    }
+
+    std::string cell() {
+        std::string text = text_[pos_] == '"' ? quotedPart() : std::string();
+        // Unquoted text, or text after a closing quotation mark, runs to the next
+        // separator or line end as it stands.
+        while (pos_ < text_.size() && text_[pos_] != separator_ && !atLineEnd()) text += text_[pos_++];
+        return text;
+    }
+
+    std::string quotedPart() {
+        const std::size_t openedOn = line_;
+        std::string text;
+        for (++pos_;;) {
+            if (pos_ >= text_.size()) {
+                throw CsvError("Das Anführungszeichen in Zeile " + std::to_string(openedOn) + " wird nicht geschlossen");
+            }
+            if (text_[pos_] == '"') {
+                ++pos_;
+                if (pos_ >= text_.size() || text_[pos_] != '"') return text;
+                text += text_[pos_++];
+            } else if (atLineEnd()) {
+                text += ' ';
+                skipLineEnd();
+            } else {
+                text += text_[pos_++];
+            }
+        }
+    }
+
+    bool atLineEnd() const { return text_[pos_] == '\r' || text_[pos_] == '\n'; }
+
+    // CR LF, LF and a lone CR each end a line.
+    void skipLineEnd() {
+        if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
+        ++pos_;
+        ++line_;
+    }
+
+    std::string_view text_;
+    char separator_;
+    std::size_t pos_ = 0;
+    std::size_t line_ = 1;
+};
+
+// A title as it is compared: without surrounding blanks, A-Z folded to a-z.
+std::string TitleKey(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
     text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
@@ -150,7 +165,7 @@ std::optional<Column> ColumnOfTitle(std::string_view title) {
         {"cds", Column::CDAnzahl},   {"cd-format", Column::CDFormat}, {"genre", Column::Genre},
         {"kommentar", Column::Kommentar},
     };
-    const std::string folded = Trimmed(title);
+    const std::string folded = TitleKey(title);
     for (const auto& [text, column] : titles) {
         if (folded == text) return column;
     }
@@ -216,6 +231,43 @@ std::size_t CountQuestionMarks(std::string_view text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '?'));
 }
 
+// Forms a record from the cells of a row and adds it to result, or notes why not.
+template <typename Record>
+void TakeRow(const CsvRow& row, const std::vector<int>& fields, bool utf8, CsvImport<Record>& result) {
+    Record record;
+    auto recordFields = Fields(record);
+    bool cut = false;
+    bool replaced = false;
+    bool cellsBeyondFields = false;
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+        const std::string& cell = row.cells[c];
+        const int field = c < fields.size() ? fields[c] : kNoField;
+        if (field == kNoField) {
+            cellsBeyondFields = cellsBeyondFields || (c >= fields.size() && !cell.empty());
+            continue;
+        }
+        const std::string text = utf8 ? Utf8ToCp1252(cell) : cell;
+        replaced = replaced || CountQuestionMarks(text) > CountQuestionMarks(cell);
+        cut = cut || text.size() > ShortStr::kMaxLength;
+        *recordFields[static_cast<std::size_t>(field)] = ShortStr(text);
+    }
+    if (record.Name.empty()) {
+        result.skipped.push_back({row.line, "kein Name"});
+        return;
+    }
+    if (record.Name.isPlaceholder()) {
+        result.skipped.push_back({row.line, "der Name „x“ steht in der Sammlungsdatei für einen leeren Platz"});
+        return;
+    }
+    if (cut) result.changed.push_back({row.line, "Text nach 255 Zeichen abgeschnitten"});
+    if (replaced) result.changed.push_back({row.line, "Zeichen ohne Windows-1252-Entsprechung als „?“ übernommen"});
+    if (cellsBeyondFields) {
+        result.changed.push_back(
+            {row.line, "Spalten hinter den " + std::to_string(recordFields.size()) + " Feldern nicht übernommen"});
+    }
+    result.records.push_back(record);
+}
+
 // Lines of notes under a heading, at most kNamedNotes named, then how many more.
 void AppendNotes(std::string& out, const char* heading, const std::vector<CsvNote>& notes) {
     if (notes.empty()) return;
@@ -274,7 +326,7 @@ CsvImport<Record> ReadCsvRecords(std::string_view bytes) {
     if (bytes.empty()) throw CsvError("Sie ist leer");
     if (bytes.find('\0') != std::string_view::npos) throw CsvError("Sie ist keine Textdatei");
     const bool utf8 = IsValidUtf8(bytes);
-    std::vector<CsvRow> rows = SplitRows(bytes, DetectSeparator(bytes));
+    std::vector<CsvRow> rows = RowSplitter(bytes, DetectSeparator(bytes)).rows();
 
     auto fields = rows.empty() ? std::nullopt : FieldsByTitle<Record>(rows.front());
     const std::size_t firstData = fields ? 1 : 0;
@@ -282,40 +334,7 @@ CsvImport<Record> ReadCsvRecords(std::string_view bytes) {
 
     CsvImport<Record> result;
     for (std::size_t r = firstData; r < rows.size(); ++r) {
-        const CsvRow& row = rows[r];
-        if (AllEmpty(row)) continue;
-        Record record;
-        auto recordFields = Fields(record);
-        bool cut = false;
-        bool replaced = false;
-        std::size_t unmapped = 0;
-        for (std::size_t c = 0; c < row.cells.size(); ++c) {
-            const int field = c < fields->size() ? (*fields)[c] : kNoField;
-            if (field == kNoField) {
-                unmapped += c >= fields->size() && !row.cells[c].empty();
-                continue;
-            }
-            const std::string& cell = row.cells[c];
-            const std::string text = utf8 ? Utf8ToCp1252(cell) : cell;
-            replaced = replaced || CountQuestionMarks(text) > CountQuestionMarks(cell);
-            cut = cut || text.size() > ShortStr::kMaxLength;
-            *recordFields[static_cast<std::size_t>(field)] = ShortStr(text);
-        }
-        if (record.Name.empty()) {
-            result.skipped.push_back({row.line, "kein Name"});
-            continue;
-        }
-        if (record.Name.isPlaceholder()) {
-            result.skipped.push_back({row.line, "der Name „x“ steht in der Sammlungsdatei für einen leeren Platz"});
-            continue;
-        }
-        if (cut) result.changed.push_back({row.line, "Text nach 255 Zeichen abgeschnitten"});
-        if (replaced) result.changed.push_back({row.line, "Zeichen ohne Windows-1252-Entsprechung als „?“ übernommen"});
-        if (unmapped > 0) {
-            result.changed.push_back({row.line, "Spalten hinter den " + std::to_string(recordFields.size()) +
-                                                    " Feldern nicht übernommen"});
-        }
-        result.records.push_back(record);
+        if (!AllEmpty(rows[r])) TakeRow(rows[r], *fields, utf8, result);
     }
     return result;
 }

@@ -13,14 +13,14 @@
 
 namespace {
 
-struct Run {
+struct ProgramRun {
     int exitCode = -1;
     std::string out;
     std::string err;
 };
 
 // Runs the program in folder with the arguments (shell words).
-Run RunTessarin(const std::string& folder, const std::string& arguments, const char* environment = "") {
+ProgramRun RunTessarin(const std::string& folder, const std::string& arguments, const char* environment = "") {
     const TempDir logs;
     const std::string command = "cd '" + folder + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
                                 environment + " '" TESSARIN_PROGRAM "' " + arguments + " > '" + logs.file("out") +
@@ -67,7 +67,7 @@ TEST(CommandLine, EachFormatWritesWhatItsExportFunctionWrites) {
     };
     for (const auto& [arguments, expected] : cases) {
         SCOPED_TRACE(arguments);
-        const Run run = RunTessarin(dir.path(), arguments);
+        const ProgramRun run = RunTessarin(dir.path(), arguments);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.err, "");
         const std::string target = std::string(arguments).substr(std::string(arguments).rfind(' ') + 1);
@@ -77,11 +77,11 @@ TEST(CommandLine, EachFormatWritesWhatItsExportFunctionWrites) {
 
 TEST(CommandLine, HelpAndVersionAreGerman) {
     TempDir dir;
-    const Run help = RunTessarin(dir.path(), "--help");
+    const ProgramRun help = RunTessarin(dir.path(), "--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Aufruf: tessarin [SAMMLUNG.tsl]\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("FORMAT ist eines von: txt, html, dif, xls, xlsx, csv"), std::string::npos) << help.out;
-    const Run version = RunTessarin(dir.path(), "--version");
+    const ProgramRun version = RunTessarin(dir.path(), "--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "Tessarin v1.0\n");
 }
@@ -106,7 +106,7 @@ TEST(CommandLine, WrongUsageEndsWithCodeTwoAndWritesNothing) {
     const std::string collection = ReadBytes(dir.file("sammlung.tsl"));
     for (const auto& [arguments, message] : cases) {
         SCOPED_TRACE(arguments);
-        const Run run = RunTessarin(dir.path(), arguments);
+        const ProgramRun run = RunTessarin(dir.path(), arguments);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.err, std::string(message) +
                                "\nAufruf: tessarin --export FORMAT [--filme|--spiele] SAMMLUNG.tsl ZIEL\n"
@@ -135,7 +135,7 @@ TEST(CommandLine, FileErrorsEndWithCodeOneAndLeaveTheTargetAlone) {
     };
     for (const auto& [arguments, message] : cases) {
         SCOPED_TRACE(arguments);
-        const Run run = RunTessarin(dir.path(), arguments);
+        const ProgramRun run = RunTessarin(dir.path(), arguments);
         EXPECT_EQ(run.exitCode, 1);
         if (message.empty()) {
             EXPECT_NE(run.err.find("kaputt.tsl"), std::string::npos) << run.err;
@@ -151,7 +151,7 @@ TEST(CommandLine, AFileAloneStillOpensTheWindow) {
     TempDir dir;
     WriteSample(dir.file("sammlung.tsl"));
     // The window runs until it is closed: still running after three seconds.
-    const Run run = RunTessarin(dir.path(), "sammlung.tsl", "QT_QPA_PLATFORM=offscreen timeout 3");
+    const ProgramRun run = RunTessarin(dir.path(), "sammlung.tsl", "QT_QPA_PLATFORM=offscreen timeout 3");
     EXPECT_EQ(run.exitCode, 124) << run.err;
 }
 
@@ -219,7 +219,7 @@ TEST_F(MenuAndCommandLine, WriteTheSameBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         const std::string menu = exportThroughMenu(c.action, c.dialog, c.menuFile, c.messages);
-        const Run run = RunTessarin(dir.path(), std::string("--export ") + c.arguments + " s.tsl " + c.commandFile);
+        const ProgramRun run = RunTessarin(dir.path(), std::string("--export ") + c.arguments + " s.tsl " + c.commandFile);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_FALSE(menu.empty());
         EXPECT_EQ(ReadBytes(dir.file(c.commandFile)), menu);

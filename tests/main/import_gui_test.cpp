@@ -17,14 +17,15 @@ class CsvCommands : public MainWindowTest {
 protected:
     QString path(const char* name) const { return QString::fromStdString(dir.file(name)); }
 
-    // Opens a menu of the menu bar with Alt and its access key, then walks the access
-    // keys of its items, as a person at the keyboard does.
-    void pressMenuKeys(Qt::Key menuKey, std::initializer_list<Qt::Key> keys) {
+    // Opens a menu of the menu bar with Alt and its access key, then presses the access
+    // keys of the items in the menus that open, as a person at the keyboard does.
+    void pressMenuKeys(Qt::Key menuKey, std::initializer_list<std::pair<QMenu*, Qt::Key>> steps) {
+        QApplication::setActiveWindow(haupt);
         QTest::keyClick(haupt, menuKey, Qt::AltModifier);
-        for (const Qt::Key key : keys) {
-            QWidget* popup = QApplication::activePopupWidget();
-            ASSERT_NE(popup, nullptr) << "no menu open for key " << key;
-            QTest::keyClick(popup, key);
+        for (const auto& [menu, key] : steps) {
+            for (int wait = 0; wait < 100 && !menu->isVisible(); ++wait) QTest::qWait(10);
+            ASSERT_TRUE(menu->isVisible()) << menu->title().toStdString() << " did not open";
+            QTest::keyClick(menu, key);
         }
         QApplication::processEvents();
     }
@@ -53,14 +54,14 @@ TEST_F(CsvCommands, ExportFromTheKeyboardWritesTheListAndOpensIt) {
                                           "Wollen Sie die Datei nun mit der Standardanwendung öffnen?"),
                            QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes);
     platform.expectOpenExternally(path("filme.csv"));
-    pressMenuKeys(Qt::Key_D, {Qt::Key_E, Qt::Key_C, Qt::Key_F});
+    pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_E}, {ui->Dateiexportieren1, Qt::Key_C}, {ui->CSVDateicsv1, Qt::Key_F}});
     EXPECT_EQ(ReadBytes(dir.file("filme.csv")),
               "\xEF\xBB\xBFNummer;Filmname;CD-Anzahl;CD-Format;Genre;Kommentar\r\n"
               "1;\"Alien; Director's Cut\";2;DVD;Horror;5 \xE2\x82\xAC\r\n");
 
     // The games go through the same dialog, which proposes the last name.
     platform.expectFileDialog(QStringLiteral("als CSV-Datei exportieren"), std::nullopt);
-    pressMenuKeys(Qt::Key_D, {Qt::Key_E, Qt::Key_C, Qt::Key_S});
+    pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_E}, {ui->Dateiexportieren1, Qt::Key_C}, {ui->CSVDateicsv1, Qt::Key_S}});
     EXPECT_EQ(platform.lastProposedFileName(), path("filme.csv"));
 }
 
@@ -70,7 +71,7 @@ TEST_F(CsvCommands, ImportFromTheKeyboardAppendsFilmsThatTheSaveKeeps) {
     expectImport("liste.csv", 0);
     platform.expectMessage(QStringLiteral("2 Filme wurden übernommen.\n\nÜbersprungen:\nZeile 3: kein Name"), kImportDone,
                            MsgButtons::Ok, MsgIcon::Warning);
-    pressMenuKeys(Qt::Key_D, {Qt::Key_I});
+    pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_I}});
     EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Heat", "München"}));
     EXPECT_EQ(Lines(ui->LBFilme).at(2), QStringLiteral("München  (  *  )"));
     // The first new film is selected and shown.
@@ -80,7 +81,8 @@ TEST_F(CsvCommands, ImportFromTheKeyboardAppendsFilmsThatTheSaveKeeps) {
     EXPECT_TRUE(haupt->DateiGeaendert());
 
     platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), path("sammlung.tsl"));
-    QTest::keyClick(haupt, Qt::Key_S, Qt::ControlModifier);
+    QApplication::setActiveWindow(haupt);
+    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
     TDatBas saved;
     CollectionLines lines;
     ReadCollectionFile(dir.file("sammlung.tsl"), saved, lines);
