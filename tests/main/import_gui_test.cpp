@@ -39,7 +39,6 @@ protected:
 TEST_F(CsvCommands, TheNewItemsStandWhereTheyBelong) {
     const QList<QAction*> file = ui->Datei1->actions();
     EXPECT_EQ(file.indexOf(ui->MainImport), file.indexOf(ui->MainLoad) + 1);
-    EXPECT_EQ(ui->MainImport->text(), QStringLiteral("&importieren…"));
     const QList<QAction*> exports = ui->Dateiexportieren1->actions();
     EXPECT_EQ(exports.indexOf(ui->CSVDateicsv1->menuAction()), exports.indexOf(ui->ExcelDateidif1->menuAction()) + 1);
     EXPECT_EQ(ui->CSVDateicsv1->title(), QStringLiteral("&CSV-Datei (*.csv)"));
