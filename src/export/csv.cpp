@@ -104,7 +104,7 @@ private:
         std::string text = text_[pos_] == '"' ? quotedPart() : std::string();
         // Unquoted text, or text after a closing quotation mark, runs to the next
         // separator or line end as it stands.
-        while (pos_ < text_.size() && text_[pos_] != separator_ && !atLineEnd()) text += text_[pos_++];
+        text += takeUntil(std::string_view(&separator_, 1));
         return text;
     }
 
@@ -123,9 +123,18 @@ private:
                 text += ' ';
                 skipLineEnd();
             } else {
-                text += text_[pos_++];
+                text += takeUntil("\"");
             }
         }
+    }
+
+    // The text up to the next line end or one of stops, which stays unread.
+    std::string_view takeUntil(std::string_view stops) {
+        std::size_t end = pos_;
+        while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n' && stops.find(text_[end]) == stops.npos) ++end;
+        const std::string_view taken = text_.substr(pos_, end - pos_);
+        pos_ = end;
+        return taken;
     }
 
     bool atLineEnd() const { return text_[pos_] == '\r' || text_[pos_] == '\n'; }
@@ -333,6 +342,7 @@ CsvImport<Record> ReadCsvRecords(std::string_view bytes) {
     if (!fields) fields = FieldsInRecordOrder<Record>(rows);
 
     CsvImport<Record> result;
+    result.records.reserve(rows.size() - firstData);
     for (std::size_t r = firstData; r < rows.size(); ++r) {
         if (!AllEmpty(rows[r])) TakeRow(rows[r], *fields, utf8, result);
     }
