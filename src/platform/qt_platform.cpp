@@ -56,10 +56,10 @@ std::optional<int> QtPlatform::choose(const QString& text, const QString& captio
     box.setWindowTitle(caption);
     box.setText(text);
     box.setIcon(QMessageBox::Question);
-    std::vector<QAbstractButton*> buttons;
+    std::vector<QPushButton*> buttons;
     for (const QString& choice : choices) buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
     box.setEscapeButton(box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole));
-    if (!buttons.empty()) box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+    if (!buttons.empty()) box.setDefaultButton(buttons.front());
     box.exec();
     const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
     if (chosen == buttons.end()) return std::nullopt;
