@@ -21,6 +21,8 @@ constexpr std::size_t kNamedNotes = 20;
 
 // ---- Writing ----
 
+// A cell is quoted when it holds ";", a quotation mark or a line break; a quotation
+// mark inside it is doubled.
 void AppendCsvCell(ExportLines& out, std::string_view utf8) {
     if (utf8.find_first_of(";\"\r\n") == std::string_view::npos) {
         out.append(utf8);
