@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "export/csv.h"
 #include "export/exports.h"
 #include "export/spreadsheet_app.h"
 
@@ -54,6 +55,14 @@ void RunExport(benchmark::State& state, Make make) {
 void BM_Text(benchmark::State& s) { RunExport(s, [] { return TextReportLines(Big().store, Big().lines); }); }
 void BM_Html(benchmark::State& s) { RunExport(s, [] { return HtmlPageLines(Big().store, Big().lines); }); }
 void BM_DifFilms(benchmark::State& s) { RunExport(s, [] { return DifLines(Big().store, true); }); }
+void BM_CsvFilms(benchmark::State& s) { RunExport(s, [] { return CsvLines(Big().store, true); }); }
+
+// Reading the CSV table of 100,000 films back into records. Goal: under 1 s.
+void BM_CsvImportFilms(benchmark::State& state) {
+    const std::string text(CsvLines(Big().store, true).text());
+    for (auto _ : state) benchmark::DoNotOptimize(ReadCsvRecords<TFilm>(text).records.size());
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
 
 // The same bytes as the HTML page written raw, fsync included.
 void BM_RawWriteOfHtmlSize(benchmark::State& state) {
@@ -99,6 +108,8 @@ BENCHMARK(BM_Xlsx60000Films)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Text)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Html)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DifFilms)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvFilms)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvImportFilms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWriteOfHtmlSize)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -8,7 +8,7 @@ runs="${FUZZ_RUNS:-200000}"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTESSARIN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 mkdir -p build-fuzz/findings
-for target in collection_file settings_file integer cp1252; do
+for target in collection_file settings_file integer cp1252 csv; do
   corpus="$(mktemp -d)"
   ./build-fuzz/tests/fuzz/fuzz_$target -runs="$runs" -max_len=16384 -print_final_stats=1 \
     -artifact_prefix=build-fuzz/findings/$target- "$corpus" "tests/fuzz/corpus/$target" \

@@ -239,6 +239,12 @@ ExportLines HtmlPageLines(const TDatBas& store, const CollectionLines& lines) {
     return out;
 }
 
+const std::vector<const char*>& ListColumnTitles(bool films) {
+    static const std::vector<const char*> filmTitles = {"Nummer", "Filmname", "CD-Anzahl", "CD-Format", "Genre", "Kommentar"};
+    static const std::vector<const char*> spielTitles = {"Nummer", "Spiel", "CD-Anzahl", "Genre", "Kommentar"};
+    return films ? filmTitles : spielTitles;
+}
+
 ExportLines DifLines(const TDatBas& store, bool films) {
     const std::size_t count = films ? store.films().all().size() : store.spiele().all().size();
     ExportLines out;
@@ -249,10 +255,7 @@ ExportLines DifLines(const TDatBas& store, bool films) {
     DifValue(out, "\"Die CD-Sammlung enthaelt " + std::to_string(count) + (films ? " Filme\"" : " Spiele\""));
     DifRowStart(out);
     DifRowStart(out);
-    const std::vector<const char*> titles = films
-        ? std::vector<const char*>{"Nummer", "Filmname", "CD-Anzahl", "CD-Format", "Genre", "Kommentar"}
-        : std::vector<const char*>{"Nummer", "Spiel", "CD-Anzahl", "Genre", "Kommentar"};
-    for (const char* title : titles) DifValue(out, std::string("\"") + title + "\"");
+    for (const char* title : ListColumnTitles(films)) DifValue(out, std::string("\"") + title + "\"");
     DifRowStart(out);
     const auto row = [&](std::size_t n, const auto& record) {
         DifRowStart(out);

@@ -38,6 +38,8 @@ private:
 
 ExportLines TextReportLines(const TDatBas& store, const CollectionLines& lines);
 ExportLines HtmlPageLines(const TDatBas& store, const CollectionLines& lines);
+// The column titles of the per-list tables (DIF, CSV): "Nummer", then one per field.
+const std::vector<const char*>& ListColumnTitles(bool films);
 // The DIF table of the films (films = true) or of the games.
 ExportLines DifLines(const TDatBas& store, bool films);
 

@@ -64,6 +64,7 @@ void TFHaupt::FormCreate() {
     setupDialogs();
     setupExportDialogs();
     setupExcelDialog();
+    setupImportDialog();
 }
 
 void TFHaupt::FormDestroy() {
@@ -161,6 +162,7 @@ void TFHaupt::connectCommands() {
     on(ui->SBFileNew, click, &TFHaupt::MainNewClick);
     on(ui->MainLoad, menu, &TFHaupt::MainLoadClick);
     on(ui->SBFileLoad, click, &TFHaupt::MainLoadClick);
+    on(ui->MainImport, menu, &TFHaupt::MainImportClick);
     on(ui->MainSave, menu, &TFHaupt::MainSaveClick);
     on(ui->SBFileSave, click, &TFHaupt::MainSaveClick);
     on(ui->MainClose, menu, &TFHaupt::MainCloseClick);
@@ -171,6 +173,8 @@ void TFHaupt::connectCommands() {
     on(ui->HTMLDateihtmhtml1, menu, &TFHaupt::HTMLDateihtmhtml1Click);
     on(ui->ExportDifFilm, menu, &TFHaupt::ExportDifFilmClick);
     on(ui->ExportDifSpiel, menu, &TFHaupt::ExportDifSpielClick);
+    on(ui->ExportCsvFilm, menu, &TFHaupt::ExportCsvFilmClick);
+    on(ui->ExportCsvSpiel, menu, &TFHaupt::ExportCsvSpielClick);
     on(ui->Filmliste1, menu, &TFHaupt::Filmliste1Click);
     on(ui->Spieleliste1, menu, &TFHaupt::Spieleliste1Click);
     on(ui->Spiele1, menu, &TFHaupt::Spiele1Click);

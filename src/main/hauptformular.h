@@ -37,6 +37,7 @@ struct RecordPanel {
     QString changeEmptyTitleText;
     QString stepSubject;   // names the undo steps: "Film löschen"
     QString sortStepName;
+    QString importStepName;
 };
 
 // Asked by New and Open when the collection has unsaved changes.
@@ -105,6 +106,7 @@ public:
     // Files.
     void MainLoadClick();
     void MainSaveClick();
+    void MainImportClick();
     void ShowLoadedCollection();
     void SpeedButton1Click();  // statistics to the clipboard
 
@@ -119,6 +121,8 @@ public:
     void HTMLDateihtmhtml1Click();
     void ExportDifFilmClick();
     void ExportDifSpielClick();
+    void ExportCsvFilmClick();
+    void ExportCsvSpielClick();
     void Filmliste1Click();
     void Spieleliste1Click();
     // Copies the grid into a new workbook saved under FileName; false when saving failed.
@@ -174,6 +178,7 @@ private:
     CollectionLines collectionLines() const;
     void setupExportDialogs();
     void setupExcelDialog();
+    void setupImportDialog();
     void exportToExcel(bool films);
     bool refuseEmptyExport();
     // Warns "Es sind keine Filme/Spiele eingetragen!" when that list is empty.
@@ -192,6 +197,9 @@ private:
     template <typename Record> RecordPanel panelFor() const;
     template <typename Record> void showSelected();
     template <typename Record> void addRecord();
+    // Appends records to the end of their list as one change of the collection.
+    template <typename Record> void appendRecords(std::vector<Record> records);
+    template <typename Record> void importCsv(const QString& path);
     template <typename Record> void changeRecord();
     template <typename Record> void deleteRecord();
     template <typename Record> void moveRecord(int step);
@@ -235,6 +243,8 @@ private:
     FileDialog SaveDialoghtml_;
     FileDialog SaveDialogdif_;
     FileDialog SaveDialogxls_;
+    FileDialog SaveDialogcsv_;
+    FileDialog ImportDialog_;
     std::map<const QObject*, QString> hints_;
     QLabel* hintLabel_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "export/spreadsheet_app.h"
 #include "main/app_windows.h"
 #include "main/hauptformular.h"
+#include "main/hauptformular_excel.h"
 #include "views/string_grid.h"
 #include "views/uebersicht.h"
 
@@ -50,19 +51,33 @@ void TFHaupt::setupExcelDialog() {
                                     QStringLiteral("xls"));
 }
 
-bool TFHaupt::StringgridToExcel(const TStringGrid& Grid, const QString& FileName) {
+void SaveGridAsWorkbook(const GridModel& grid, const std::string& path) {
     SpreadsheetApplication excel;
     const QuitOnExit quit(excel);
     excel.Visible = false;
     excel.workbooks.Add(kWorksheetTemplate);
     Worksheet& sheet = excel.workbooks(1).WorkSheets(1);
     sheet.Name = "My Sheet Name";
-    const GridModel& grid = Grid.grid();
     for (int column = 0; column < grid.gridColumns(); ++column) {
         for (int row = 0; row < grid.gridRows(); ++row) sheet.SetCell(row + 1, column + 1, SheetValue(grid, column, row));
     }
+    excel.workbooks(1).SaveAs(path);
+}
+
+QString WorkbookRowLimitText(int rows, const std::string& path) {
+    const bool xlsx = SavesAsXlsx(path);
+    if (static_cast<std::size_t>(rows) <= (xlsx ? kXlsxMaxRows : kXlsMaxRows)) return {};
+    const QString text = xlsx ? QStringLiteral("Die Liste hat %1 Zeilen, eine Excel-Arbeitsmappe (*.xlsx) fasst aber "
+                                               "höchstens 1.048.576 Zeilen.")
+                              : QStringLiteral("Die Liste hat %1 Zeilen, eine Excel-Datei (*.xls) fasst aber höchstens "
+                                               "65.536 Zeilen.\rBitte wählen Sie das Format Excel-Arbeitsmappe "
+                                               "(*.xlsx), es fasst bis zu 1.048.576 Zeilen.");
+    return text.arg(QLocale(QLocale::German).toString(rows));
+}
+
+bool TFHaupt::StringgridToExcel(const TStringGrid& Grid, const QString& FileName) {
     try {
-        excel.workbooks(1).SaveAs(QFile::encodeName(FileName).toStdString());
+        SaveGridAsWorkbook(Grid.grid(), QFile::encodeName(FileName).toStdString());
     } catch (const FileError& e) {
         // A failed save is reported; the file that was there before stays as it was.
         platform_.errorReport(QString::fromUtf8(e.what()));
@@ -81,16 +96,9 @@ void TFHaupt::exportToExcel(bool films) {
     }
     const auto path = platform_.execFileDialog(SaveDialogxls_);
     if (!path) return;
-    const int rows = overview.grid().grid().gridRows();
-    const bool xlsx = SavesAsXlsx(QFile::encodeName(*path).toStdString());
-    if (static_cast<std::size_t>(rows) > (xlsx ? kXlsxMaxRows : kXlsMaxRows)) {
-        const QString text = xlsx ? QStringLiteral("Die Liste hat %1 Zeilen, eine Excel-Arbeitsmappe (*.xlsx) fasst aber "
-                                                   "höchstens 1.048.576 Zeilen.")
-                                  : QStringLiteral("Die Liste hat %1 Zeilen, eine Excel-Datei (*.xls) fasst aber höchstens "
-                                                   "65.536 Zeilen.\rBitte wählen Sie das Format Excel-Arbeitsmappe "
-                                                   "(*.xlsx), es fasst bis zu 1.048.576 Zeilen.");
-        platform_.messageBox(text.arg(QLocale(QLocale::German).toString(rows)), QStringLiteral("Fehler:"),
-                             MsgButtons::Ok, MsgIcon::Warning);
+    const QString tooLong = WorkbookRowLimitText(overview.grid().grid().gridRows(), QFile::encodeName(*path).toStdString());
+    if (!tooLong.isEmpty()) {
+        platform_.messageBox(tooLong, QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::Warning);
         return;
     }
     const QString list = films ? QStringLiteral("Filmliste") : QStringLiteral("Spieleliste");

@@ -1,7 +1,8 @@
-// The text, HTML and DIF exports: choose the file, write it, offer to open it.
+// The text, HTML, DIF and CSV exports: choose the file, write it, offer to open it.
 #include <QFile>
 
 #include "data/collection_file.h"
+#include "export/csv.h"
 #include "export/exports.h"
 #include "main/hauptformular.h"
 #include "main/list_box.h"
@@ -37,6 +38,8 @@ void TFHaupt::setupExportDialogs() {
         QStringLiteral("html"));
     SaveDialogdif_ = ExportDialog(QStringLiteral("als Exceldatei exportieren"),
                                   NameFilters(QStringLiteral("Excel-Dateien (*.dif)|*.dif")), QStringLiteral("dif"));
+    SaveDialogcsv_ = ExportDialog(QStringLiteral("als CSV-Datei exportieren"),
+                                  NameFilters(QStringLiteral("CSV-Dateien (*.csv)|*.csv")), QStringLiteral("csv"));
 }
 
 bool TFHaupt::collectionIsEmpty() const {
@@ -81,4 +84,12 @@ void TFHaupt::ExportDifFilmClick() {
 
 void TFHaupt::ExportDifSpielClick() {
     exportTo(SaveDialogdif_, [this] { return DifLines(*DatBas_, false); }, kDifWritten);
+}
+
+void TFHaupt::ExportCsvFilmClick() {
+    exportTo(SaveDialogcsv_, [this] { return CsvLines(*DatBas_, true); }, kReportWritten);
+}
+
+void TFHaupt::ExportCsvSpielClick() {
+    exportTo(SaveDialogcsv_, [this] { return CsvLines(*DatBas_, false); }, kReportWritten);
 }

@@ -66,6 +66,7 @@ RecordPanel TFHaupt::filmPanel() const {
     p.changeEmptyTitleText = QStringLiteral("Kein Filmname vorhanden!");
     p.stepSubject = QStringLiteral("Film");
     p.sortStepName = QStringLiteral("Filme sortieren");
+    p.importStepName = QStringLiteral("Filme importieren");
     return p;
 }
 
@@ -81,6 +82,7 @@ RecordPanel TFHaupt::spielPanel() const {
     p.changeEmptyTitleText = QStringLiteral("Kein Spielname vorhanden!");
     p.stepSubject = QStringLiteral("Spiel");
     p.sortStepName = QStringLiteral("Spiele sortieren");
+    p.importStepName = QStringLiteral("Spiele importieren");
     return p;
 }
 
@@ -132,6 +134,23 @@ void TFHaupt::addRecord() {
     panel.list->setItemIndex(panel.list->count() - 1);
     showSelected<Record>();
     recordStep(RecordsAppended<Record>(StepName(panel, " hinzufügen"), {record}, {before, panel.list->itemIndex()}));
+    SBStatistikClick();
+}
+
+template <typename Record>
+void TFHaupt::appendRecords(std::vector<Record> records) {
+    if (records.empty()) return;
+    const RecordPanel panel = panelFor<Record>();
+    const int before = panel.list->itemIndex();
+    auto& list = DatBas_->records<Record>();
+    const int first = list.count();
+    list.reserve(static_cast<std::size_t>(first) + records.size());
+    for (const Record& record : records) list.add(record);
+    refillList<Record>(first);
+    EnableButtons(panel, true);
+    showSelected<Record>();
+    // The whole import is one step: undo takes back every record it brought.
+    recordStep(RecordsAppended<Record>(panel.importStepName.toStdString(), std::move(records), {before, first}));
     SBStatistikClick();
 }
 
@@ -234,6 +253,9 @@ template void TFHaupt::refillList<TFilm>(int);
 template void TFHaupt::refillList<TSpiel>(int);
 template void TFHaupt::showRestoredList<TFilm>(int);
 template void TFHaupt::showRestoredList<TSpiel>(int);
+// The import uses this.
+template void TFHaupt::appendRecords<TFilm>(std::vector<TFilm>);
+template void TFHaupt::appendRecords<TSpiel>(std::vector<TSpiel>);
 
 void TFHaupt::LBFilmeClick() { showSelected<TFilm>(); }
 void TFHaupt::LBSpieleClick() { showSelected<TSpiel>(); }

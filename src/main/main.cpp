@@ -6,11 +6,17 @@
 
 #include "data/settings_file.h"
 #include "main/app_windows.h"
+#include "main/command_line.h"
 #include "main/hauptformular.h"
 #include "main/look.h"
 #include "platform/qt_platform.h"
 
 int main(int argc, char* argv[]) {
+    // Exports, help and version run without a display: no window system is touched.
+    if (IsCommandLineRun(argc, argv)) {
+        const QCoreApplication app(argc, argv);
+        return RunCommandLine(QCoreApplication::arguments());
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessarin v1.0"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tessarin.Tessarin"));

@@ -1,7 +1,5 @@
 #include "views/uebersicht.h"
 
-#include <numeric>
-
 #include "main/look.h"
 #include "ui_uebersicht.h"
 #include "views/detailansicht.h"
@@ -11,9 +9,7 @@ namespace {
 
 template <typename Records>
 void FillTable(TStringGrid& table, const Records& records, const std::vector<int>& widths) {
-    std::vector<std::size_t> all(records.size());
-    std::iota(all.begin(), all.end(), std::size_t{0});
-    FillRecordGrid(table.grid(), records, all);
+    FillRecordGrid(table.grid(), records);
     table.setColumnWidths(widths);
     table.selectHeaderCell();
 }

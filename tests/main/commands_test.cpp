@@ -33,6 +33,7 @@ TEST_F(Commands, MainMenuItemsCarryTheirCaptionsAndShortcuts) {
     const Item items[] = {
         {"MainNew", "&neu", "Ctrl+N"},
         {"MainLoad", "&öffnen", "Ctrl+O"},
+        {"MainImport", "&importieren…", ""},
         {"MainSave", "&speichern", "Ctrl+S"},
         {"txtexport", "&Textdatei (*.txt)", "Ctrl+T"},
         {"HTMLDateihtmhtml1", "&HTML-Datei (*.htm, *.html)", "Ctrl+H"},
@@ -40,6 +41,8 @@ TEST_F(Commands, MainMenuItemsCarryTheirCaptionsAndShortcuts) {
         {"Spieleliste1", "&Spiele", ""},
         {"ExportDifFilm", "&Filme", ""},
         {"ExportDifSpiel", "&Spiele", ""},
+        {"ExportCsvFilm", "&Filme", ""},
+        {"ExportCsvSpiel", "&Spiele", ""},
         {"MainClose", "&Programm beenden", ""},
         {"Film1", "&Film", "Ctrl+Alt+F"},
         {"Spiel2", "&Spiel", "Ctrl+Alt+S"},
@@ -66,10 +69,10 @@ TEST_F(Commands, MainMenuItemsCarryTheirCaptionsAndShortcuts) {
     for (QAction* top : ui->MainMenu->actions()) menus << top->text();
     EXPECT_EQ(menus, (QStringList{"&Datei", "&Bearbeiten", "&Ansicht", "&Einstellungen", "&Info"}));
     const auto datei = ui->Datei1->actions();
-    ASSERT_EQ(datei.size(), 7);
-    EXPECT_TRUE(datei[3]->isSeparator());
-    EXPECT_EQ(datei[4]->text(), QStringLiteral("Datei &exportieren"));
-    EXPECT_TRUE(datei[5]->isSeparator());
+    ASSERT_EQ(datei.size(), 8);
+    EXPECT_TRUE(datei[4]->isSeparator());
+    EXPECT_EQ(datei[5]->text(), QStringLiteral("Datei &exportieren"));
+    EXPECT_TRUE(datei[6]->isSeparator());
 }
 
 TEST_F(Commands, EveryEntryPointRunsItsCommand) {

@@ -17,7 +17,8 @@ ScriptedPlatform::~ScriptedPlatform() {
 
 void ScriptedPlatform::expectMessage(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon,
                                      MsgResult answer) {
-    expected_.push_back({Kind::Message, text, caption, buttons, icon, answer, {}, {}, false, {}});
+    expected_.push_back({.kind = Kind::Message, .text = text, .caption = caption, .buttons = buttons, .icon = icon,
+                         .answer = answer});
 }
 
 void ScriptedPlatform::expectPlainMessage(const QString& text) {
@@ -29,25 +30,30 @@ void ScriptedPlatform::expectErrorReport(const QString& text) {
 }
 
 void ScriptedPlatform::expectErrorReportContaining(const QString& part) {
-    expected_.push_back({Kind::Message, part, kApplicationTitle, MsgButtons::Ok, MsgIcon::Stop, MsgResult::Ok, {}, {}, true, {}});
+    expected_.push_back({.kind = Kind::Message, .text = part, .caption = kApplicationTitle, .icon = MsgIcon::Stop,
+                         .textIsPart = true});
 }
 
 void ScriptedPlatform::expectInput(const QString& caption, const QString& prompt, std::optional<QString> answer) {
-    expected_.push_back({Kind::Input, prompt, caption, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, answer, {}, false, {}});
+    expected_.push_back({.kind = Kind::Input, .text = prompt, .caption = caption, .textAnswer = answer});
+}
+
+void ScriptedPlatform::expectChoice(const QString& text, const QString& caption, const QStringList& choices,
+                                    std::optional<int> answer) {
+    expected_.push_back(
+        {.kind = Kind::Choice, .text = text, .caption = caption, .choices = choices, .choiceAnswer = answer});
 }
 
 void ScriptedPlatform::expectFileDialog(const QString& title, std::optional<QString> answer, const QString& filter) {
-    expected_.push_back(
-        {Kind::FileDialog, title, {}, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, answer, {}, false, filter});
+    expected_.push_back({.kind = Kind::FileDialog, .text = title, .textAnswer = answer, .filter = filter});
 }
 
 void ScriptedPlatform::expectModal(const QString& objectName, std::function<void(QDialog&)> whileShown) {
-    expected_.push_back(
-        {Kind::Modal, objectName, {}, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, {}, std::move(whileShown), false, {}});
+    expected_.push_back({.kind = Kind::Modal, .text = objectName, .whileShown = std::move(whileShown)});
 }
 
 void ScriptedPlatform::expectOpenExternally(const QString& target) {
-    expected_.push_back({Kind::OpenExternally, target, {}, MsgButtons::Ok, MsgIcon::None, MsgResult::Ok, {}, {}, false, {}});
+    expected_.push_back({.kind = Kind::OpenExternally, .text = target});
 }
 
 std::optional<ScriptedPlatform::Expected> ScriptedPlatform::next(Kind kind, const QString& description) {
@@ -83,6 +89,15 @@ std::optional<QString> ScriptedPlatform::inputQuery(const QString& caption, cons
     EXPECT_EQ(prompt.toStdString(), e->text.toStdString());
     if (e->textAnswer) return e->textAnswer->left(255);
     return std::nullopt;
+}
+
+std::optional<int> ScriptedPlatform::choose(const QString& text, const QString& caption, const QStringList& choices) {
+    const auto e = next(Kind::Choice, QStringLiteral("choice \"%1\" caption \"%2\" [%3]").arg(text, caption, choices.join(u'|')));
+    if (!e) return std::nullopt;
+    EXPECT_EQ(text.toStdString(), e->text.toStdString());
+    EXPECT_EQ(caption.toStdString(), e->caption.toStdString());
+    EXPECT_EQ(choices.join(u'|').toStdString(), e->choices.join(u'|').toStdString());
+    return e->choiceAnswer;
 }
 
 std::optional<QString> ScriptedPlatform::execFileDialog(FileDialog& dialog) {

@@ -20,6 +20,8 @@ public:
     // The error report whose text contains part.
     void expectErrorReportContaining(const QString& part);
     void expectInput(const QString& caption, const QString& prompt, std::optional<QString> answer);
+    // The question with these choices; answer is the index chosen, nothing for cancel.
+    void expectChoice(const QString& text, const QString& caption, const QStringList& choices, std::optional<int> answer);
     // The dialog with this title; answer is the path as typed, nothing for cancel, and
     // filter the one picked (empty: the one shown, which the dialog keeps from its last
     // use). Like the real save dialog, a name typed without extension gets the filter's.
@@ -34,24 +36,27 @@ public:
 
     MsgResult messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) override;
     std::optional<QString> inputQuery(const QString& caption, const QString& prompt) override;
+    std::optional<int> choose(const QString& text, const QString& caption, const QStringList& choices) override;
     std::optional<QString> execFileDialog(FileDialog& dialog) override;
     void showModal(QDialog& window) override;
     void openExternally(const QString& fileOrUrl) override;
     void setClipboardText(const QString& text) override;
 
 private:
-    enum class Kind { Message, Input, FileDialog, Modal, OpenExternally };
+    enum class Kind { Message, Input, Choice, FileDialog, Modal, OpenExternally };
     struct Expected {
-        Kind kind;
-        QString text;     // message text, input prompt, dialog title, window name, target
-        QString caption;  // message caption, input caption
+        Kind kind = Kind::Message;
+        QString text{};     // message text, input prompt, dialog title, window name, target
+        QString caption{};  // message caption, input caption
         MsgButtons buttons = MsgButtons::Ok;
         MsgIcon icon = MsgIcon::None;
         MsgResult answer = MsgResult::Ok;
-        std::optional<QString> textAnswer;
-        std::function<void(QDialog&)> whileShown;
+        std::optional<QString> textAnswer{};
+        std::function<void(QDialog&)> whileShown{};
         bool textIsPart = false;
-        QString filter;  // the filter picked in a file dialog
+        QString filter{};  // the filter picked in a file dialog
+        QStringList choices{};
+        std::optional<int> choiceAnswer{};
     };
     std::optional<Expected> next(Kind kind, const QString& description);
 
