@@ -136,6 +136,7 @@ void TFHaupt::emptyCollection() {
 }
 
 void TFHaupt::setTitle(const QString& path) {
+    collectionPath_ = path;
     setWindowTitle(path.isEmpty() ? kTitle : kTitle + QStringLiteral("  ( ") + path + QStringLiteral(" )"));
 }
 
@@ -168,6 +169,8 @@ void TFHaupt::connectCommands() {
     on(ui->HTMLDateihtmhtml1, menu, &TFHaupt::HTMLDateihtmhtml1Click);
     on(ui->ExportDifFilm, menu, &TFHaupt::ExportDifFilmClick);
     on(ui->ExportDifSpiel, menu, &TFHaupt::ExportDifSpielClick);
+    on(ui->PdfExport, menu, &TFHaupt::PdfExportClick);
+    on(ui->MainPrint, menu, &TFHaupt::MainPrintClick);
     on(ui->Filmliste1, menu, &TFHaupt::Filmliste1Click);
     on(ui->Spieleliste1, menu, &TFHaupt::Spieleliste1Click);
     on(ui->Spiele1, menu, &TFHaupt::Spiele1Click);

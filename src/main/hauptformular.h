@@ -13,6 +13,7 @@
 #include "export/exports.h"
 #include "platform/platform.h"
 #include "sort/sort_tree.h"
+#include "views/catalogue_print.h"
 
 namespace Ui { class THauptformular; }
 
@@ -110,6 +111,8 @@ public:
     void HTMLDateihtmhtml1Click();
     void ExportDifFilmClick();
     void ExportDifSpielClick();
+    void PdfExportClick();
+    void MainPrintClick();
     void Filmliste1Click();
     void Spieleliste1Click();
     // Copies the grid into a new workbook saved under FileName; false when saving failed.
@@ -165,6 +168,11 @@ private:
     bool refuseEmptyList(bool films);
     void exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines,
                   const QString& successText);
+    // Lets the user choose the file, has write put the export there, offers to open it.
+    void exportFileTo(FileDialog& dialog, const std::function<void(const std::string& path)>& write,
+                      const QString& successText);
+    // What printing and the PDF show: the collection with lines, named after its file.
+    CatalogueContent catalogueContent(const CollectionLines& lines) const;
 
     // Connects a signal to a handler behind the general error report.
     template <typename Sender, typename Signal>
@@ -216,6 +224,8 @@ private:
     FileDialog SaveDialoghtml_;
     FileDialog SaveDialogdif_;
     FileDialog SaveDialogxls_;
+    FileDialog SaveDialogpdf_;
+    QString collectionPath_;  // the file named in the title; empty for a new collection
     std::map<const QObject*, QString> hints_;
     QLabel* hintLabel_ = nullptr;
 };

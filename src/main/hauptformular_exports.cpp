@@ -37,6 +37,8 @@ void TFHaupt::setupExportDialogs() {
                                    QStringLiteral("html"));
     SaveDialogdif_ = ExportDialog(QStringLiteral("als Exceldatei exportieren"), {QStringLiteral("Excel-Dateien (*.dif)")},
                                   QStringLiteral("dif"));
+    SaveDialogpdf_ = ExportDialog(QStringLiteral("als PDF exportieren"), {QStringLiteral("PDF-Dateien (*.pdf)")},
+                                  QStringLiteral("pdf"));
 }
 
 bool TFHaupt::collectionIsEmpty() const {
@@ -50,9 +52,14 @@ CollectionLines TFHaupt::collectionLines() const {
 
 void TFHaupt::exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines,
                        const QString& successText) {
+    exportFileTo(dialog, [&](const std::string& path) { WriteExportFile(path, makeLines()); }, successText);
+}
+
+void TFHaupt::exportFileTo(FileDialog& dialog, const std::function<void(const std::string& path)>& write,
+                           const QString& successText) {
     const auto path = platform_.execFileDialog(dialog);
     if (!path) return;
-    WriteExportFile(QFile::encodeName(*path).toStdString(), makeLines());
+    write(QFile::encodeName(*path).toStdString());
     const MsgResult answer = platform_.messageBox(successText, QStringLiteral("Export erfolgreich beendet"),
                                                   MsgButtons::YesNo, MsgIcon::None);
     if (answer == MsgResult::Yes) platform_.openExternally(*path);
@@ -81,4 +88,12 @@ void TFHaupt::ExportDifFilmClick() {
 
 void TFHaupt::ExportDifSpielClick() {
     exportTo(SaveDialogdif_, [this] { return DifLines(*DatBas_, false); }, kDifWritten);
+}
+
+void TFHaupt::PdfExportClick() {
+    if (refuseEmptyExport()) return;
+    const CollectionLines lines = collectionLines();
+    exportFileTo(
+        SaveDialogpdf_, [&](const std::string& path) { WriteCataloguePdf(path, catalogueContent(lines)); },
+        kReportWritten);
 }
