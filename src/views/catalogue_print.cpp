@@ -83,6 +83,23 @@ struct Face {
     QFontMetricsF metrics;
 };
 
+// Breaks the layout's text into lines of width, at word boundaries or anywhere in a
+// word longer than a line, one line every lineSpacing of the face; returns the lines.
+int BreakLines(QTextLayout& layout, const Face& face, double width) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, lines * face.metrics.lineSpacing()));
+        ++lines;
+    }
+    layout.endLayout();
+    return std::max(lines, 1);
+}
+
 enum class ItemKind : std::uint8_t { Heading, ColumnTitles, Row };
 
 // One band of a page: a section heading, a row of column titles or a row of cells.
@@ -105,7 +122,7 @@ struct CataloguePages::Layout {
     double textWidth(std::string_view cp1252) const;
     // Lines that text takes when wrapped to width.
     int wrappedLines(const QString& text, const Face& face, double width) const;
-    // fits: the text stands on one line; the callers decide it as the measuring did.
+    // fits: the text stands on one line; otherwise it is broken as wrappedLines breaks it.
     void drawText(QPainter& painter, const QString& text, const Face& face, const QRectF& box, bool fits) const;
     void drawText(QPainter& painter, const QString& text, const Face& face, const QRectF& box) const {
         drawText(painter, text, face, box, face.metrics.horizontalAdvance(text) <= box.width());
@@ -171,21 +188,9 @@ double CataloguePages::Layout::textWidth(std::string_view cp1252) const {
 
 int CataloguePages::Layout::wrappedLines(const QString& text, const Face& face, double width) const {
     QTextLayout layout(text, face.font, &device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        ++lines;
-    }
-    layout.endLayout();
-    return std::max(lines, 1);
+    return BreakLines(layout, face, width);
 }
 
-// Draws text into box, wrapped at word boundaries (or anywhere in a word longer than
-// the box), one line every lineSpacing of the face: the same lines wrappedLines counted.
 void CataloguePages::Layout::drawText(QPainter& painter, const QString& text, const Face& face, const QRectF& box,
                                       bool fits) const {
     painter.setFont(face.font);
@@ -194,17 +199,7 @@ void CataloguePages::Layout::drawText(QPainter& painter, const QString& text, co
         return;
     }
     QTextLayout layout(text, face.font, &device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double lineTop = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(box.width());
-        line.setPosition(QPointF(0, lineTop));
-        lineTop += face.metrics.lineSpacing();
-    }
-    layout.endLayout();
+    BreakLines(layout, face, box.width());
     layout.draw(&painter, box.topLeft());
 }
 

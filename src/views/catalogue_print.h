@@ -56,5 +56,6 @@ void PrintCatalogue(const CatalogueContent& content, QPrinter& printer);
 QByteArray CataloguePdf(const CatalogueContent& content);
 
 // Writes the catalogue as a PDF file, replacing path whole or leaving it as it was.
-// Throws FileError like every other export.
+// Throws FileError like every other export. Needs a QGuiApplication for the fonts,
+// but no window: the offscreen platform serves.
 void WriteCataloguePdf(const std::string& path, const CatalogueContent& content);

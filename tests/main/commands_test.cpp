@@ -29,12 +29,14 @@ TEST_F(Commands, MainMenuItemsCarryTheirCaptionsAndShortcuts) {
         {"MainNew", "&neu", "Ctrl+N"},
         {"MainLoad", "&öffnen", "Ctrl+O"},
         {"MainSave", "&speichern", "Ctrl+S"},
+        {"MainPrint", "&Drucken…", "Ctrl+P"},
         {"txtexport", "&Textdatei (*.txt)", "Ctrl+T"},
         {"HTMLDateihtmhtml1", "&HTML-Datei (*.htm, *.html)", "Ctrl+H"},
         {"Filmliste1", "&Filme", ""},
         {"Spieleliste1", "&Spiele", ""},
         {"ExportDifFilm", "&Filme", ""},
         {"ExportDifSpiel", "&Spiele", ""},
+        {"PdfExport", "&PDF-Datei (*.pdf)", ""},
         {"MainClose", "&Programm beenden", ""},
         {"Film1", "&Film", "Ctrl+Alt+F"},
         {"Spiel2", "&Spiel", "Ctrl+Alt+S"},
@@ -61,10 +63,12 @@ TEST_F(Commands, MainMenuItemsCarryTheirCaptionsAndShortcuts) {
     for (QAction* top : ui->MainMenu->actions()) menus << top->text();
     EXPECT_EQ(menus, (QStringList{"&Datei", "&Bearbeiten", "&Ansicht", "&Einstellungen", "&Info"}));
     const auto datei = ui->Datei1->actions();
-    ASSERT_EQ(datei.size(), 7);
-    EXPECT_TRUE(datei[3]->isSeparator());
-    EXPECT_EQ(datei[4]->text(), QStringLiteral("Datei &exportieren"));
-    EXPECT_TRUE(datei[5]->isSeparator());
+    ASSERT_EQ(datei.size(), 8);
+    EXPECT_EQ(datei[3], ui->MainPrint);
+    EXPECT_TRUE(datei[4]->isSeparator());
+    EXPECT_EQ(datei[5]->text(), QStringLiteral("Datei &exportieren"));
+    EXPECT_TRUE(datei[6]->isSeparator());
+    EXPECT_EQ(ui->Dateiexportieren1->actions().last(), ui->PdfExport);
 }
 
 TEST_F(Commands, EveryEntryPointRunsItsCommand) {
