@@ -24,6 +24,8 @@ constexpr double kZoomStep = 1.25;
 
 PageView::PageView(const QPrinter& printer, QWidget* parent) : QAbstractScrollArea(parent), printer_(printer) {
     setObjectName(QStringLiteral("PageView"));
+    // A fixed scroll bar keeps the width that "Ganze Breite" fits the pages to.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setSingleStep(24);
     horizontalScrollBar()->setSingleStep(24);
 }
@@ -79,7 +81,7 @@ void PageView::updateScrollBars() {
     const double width = paperSize().width() * scale_ + 2 * kDeskMargin;
     verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(height)) - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
-    horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(width)) - viewport()->width()));
+    horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::lround(width)) - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
 }
 
@@ -140,18 +142,18 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
     addTool(QStringLiteral("&Querformat"), QStringLiteral("LandscapeAction"),
             [this] { setOrientation(QPageLayout::Landscape); });
     tools_->addSeparator();
-    addTool(QStringLiteral("&Verkleinern"), QStringLiteral("ZoomOutAction"),
-            [this] { view_->setScale(view_->scale() / kZoomStep); });
-    addTool(QStringLiteral("V&ergrößern"), QStringLiteral("ZoomInAction"),
-            [this] { view_->setScale(view_->scale() * kZoomStep); });
-    addTool(QStringLiteral("&Ganze Breite"), QStringLiteral("FitWidthAction"), [this] { view_->fitWidth(); });
-    tools_->addSeparator();
     tools_->addWidget(new QLabel(QStringLiteral(" Seite "), tools_));
     pageNumber_ = new QSpinBox(tools_);
     pageNumber_->setObjectName(QStringLiteral("PageNumber"));
     tools_->addWidget(pageNumber_);
     pageTotal_ = new QLabel(tools_);
     tools_->addWidget(pageTotal_);
+    tools_->addSeparator();
+    addTool(QStringLiteral("&Verkleinern"), QStringLiteral("ZoomOutAction"),
+            [this] { view_->setScale(view_->scale() / kZoomStep); });
+    addTool(QStringLiteral("V&ergrößern"), QStringLiteral("ZoomInAction"),
+            [this] { view_->setScale(view_->scale() * kZoomStep); });
+    addTool(QStringLiteral("&Ganze Breite"), QStringLiteral("FitWidthAction"), [this] { view_->fitWidth(); });
 
     view_ = new PageView(printer_, this);
     auto* layout = new QVBoxLayout(this);
@@ -170,7 +172,7 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize available = screen->availableGeometry().size();
-        resize(std::min(available.width(), 820), available.height() * 9 / 10);
+        resize(std::min(available.width(), 960), available.height() * 9 / 10);
     }
     relayout();
 }
