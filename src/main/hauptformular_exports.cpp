@@ -92,8 +92,9 @@ void TFHaupt::ExportDifSpielClick() {
 
 void TFHaupt::PdfExportClick() {
     if (refuseEmptyExport()) return;
-    const CollectionLines lines = collectionLines();
-    exportFileTo(
-        SaveDialogpdf_, [&](const std::string& path) { WriteCataloguePdf(path, catalogueContent(lines)); },
-        kReportWritten);
+    const auto write = [this](const std::string& path) {
+        const CollectionLines lines = collectionLines();
+        WriteCataloguePdf(path, catalogueContent(lines));
+    };
+    exportFileTo(SaveDialogpdf_, write, kReportWritten);
 }

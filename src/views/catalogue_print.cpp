@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <numeric>
+#include <type_traits>
 
 #include "export/exports.h"
 #include "main/widget_text.h"
@@ -38,9 +39,9 @@ struct Section {
 };
 
 template <typename Records>
-Section RecordSection(const char* heading, bool films, const Records& records, std::vector<double> shares) {
+Section RecordSection(const char* heading, const Records& records, std::vector<double> shares) {
     Section section{QString::fromUtf8(heading), {}, std::move(shares), static_cast<int>(records.size()), {}};
-    for (const std::string_view title : ColumnTitles(films)) section.titles << QString::fromUtf8(title);
+    for (const std::string_view title : ColumnTitles(std::is_same_v<typename Records::value_type, TFilm>)) section.titles << QString::fromUtf8(title);
     section.cell = [&records](int row, int column) { return Fields(records[row])[column - 1]->view(); };
     return section;
 }
@@ -53,9 +54,9 @@ Section LineSection(const char* heading, const std::vector<std::string>& lines) 
 // The sections in the order of the text report; empty lists are left out.
 std::vector<Section> Sections(const CatalogueContent& content) {
     std::vector<Section> all;
-    all.push_back(RecordSection("Filmliste", true, content.store.films().all(), {30, 10, 12, 14, 34}));
+    all.push_back(RecordSection("Filmliste", content.store.films().all(), {30, 10, 12, 14, 34}));
     all.push_back(LineSection("Filme: Wunschliste", content.lines.filmWunsch));
-    all.push_back(RecordSection("Spieleliste", false, content.store.spiele().all(), {36, 10, 16, 38}));
+    all.push_back(RecordSection("Spieleliste", content.store.spiele().all(), {36, 10, 16, 38}));
     all.push_back(LineSection("Spiele: Wunschliste", content.lines.spielWunsch));
     all.push_back(LineSection("Verliehen", content.lines.verleih));
     std::erase_if(all, [](const Section& s) { return s.rows == 0; });
