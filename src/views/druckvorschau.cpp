@@ -47,7 +47,9 @@ double PageView::pitch() const {
 
 void PageView::setScale(double scale) {
     const int page = currentPage();
-    scale_ = std::clamp(scale, 0.01, 2.0);
+    // From a tenth to eight times the paper's real size on this screen.
+    const double natural = logicalDpiX() / static_cast<double>(printer_.resolution());
+    scale_ = std::clamp(scale, natural / 10, natural * 8);
     fitting_ = false;
     updateScrollBars();
     showPage(page);

@@ -116,16 +116,30 @@ TEST_F(Printing, ThePreviewPaintsOnlyThePagesInSightAndFollowsThePaper) {
     for (int i = 0; i < 300; ++i) addFilm(QStringLiteral("Film %1").arg(i));
     platform.expectModal(QStringLiteral("PrintPreview"), [&](QDialog& window) {
         auto& preview = static_cast<TFDruckvorschau&>(window);
+        auto* tools = preview.findChild<QToolBar*>();
+        const auto click = [&](const char* action) {
+            QTest::mouseClick(tools->widgetForAction(preview.findChild<QAction*>(QString::fromLatin1(action))),
+                              Qt::LeftButton);
+        };
         const int portraitPages = preview.pageCount();
         EXPECT_GT(portraitPages, 3);
         auto* number = preview.findChild<QSpinBox*>(QStringLiteral("PageNumber"));
-        number->setValue(3);
+        number->selectAll();
+        QTest::keyClicks(number, QStringLiteral("3"));
         EXPECT_EQ(preview.view().currentPage(), 2);
         preview.view().viewport()->grab();
         EXPECT_LE(preview.view().lastPaintedPages(), 2);
 
-        QAction* landscape = preview.findChild<QAction*>(QStringLiteral("LandscapeAction"));
-        QTest::mouseClick(preview.findChild<QToolBar*>()->widgetForAction(landscape), Qt::LeftButton);
+        const double fitted = preview.view().scale();
+        click("ZoomInAction");
+        EXPECT_GT(preview.view().scale(), fitted);
+        EXPECT_EQ(preview.view().currentPage(), 2);  // zooming keeps the page in sight
+        click("FitWidthAction");
+        EXPECT_DOUBLE_EQ(preview.view().scale(), fitted);
+
+        platform.expectModal(QStringLiteral("PageSetupDialog"));
+        click("PageSetupAction");
+        click("LandscapeAction");
         EXPECT_EQ(preview.printer().pageLayout().orientation(), QPageLayout::Landscape);
         EXPECT_GT(preview.pageCount(), portraitPages);  // fewer rows fit on a landscape page
         EXPECT_EQ(number->maximum(), preview.pageCount());
