@@ -13,11 +13,11 @@
 #include "export/exports.h"
 #include "platform/platform.h"
 #include "sort/sort_tree.h"
-#include "views/catalogue_print.h"
 
 namespace Ui { class THauptformular; }
 
 class QAbstractButton;
+struct CatalogueContent;
 class QLabel;
 class QLineEdit;
 class TListBox;

@@ -5,6 +5,7 @@
 #include "export/exports.h"
 #include "main/hauptformular.h"
 #include "main/list_box.h"
+#include "views/catalogue_print.h"
 #include "ui_hauptformular.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <map>
 
 #include "data/cp1252.h"
-#include "data/file_error.h"
 #include "support/pdf_text.h"
 #include "support/test_files.h"
 #include "views/catalogue_print.h"
