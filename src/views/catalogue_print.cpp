@@ -1,6 +1,7 @@
 #include "views/catalogue_print.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
@@ -12,7 +13,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <numeric>
+#include <stdexcept>
 #include <type_traits>
 
 #include "export/exports.h"
@@ -380,31 +383,55 @@ QPageLayout CataloguePageLayout() {
                        QPageLayout::Millimeter);
 }
 
-void PrintCatalogue(const CatalogueContent& content, QPrinter& printer) {
-    const CataloguePages pages(content, printer);
-    QPainter painter(&printer);
-    const bool range = printer.fromPage() > 0;
-    pages.paintPages(painter, printer, range ? printer.fromPage() - 1 : 0,
-                     range ? printer.toPage() - 1 : pages.pageCount() - 1);
-}
+namespace {
 
-QByteArray CataloguePdf(const CatalogueContent& content) {
+// The pages first to last (from 0, clipped to the document) as PDF bytes on paper.
+QByteArray PdfBytes(const CatalogueContent& content, const QPageLayout& paper, int first, int last) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setPageLayout(CataloguePageLayout());
+        writer.setPageLayout(paper);
         writer.setTitle(QStringLiteral("Tessarin Liste"));
         writer.setCreator(QStringLiteral("Tessarin v1.0"));
         const CataloguePages pages(content, writer);
         QPainter painter(&writer);
-        pages.paintPages(painter, writer, 0, pages.pageCount() - 1);
+        pages.paintPages(painter, writer, first, std::min(last, pages.pageCount() - 1));
     }
     return bytes;
 }
 
-void WriteCataloguePdf(const std::string& path, const CatalogueContent& content) {
-    const QByteArray bytes = CataloguePdf(content);
+void WritePdfBytes(const std::string& path, const QByteArray& bytes) {
     WriteExportFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+}  // namespace
+
+void PrintCatalogue(const CatalogueContent& content, QPrinter& printer) {
+    const bool range = printer.fromPage() > 0;
+    const int first = range ? printer.fromPage() - 1 : 0;
+    const int last = range ? printer.toPage() - 1 : std::numeric_limits<int>::max();
+    // Printing into a file goes the way of every export: the file is replaced whole
+    // or left as it was.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        WritePdfBytes(QFile::encodeName(printer.outputFileName()).toStdString(),
+                      PdfBytes(content, printer.pageLayout(), first, last));
+        return;
+    }
+    const CataloguePages pages(content, printer);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        throw std::runtime_error(
+            QStringLiteral("Der Drucker %1 kann nicht drucken.").arg(printer.printerName()).toStdString());
+    }
+    pages.paintPages(painter, printer, first, last);
+}
+
+QByteArray CataloguePdf(const CatalogueContent& content) {
+    return PdfBytes(content, CataloguePageLayout(), 0, std::numeric_limits<int>::max());
+}
+
+void WriteCataloguePdf(const std::string& path, const CatalogueContent& content) {
+    WritePdfBytes(path, CataloguePdf(content));
 }

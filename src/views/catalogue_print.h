@@ -50,6 +50,8 @@ private:
 QPageLayout CataloguePageLayout();
 
 // Prints the catalogue on printer: the pages the print dialog chose, or all of them.
+// A printer that prints into a PDF file writes it like WriteCataloguePdf (FileError);
+// a printer that cannot start throws std::runtime_error with a German text.
 void PrintCatalogue(const CatalogueContent& content, QPrinter& printer);
 
 // The catalogue as PDF bytes, A4 portrait.

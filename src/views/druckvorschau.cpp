@@ -207,9 +207,12 @@ void TFDruckvorschau::print() {
     QPrintDialog dialog(&printer_, this);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     bool printed = false;
+    // A failure is reported here: it must not run through the dialog's event loop.
     connect(&dialog, qOverload<QPrinter*>(&QPrintDialog::accepted), this, [&](QPrinter* target) {
-        PrintCatalogue(content_, *target);
-        printed = true;
+        RunGuarded(platform_, [&] {
+            PrintCatalogue(content_, *target);
+            printed = true;
+        });
     });
     platform_.showModal(dialog);
     if (printed) {

@@ -1,6 +1,7 @@
 // The printed catalogue, read back from its PDF with pdftotext.
 #include <QBuffer>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <map>
 
 #include "data/cp1252.h"
+#include "data/file_error.h"
 #include "support/pdf_text.h"
 #include "support/test_files.h"
 #include "views/catalogue_print.h"
@@ -197,6 +199,34 @@ TEST_F(CataloguePdf, AFailedWriteKeepsTheOldFile) {
     EXPECT_NE(result.message.find("Zugriff verweigert"), std::string::npos) << result.message;
     EXPECT_EQ(ReadBytes(path), "der alte Stand");
     EXPECT_EQ(dir.listing(), "liste.pdf\n");
+}
+
+// The print dialog's "print to file" replaces a file whole or not at all, like an export.
+TEST_F(CataloguePdf, PrintingIntoAFileWritesTheChosenPagesOrReportsTheFile) {
+    for (int n = 0; n < 200; ++n) store.FilmAdd(TFilm{"Film " + std::to_string(n), "1", "DVD", "Horror", ""});
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(CataloguePageLayout());
+    const QString printed = QString::fromStdString(dir.file("gedruckt.pdf"));
+    WriteBytes(printed.toStdString(), "der alte Stand");
+    printer.setOutputFileName(printed);
+    printer.setFromTo(2, 3);
+    PrintCatalogue(content(), printer);
+    READ_PDF_OR_SKIP(text, printed);
+    const QStringList pages = PdfPages(text);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Seite 2 von ")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Seite 3 von ")));
+
+    const QString missing = QString::fromStdString(dir.file("fehlt/gedruckt.pdf"));
+    printer.setOutputFileName(missing);
+    try {
+        PrintCatalogue(content(), printer);
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Datei ") + missing +
+                                                   QStringLiteral(" kann nicht erstellt werden.\nDatei oder Ordner nicht gefunden."));
+    }
+    EXPECT_EQ(dir.listing(), "gedruckt.pdf\n");
 }
 
 }  // namespace
