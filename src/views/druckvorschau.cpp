@@ -181,11 +181,10 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
 
 TFDruckvorschau::~TFDruckvorschau() = default;
 
-QAction* TFDruckvorschau::addTool(const QString& text, const QString& name, const std::function<void()>& handler) {
+void TFDruckvorschau::addTool(const QString& text, const QString& name, const std::function<void()>& handler) {
     QAction* action = tools_->addAction(text);
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, [this, handler] { RunGuarded(platform_, handler); });
-    return action;
 }
 
 int TFDruckvorschau::pageCount() const {

@@ -10,7 +10,6 @@
 #include "views/catalogue_print.h"
 
 class Platform;
-class QAction;
 class QLabel;
 class QSpinBox;
 class QToolBar;
@@ -72,7 +71,7 @@ private:
     void print();
     void setupPage();
     void setOrientation(QPageLayout::Orientation orientation);
-    QAction* addTool(const QString& text, const QString& name, const std::function<void()>& handler);
+    void addTool(const QString& text, const QString& name, const std::function<void()>& handler);
 
     CatalogueContent content_;
     Platform& platform_;
