@@ -20,23 +20,12 @@
 #include "views/string_grid.h"
 #include "views/suche.h"
 #include "views/uebersicht.h"
+#include "silent_platform.h"
 #include <QRadioButton>
 
 namespace {
 
 constexpr int kEntries = 100000;
-
-// Answers every question at once: OK, a short note, no file.
-class SilentPlatform : public Platform {
-public:
-    MsgResult messageBox(const QString&, const QString&, MsgButtons, MsgIcon) override { return MsgResult::No; }
-    std::optional<QString> inputQuery(const QString&, const QString&) override { return QStringLiteral("Notiz"); }
-    std::optional<int> choose(const QString&, const QString&, const QStringList&) override { return std::nullopt; }
-    std::optional<QString> execFileDialog(FileDialog&) override { return std::nullopt; }
-    void showModal(QDialog&) override {}
-    void openExternally(const QString&) override {}
-    void setClipboardText(const QString&) override {}
-};
 
 struct Fixture {
     SilentPlatform platform;

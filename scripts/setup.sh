@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev libxlsxwriter-dev
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(gnumeric python3-xlrd python3-openpyxl libreoffice-calc-nogui chromium desktop-file-utils appstream
+  packages+=(gnumeric python3-xlrd python3-openpyxl libreoffice-calc-nogui chromium poppler-utils desktop-file-utils appstream
              libxml2-utils shared-mime-info clang libclang-rt-14-dev)
 fi
 

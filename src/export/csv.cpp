@@ -320,7 +320,7 @@ std::string ReadWholeFile(const std::string& path) {
 ExportLines CsvLines(const TDatBas& store, bool films) {
     ExportLines out;
     out.append(kByteOrderMark);
-    const auto& titles = ListColumnTitles(films);
+    const auto& titles = ColumnTitles(films);
     for (std::size_t i = 0; i < titles.size(); ++i) out.append(i == 0 ? "" : ";").append(titles[i]);
     out.endLine();
     if (films) {

@@ -239,9 +239,10 @@ ExportLines HtmlPageLines(const TDatBas& store, const CollectionLines& lines) {
     return out;
 }
 
-const std::vector<const char*>& ListColumnTitles(bool films) {
-    static const std::vector<const char*> filmTitles = {"Nummer", "Filmname", "CD-Anzahl", "CD-Format", "Genre", "Kommentar"};
-    static const std::vector<const char*> spielTitles = {"Nummer", "Spiel", "CD-Anzahl", "Genre", "Kommentar"};
+const std::vector<std::string_view>& ColumnTitles(bool films) {
+    static const std::vector<std::string_view> filmTitles{"Nummer", "Filmname", "CD-Anzahl", "CD-Format", "Genre",
+                                                          "Kommentar"};
+    static const std::vector<std::string_view> spielTitles{"Nummer", "Spiel", "CD-Anzahl", "Genre", "Kommentar"};
     return films ? filmTitles : spielTitles;
 }
 
@@ -255,7 +256,7 @@ ExportLines DifLines(const TDatBas& store, bool films) {
     DifValue(out, "\"Die CD-Sammlung enthaelt " + std::to_string(count) + (films ? " Filme\"" : " Spiele\""));
     DifRowStart(out);
     DifRowStart(out);
-    for (const char* title : ListColumnTitles(films)) DifValue(out, std::string("\"") + title + "\"");
+    for (const std::string_view title : ColumnTitles(films)) DifValue(out, std::string("\"").append(title) + "\"");
     DifRowStart(out);
     const auto row = [&](std::size_t n, const auto& record) {
         DifRowStart(out);
@@ -286,9 +287,9 @@ std::vector<std::string> ExportLines::lines() const {
     return out;
 }
 
-void WriteExportFile(const std::string& path, const ExportLines& lines) {
+void WriteExportFile(const std::string& path, std::string_view bytes) {
     try {
-        WriteFileAtomically(path, lines.text());
+        WriteFileAtomically(path, bytes);
     } catch (const FileError& e) {
         throw FileError("Datei " + path + " kann nicht erstellt werden.\n" + e.reason() + ".", path, e.reason());
     }

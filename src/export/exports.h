@@ -38,11 +38,13 @@ private:
 
 ExportLines TextReportLines(const TDatBas& store, const CollectionLines& lines);
 ExportLines HtmlPageLines(const TDatBas& store, const CollectionLines& lines);
-// The column titles of the per-list tables (DIF, CSV): "Nummer", then one per field.
-const std::vector<const char*>& ListColumnTitles(bool films);
 // The DIF table of the films (films = true) or of the games.
 ExportLines DifLines(const TDatBas& store, bool films);
+// The column titles of the film (films = true) or game tables (DIF, CSV, print):
+// "Nummer", then one per field.
+const std::vector<std::string_view>& ColumnTitles(bool films);
 
 // Writes an export whole or not at all. A failure throws FileError with the text
 // "Datei <path> kann nicht erstellt werden" and the reason; an existing file stays.
-void WriteExportFile(const std::string& path, const ExportLines& lines);
+void WriteExportFile(const std::string& path, std::string_view bytes);
+inline void WriteExportFile(const std::string& path, const ExportLines& lines) { WriteExportFile(path, lines.text()); }

@@ -1,6 +1,7 @@
 #include "main/command_line.h"
 
 #include <QCommandLineParser>
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "export/exports.h"
 #include "main/hauptformular_excel.h"
 #include "platform/platform.h"
+#include "views/catalogue_print.h"
 #include "views/string_grid.h"
 
 namespace {
@@ -90,6 +92,12 @@ const std::vector<ExportFormat>& Formats() {
         {"csv", true, nullptr,
          [](const Collection& c, bool films, const QString&, const std::string& target) {
              WriteExportFile(target, CsvLines(c.store, films));
+         }},
+        {"pdf", false, nullptr,
+         [](const Collection& c, bool, const QString& path, const std::string& target) {
+             RequireEntries(c, path);
+             WriteCataloguePdf(target, CatalogueContent{c.store, c.lines, QFileInfo(path).fileName(),
+                                                        QDate::currentDate()});
          }},
     };
     return formats;

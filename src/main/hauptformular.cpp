@@ -140,6 +140,7 @@ void TFHaupt::emptyCollection() {
 }
 
 void TFHaupt::setTitle(const QString& path) {
+    collectionPath_ = path;
     setWindowTitle(path.isEmpty() ? kTitle : kTitle + QStringLiteral("  ( ") + path + QStringLiteral(" )"));
 }
 
@@ -175,6 +176,8 @@ void TFHaupt::connectCommands() {
     on(ui->ExportDifSpiel, menu, &TFHaupt::ExportDifSpielClick);
     on(ui->ExportCsvFilm, menu, &TFHaupt::ExportCsvFilmClick);
     on(ui->ExportCsvSpiel, menu, &TFHaupt::ExportCsvSpielClick);
+    on(ui->PdfExport, menu, &TFHaupt::PdfExportClick);
+    on(ui->MainPrint, menu, &TFHaupt::MainPrintClick);
     on(ui->Filmliste1, menu, &TFHaupt::Filmliste1Click);
     on(ui->Spieleliste1, menu, &TFHaupt::Spieleliste1Click);
     on(ui->Spiele1, menu, &TFHaupt::Spiele1Click);

@@ -18,6 +18,7 @@
 namespace Ui { class THauptformular; }
 
 class QAbstractButton;
+struct CatalogueContent;
 class QLabel;
 class QLineEdit;
 class TListBox;
@@ -123,6 +124,8 @@ public:
     void ExportDifSpielClick();
     void ExportCsvFilmClick();
     void ExportCsvSpielClick();
+    void PdfExportClick();
+    void MainPrintClick();
     void Filmliste1Click();
     void Spieleliste1Click();
     // Copies the grid into a new workbook saved under FileName; false when saving failed.
@@ -185,6 +188,11 @@ private:
     bool refuseEmptyList(bool films);
     void exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines,
                   const QString& successText);
+    // Lets the user choose the file, has write put the export there, offers to open it.
+    void exportFileTo(FileDialog& dialog, const std::function<void(const std::string& path)>& write,
+                      const QString& successText);
+    // What printing and the PDF show: the collection with lines, named after its file.
+    CatalogueContent catalogueContent(const CollectionLines& lines) const;
 
     // Connects a signal to a handler behind the general error report.
     template <typename Sender, typename Signal>
@@ -245,6 +253,8 @@ private:
     FileDialog SaveDialogxls_;
     FileDialog SaveDialogcsv_;
     FileDialog ImportDialog_;
+    FileDialog SaveDialogpdf_;
+    QString collectionPath_;  // the file named in the title; empty for a new collection
     std::map<const QObject*, QString> hints_;
     QLabel* hintLabel_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "export/exports.h"
 #include "main/hauptformular.h"
 #include "main/list_box.h"
+#include "views/catalogue_print.h"
 #include "ui_hauptformular.h"
 
 namespace {
@@ -40,6 +41,8 @@ void TFHaupt::setupExportDialogs() {
                                   NameFilters(QStringLiteral("Excel-Dateien (*.dif)|*.dif")), QStringLiteral("dif"));
     SaveDialogcsv_ = ExportDialog(QStringLiteral("als CSV-Datei exportieren"),
                                   NameFilters(QStringLiteral("CSV-Dateien (*.csv)|*.csv")), QStringLiteral("csv"));
+    SaveDialogpdf_ = ExportDialog(QStringLiteral("als PDF exportieren"),
+                                  NameFilters(QStringLiteral("PDF-Dateien (*.pdf)|*.pdf")), QStringLiteral("pdf"));
 }
 
 bool TFHaupt::collectionIsEmpty() const {
@@ -53,9 +56,14 @@ CollectionLines TFHaupt::collectionLines() const {
 
 void TFHaupt::exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines,
                        const QString& successText) {
+    exportFileTo(dialog, [&](const std::string& path) { WriteExportFile(path, makeLines()); }, successText);
+}
+
+void TFHaupt::exportFileTo(FileDialog& dialog, const std::function<void(const std::string& path)>& write,
+                           const QString& successText) {
     const auto path = platform_.execFileDialog(dialog);
     if (!path) return;
-    WriteExportFile(QFile::encodeName(*path).toStdString(), makeLines());
+    write(QFile::encodeName(*path).toStdString());
     const MsgResult answer = platform_.messageBox(successText, QStringLiteral("Export erfolgreich beendet"),
                                                   MsgButtons::YesNo, MsgIcon::None);
     if (answer == MsgResult::Yes) platform_.openExternally(*path);
@@ -92,4 +100,13 @@ void TFHaupt::ExportCsvFilmClick() {
 
 void TFHaupt::ExportCsvSpielClick() {
     exportTo(SaveDialogcsv_, [this] { return CsvLines(*DatBas_, false); }, kReportWritten);
+}
+
+void TFHaupt::PdfExportClick() {
+    if (refuseEmptyExport()) return;
+    const auto write = [this](const std::string& path) {
+        const CollectionLines lines = collectionLines();
+        WriteCataloguePdf(path, catalogueContent(lines));
+    };
+    exportFileTo(SaveDialogpdf_, write, kReportWritten);
 }

@@ -50,6 +50,14 @@ void TFHaupt::setupHints() {
         widget->setMouseTracking(true);
         widget->installEventFilter(this);
     }
+    // The menu items for paper say what they do while the mouse rests on them.
+    const std::pair<QAction*, QString> menuHints[] = {
+        {ui->MainPrint, QStringLiteral("druckt die Listen der Sammlung")},
+        {ui->PdfExport, QStringLiteral("speichert die Listen der Sammlung als PDF-Datei")},
+    };
+    for (const auto& [action, text] : menuHints) {
+        connect(action, &QAction::hovered, this, [this, hint = text] { setHint(hint); });
+    }
     for (QWidget* bare : {static_cast<QWidget*>(ui->GBFilme), static_cast<QWidget*>(ui->GroupBox1),
                           static_cast<QWidget*>(ui->GroupBox2), static_cast<QWidget*>(ui->GroupBox3),
                           static_cast<QWidget*>(ui->GBVerleih), static_cast<QWidget*>(ui->GBStatistik),

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdio>
 
 #include "data/settings_file.h"
 #include "main/app_windows.h"
@@ -13,8 +14,15 @@
 
 int main(int argc, char* argv[]) {
     // Exports, help and version run without a display: no window system is touched.
+    // The offscreen platform still gives the PDF its fonts.
     if (IsCommandLineRun(argc, argv)) {
-        const QCoreApplication app(argc, argv);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Qt's notes on the missing desktop session are no concern of an export; the
+        // run's own messages go to standard error themselves.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtCriticalMsg || type == QtFatalMsg) std::fputs(qPrintable(message + QLatin1Char('\n')), stderr);
+        });
+        const QGuiApplication app(argc, argv);
         return RunCommandLine(QCoreApplication::arguments());
     }
     QApplication app(argc, argv);

@@ -10,6 +10,7 @@
 #include "export/exports.h"
 #include "export/sheet_table.h"
 #include "support/main_window_fixture.h"
+#include "support/pdf_text.h"
 
 namespace {
 
@@ -75,12 +76,27 @@ TEST(CommandLine, EachFormatWritesWhatItsExportFunctionWrites) {
     }
 }
 
+// A PDF carries the moment it was made, so its text is compared, not its bytes.
+TEST(CommandLine, ThePdfHoldsTheCatalogue) {
+    TempDir dir;
+    WriteSample(dir.file("sammlung.tsl"));
+    const ProgramRun run = RunTessarin(dir.path(), "--export pdf sammlung.tsl katalog.pdf");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    const auto text = PdfToText(QString::fromStdString(dir.file("katalog.pdf")));
+    if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is missing: the PDF was written but not read back";
+    for (const char* expected : {"sammlung.tsl", "Alien", "Die Brücke; \"1959\"", "€", "Myst", "Tom - Alien", "Heat",
+                                 "Doom", "Seite 1 von 1"}) {
+        EXPECT_TRUE(text->contains(QString::fromUtf8(expected))) << expected;
+    }
+}
+
 TEST(CommandLine, HelpAndVersionAreGerman) {
     TempDir dir;
     const ProgramRun help = RunTessarin(dir.path(), "--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Aufruf: tessarin [SAMMLUNG.tsl]\n", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("FORMAT ist eines von: txt, html, dif, xls, xlsx, csv"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("FORMAT ist eines von: txt, html, dif, xls, xlsx, csv, pdf"), std::string::npos) << help.out;
     const ProgramRun version = RunTessarin(dir.path(), "--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "Tessarin v1.0\n");
@@ -91,7 +107,7 @@ TEST(CommandLine, WrongUsageEndsWithCodeTwoAndWritesNothing) {
     WriteSample(dir.file("sammlung.tsl"));
     const std::pair<const char*, const char*> cases[] = {
         {"--export", "tessarin: Nach --export fehlt das FORMAT."},
-        {"--export pdf sammlung.tsl ziel", "tessarin: Unbekanntes Format „pdf“; möglich sind: txt, html, dif, xls, xlsx, csv."},
+        {"--export odt sammlung.tsl ziel", "tessarin: Unbekanntes Format „odt“; möglich sind: txt, html, dif, xls, xlsx, csv, pdf."},
         {"--export csv --filme --spiele sammlung.tsl ziel", "tessarin: Bitte nur --filme oder --spiele angeben."},
         {"--export txt --spiele sammlung.tsl ziel",
          "tessarin: --filme und --spiele gelten nur für die Formate dif, xls, xlsx, csv."},

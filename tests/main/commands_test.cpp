@@ -35,6 +35,7 @@ TEST_F(Commands, MainMenuItemsCarryTheirCaptionsAndShortcuts) {
         {"MainLoad", "&öffnen", "Ctrl+O"},
         {"MainImport", "&importieren…", ""},
         {"MainSave", "&speichern", "Ctrl+S"},
+        {"MainPrint", "&Drucken…", "Ctrl+P"},
         {"txtexport", "&Textdatei (*.txt)", "Ctrl+T"},
         {"HTMLDateihtmhtml1", "&HTML-Datei (*.htm, *.html)", "Ctrl+H"},
         {"Filmliste1", "&Filme", ""},
@@ -43,6 +44,7 @@ TEST_F(Commands, MainMenuItemsCarryTheirCaptionsAndShortcuts) {
         {"ExportDifSpiel", "&Spiele", ""},
         {"ExportCsvFilm", "&Filme", ""},
         {"ExportCsvSpiel", "&Spiele", ""},
+        {"PdfExport", "&PDF-Datei (*.pdf)", ""},
         {"MainClose", "&Programm beenden", ""},
         {"Film1", "&Film", "Ctrl+Alt+F"},
         {"Spiel2", "&Spiel", "Ctrl+Alt+S"},
@@ -69,10 +71,12 @@ TEST_F(Commands, MainMenuItemsCarryTheirCaptionsAndShortcuts) {
     for (QAction* top : ui->MainMenu->actions()) menus << top->text();
     EXPECT_EQ(menus, (QStringList{"&Datei", "&Bearbeiten", "&Ansicht", "&Einstellungen", "&Info"}));
     const auto datei = ui->Datei1->actions();
-    ASSERT_EQ(datei.size(), 8);
-    EXPECT_TRUE(datei[4]->isSeparator());
-    EXPECT_EQ(datei[5]->text(), QStringLiteral("Datei &exportieren"));
-    EXPECT_TRUE(datei[6]->isSeparator());
+    ASSERT_EQ(datei.size(), 9);
+    EXPECT_EQ(datei[4], ui->MainPrint);
+    EXPECT_TRUE(datei[5]->isSeparator());
+    EXPECT_EQ(datei[6]->text(), QStringLiteral("Datei &exportieren"));
+    EXPECT_TRUE(datei[7]->isSeparator());
+    EXPECT_EQ(ui->Dateiexportieren1->actions().last(), ui->PdfExport);
 }
 
 TEST_F(Commands, EveryEntryPointRunsItsCommand) {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/platform.h"
+
+// Answers every question at once: No, a short note, no choice, no file.
+class SilentPlatform : public Platform {
+public:
+    MsgResult messageBox(const QString&, const QString&, MsgButtons, MsgIcon) override { return MsgResult::No; }
+    std::optional<QString> inputQuery(const QString&, const QString&) override { return QStringLiteral("Notiz"); }
+    std::optional<int> choose(const QString&, const QString&, const QStringList&) override { return std::nullopt; }
+    std::optional<QString> execFileDialog(FileDialog&) override { return std::nullopt; }
+    void showModal(QDialog&) override {}
+    void openExternally(const QString&) override {}
+    void setClipboardText(const QString&) override {}
+};

@@ -1,0 +1,16 @@
+// Printing the catalogue through the print preview, where the user picks the printer.
+#include <QFileInfo>
+
+#include "main/hauptformular.h"
+#include "views/druckvorschau.h"
+
+CatalogueContent TFHaupt::catalogueContent(const CollectionLines& lines) const {
+    return CatalogueContent{*DatBas_, lines, QFileInfo(collectionPath_).fileName(), QDate::currentDate()};
+}
+
+void TFHaupt::MainPrintClick() {
+    if (refuseEmptyExport()) return;
+    const CollectionLines lines = collectionLines();
+    TFDruckvorschau preview(catalogueContent(lines), platform_, this);
+    platform_.showModal(preview);
+}

@@ -1,0 +1,437 @@
+#include "views/catalogue_print.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTextLayout>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <numeric>
+#include <stdexcept>
+#include <type_traits>
+
+#include "export/exports.h"
+#include "main/widget_text.h"
+
+namespace {
+
+// Sizes in points (1/72 inch); the layout turns them into device pixels.
+constexpr double kBodySize = 9;
+constexpr double kHeadingSize = 13;
+constexpr double kHeaderSize = 10;
+constexpr double kCellPadding = 3;
+constexpr double kSectionGap = 18;
+constexpr double kBandGap = 10;  // between the header or footer and the content
+
+// One section of the catalogue: a table of records or a list of numbered lines.
+// Column 0 is the running number; the others come from cell.
+struct Section {
+    QString heading;
+    QStringList titles;          // column titles; none for numbered lines
+    std::vector<double> shares;  // how the columns after the number share the spare width
+    int rows = 0;
+    std::function<std::string_view(int row, int column)> cell;
+};
+
+template <typename Records>
+Section RecordSection(const char* heading, const Records& records, std::vector<double> shares) {
+    Section section{QString::fromUtf8(heading), {}, std::move(shares), static_cast<int>(records.size()), {}};
+    for (const std::string_view title : ColumnTitles(std::is_same_v<typename Records::value_type, TFilm>)) section.titles << QString::fromUtf8(title);
+    section.cell = [&records](int row, int column) { return Fields(records[row])[column - 1]->view(); };
+    return section;
+}
+
+Section LineSection(const char* heading, const std::vector<std::string>& lines) {
+    return Section{QString::fromUtf8(heading), {}, {1}, static_cast<int>(lines.size()),
+                   [&lines](int row, int) { return std::string_view(lines[row]); }};
+}
+
+// The sections in the order of the text report; empty lists are left out.
+std::vector<Section> Sections(const CatalogueContent& content) {
+    std::vector<Section> all;
+    all.push_back(RecordSection("Filmliste", content.store.films().all(), {30, 10, 12, 14, 34}));
+    all.push_back(LineSection("Filme: Wunschliste", content.lines.filmWunsch));
+    all.push_back(RecordSection("Spieleliste", content.store.spiele().all(), {36, 10, 16, 38}));
+    all.push_back(LineSection("Spiele: Wunschliste", content.lines.spielWunsch));
+    all.push_back(LineSection("Verliehen", content.lines.verleih));
+    std::erase_if(all, [](const Section& s) { return s.rows == 0; });
+    return all;
+}
+
+// Sized in the layout device's pixels, so that the pages look the same on any painter
+// that scales them: a preview on the screen as well as the paper.
+QFont CatalogueFont(double pixels, bool bold) {
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
+    font.setBold(bold);
+    // Without kerning a text is exactly as wide as its characters, which lets the
+    // layout measure 100,000 rows by table lookup.
+    font.setKerning(false);
+    return font;
+}
+
+// A font with its measures on one device.
+struct Face {
+    Face(double points, bool bold, const QPaintDevice& device)
+        : font(CatalogueFont(points * device.logicalDpiY() / 72.0, bold)), metrics(font, &device) {}
+    QFont font;
+    QFontMetricsF metrics;
+};
+
+// Breaks the layout's text into lines of width, at word boundaries or anywhere in a
+// word longer than a line, one line every lineSpacing of the face; returns the lines.
+int BreakLines(QTextLayout& layout, const Face& face, double width) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, lines * face.metrics.lineSpacing()));
+        ++lines;
+    }
+    layout.endLayout();
+    return std::max(lines, 1);
+}
+
+enum class ItemKind : std::uint8_t { Heading, ColumnTitles, Row };
+
+// One band of a page: a section heading, a row of column titles or a row of cells.
+struct Item {
+    ItemKind kind;
+    int section;
+    int row;
+    float y;
+    float height;
+};
+
+QString Number(int row) { return QString::number(row + 1); }
+
+}  // namespace
+
+struct CataloguePages::Layout {
+    Layout(const CatalogueContent& content, QPagedPaintDevice& pagedDevice);
+
+    double points(double pt) const { return pt * unit; }
+    double textWidth(std::string_view cp1252) const;
+    // Lines that text takes when wrapped to width.
+    int wrappedLines(const QString& text, const Face& face, double width) const;
+    // fits: the text stands on one line; otherwise it is broken as wrappedLines breaks it.
+    void drawText(QPainter& painter, const QString& text, const Face& face, const QRectF& box, bool fits) const;
+    void drawText(QPainter& painter, const QString& text, const Face& face, const QRectF& box) const {
+        drawText(painter, text, face, box, face.metrics.horizontalAdvance(text) <= box.width());
+    }
+    int lineCount(const QString& text, const Face& face, double width) const {
+        return face.metrics.horizontalAdvance(text) <= width ? 1 : wrappedLines(text, face, width);
+    }
+    std::vector<double> columnEdges(const Section& section) const;
+    double titlesHeight(int section) const;
+    double rowHeight(int section, int row) const;
+    void paginate();
+    void place(ItemKind kind, int section, int row, double height);
+    void newPage();
+    void paintItem(QPainter& painter, const Item& item) const;
+    void paintBands(QPainter& painter, int index) const;
+
+    const QPaintDevice& device;
+    std::vector<Section> sections;
+    QString title;
+    QString date;
+    double unit;  // device pixels per point
+    QSizeF area;  // the printable area, from (0, 0)
+    Face body;
+    Face bold;
+    Face heading;
+    Face header;
+    std::array<double, 256> advances{};  // width of each Windows-1252 character in body
+    double contentTop;
+    double contentBottom;
+    std::vector<std::vector<double>> edges;  // per section: left edge of each column, then the right edge
+    std::vector<Item> items;
+    std::vector<std::size_t> pageStarts;  // first item of each page
+    double y = 0;
+};
+
+CataloguePages::Layout::Layout(const CatalogueContent& content, QPagedPaintDevice& pagedDevice)
+    : device(pagedDevice),
+      sections(Sections(content)),
+      title(content.fileName.isEmpty() ? QStringLiteral("CD-Sammlung")
+                                       : QStringLiteral("CD-Sammlung: ") + content.fileName),
+      date(QStringLiteral("Stand: ") + content.date.toString(QStringLiteral("dd.MM.yyyy"))),
+      unit(pagedDevice.logicalDpiY() / 72.0),
+      area(pagedDevice.pageLayout().paintRectPixels(pagedDevice.logicalDpiX()).size()),
+      body(kBodySize, false, pagedDevice),
+      bold(kBodySize, true, pagedDevice),
+      heading(kHeadingSize, true, pagedDevice),
+      header(kHeaderSize, true, pagedDevice) {
+    for (int byte = 1; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        advances[byte] = body.metrics.horizontalAdvance(ToWidgetText(std::string_view(&c, 1)));
+    }
+    contentTop = header.metrics.lineSpacing() + points(kBandGap);
+    contentBottom = area.height() - body.metrics.lineSpacing() - points(kBandGap);
+    for (const Section& section : sections) edges.push_back(columnEdges(section));
+    paginate();
+}
+
+double CataloguePages::Layout::textWidth(std::string_view cp1252) const {
+    double width = 0;
+    for (const char c : cp1252) width += advances[static_cast<unsigned char>(c)];
+    return width;
+}
+
+int CataloguePages::Layout::wrappedLines(const QString& text, const Face& face, double width) const {
+    QTextLayout layout(text, face.font, &device);
+    return BreakLines(layout, face, width);
+}
+
+void CataloguePages::Layout::drawText(QPainter& painter, const QString& text, const Face& face, const QRectF& box,
+                                      bool fits) const {
+    painter.setFont(face.font);
+    if (fits) {
+        painter.drawText(QPointF(box.left(), box.top() + face.metrics.ascent()), text);
+        return;
+    }
+    QTextLayout layout(text, face.font, &device);
+    BreakLines(layout, face, box.width());
+    layout.draw(&painter, box.topLeft());
+}
+
+// Every column gets at least the width of its title (the number column also of the
+// highest number); the rest of the line is shared out by the section's shares.
+std::vector<double> CataloguePages::Layout::columnEdges(const Section& section) const {
+    const std::size_t columns = section.shares.size() + 1;
+    std::vector<double> least(columns, 0);
+    for (std::size_t c = 0; c < columns; ++c) {
+        if (c < static_cast<std::size_t>(section.titles.size())) {
+            least[c] = bold.metrics.horizontalAdvance(section.titles[static_cast<qsizetype>(c)]);
+        }
+    }
+    least[0] = std::max(least[0], body.metrics.horizontalAdvance(Number(section.rows - 1)));
+    for (double& width : least) width += 2 * points(kCellPadding);
+    const double leastSum = std::accumulate(least.begin(), least.end(), 0.0);
+    const double spare = area.width() - leastSum;
+    const double shareSum = std::accumulate(section.shares.begin(), section.shares.end(), 0.0);
+    std::vector<double> result{0};
+    for (std::size_t c = 0; c < columns; ++c) {
+        const double width = spare >= 0 ? least[c] + (c == 0 ? 0 : spare * section.shares[c - 1] / shareSum)
+                                        : least[c] * area.width() / leastSum;
+        result.push_back(result.back() + width);
+    }
+    return result;
+}
+
+double CataloguePages::Layout::titlesHeight(int s) const {
+    const Section& section = sections[s];
+    if (section.titles.isEmpty()) return 0;
+    int lines = 1;
+    for (qsizetype c = 0; c < section.titles.size(); ++c) {
+        const double width = edges[s][c + 1] - edges[s][c] - 2 * points(kCellPadding);
+        lines = std::max(lines, lineCount(section.titles[c], bold, width));
+    }
+    return lines * bold.metrics.lineSpacing() + 2 * points(kCellPadding);
+}
+
+double CataloguePages::Layout::rowHeight(int s, int row) const {
+    const Section& section = sections[s];
+    int lines = 1;
+    for (std::size_t c = 1; c <= section.shares.size(); ++c) {
+        const std::string_view text = section.cell(row, static_cast<int>(c));
+        const double width = edges[s][c + 1] - edges[s][c] - 2 * points(kCellPadding);
+        if (textWidth(text) <= width) continue;
+        lines = std::max(lines, wrappedLines(ToWidgetText(text), body, width));
+    }
+    return lines * body.metrics.lineSpacing() + 2 * points(kCellPadding);
+}
+
+void CataloguePages::Layout::place(ItemKind kind, int section, int row, double height) {
+    items.push_back(Item{kind, section, row, static_cast<float>(y), static_cast<float>(height)});
+    y += height;
+}
+
+void CataloguePages::Layout::newPage() {
+    pageStarts.push_back(items.size());
+    y = contentTop;
+}
+
+// A heading stays with its column titles and first row; a row that does not fit
+// starts a new page under repeated column titles. Only a row taller than a whole
+// page is cut off at its foot.
+void CataloguePages::Layout::paginate() {
+    newPage();
+    for (int s = 0; s < static_cast<int>(sections.size()); ++s) {
+        const double headingHeight = heading.metrics.lineSpacing() + points(kCellPadding);
+        const double gap = y > contentTop ? points(kSectionGap) : 0;
+        const double titles = titlesHeight(s);
+        double height = rowHeight(s, 0);
+        if (y > contentTop && y + gap + headingHeight + titles + height > contentBottom) {
+            newPage();
+        } else {
+            y += gap;
+        }
+        place(ItemKind::Heading, s, 0, headingHeight);
+        if (titles > 0) place(ItemKind::ColumnTitles, s, 0, titles);
+        bool rowOnPage = false;
+        for (int row = 0; row < sections[s].rows; ++row) {
+            if (row > 0) height = rowHeight(s, row);
+            if (rowOnPage && y + height > contentBottom) {
+                newPage();
+                if (titles > 0) place(ItemKind::ColumnTitles, s, 0, titles);
+            }
+            place(ItemKind::Row, s, row, height);
+            rowOnPage = true;
+        }
+    }
+}
+
+void CataloguePages::Layout::paintItem(QPainter& painter, const Item& item) const {
+    const Section& section = sections[item.section];
+    const std::vector<double>& x = edges[item.section];
+    const double pad = points(kCellPadding);
+    const auto cellBox = [&](std::size_t c) {
+        return QRectF(x[c] + pad, item.y + pad, x[c + 1] - x[c] - 2 * pad, item.height - 2 * pad);
+    };
+    switch (item.kind) {
+    case ItemKind::Heading:
+        drawText(painter, section.heading, heading, QRectF(0, item.y, area.width(), item.height));
+        break;
+    case ItemKind::ColumnTitles:
+        painter.fillRect(QRectF(0, item.y, x.back(), item.height), QColor(225, 225, 225));
+        for (qsizetype c = 0; c < section.titles.size(); ++c) {
+            drawText(painter, section.titles[c], bold, cellBox(static_cast<std::size_t>(c)));
+        }
+        break;
+    case ItemKind::Row: {
+        const QString number = Number(item.row);
+        const QRectF numberBox = cellBox(0);
+        painter.setFont(body.font);
+        painter.drawText(QPointF(numberBox.right() - body.metrics.horizontalAdvance(number),
+                                 numberBox.top() + body.metrics.ascent()),
+                         number);
+        for (std::size_t c = 1; c <= section.shares.size(); ++c) {
+            const std::string_view text = section.cell(item.row, static_cast<int>(c));
+            const QRectF box = cellBox(c);
+            drawText(painter, ToWidgetText(text), body, box, textWidth(text) <= box.width());
+        }
+        painter.setPen(QPen(QColor(190, 190, 190), 0));
+        painter.drawLine(QPointF(0, item.y + item.height), QPointF(x.back(), item.y + item.height));
+        painter.setPen(Qt::black);
+        break;
+    }
+    }
+}
+
+// The header line with file name and date, and the page number at the foot.
+void CataloguePages::Layout::paintBands(QPainter& painter, int index) const {
+    const double headerBase = header.metrics.ascent();
+    painter.setFont(header.font);
+    painter.drawText(QPointF(0, headerBase), title);
+    painter.drawText(QPointF(area.width() - header.metrics.horizontalAdvance(date), headerBase), date);
+    const double rule = header.metrics.lineSpacing() + points(kBandGap) / 3;
+    painter.setPen(QPen(Qt::black, points(0.5)));
+    painter.drawLine(QPointF(0, rule), QPointF(area.width(), rule));
+    painter.setPen(Qt::black);
+
+    const QString pageText = QStringLiteral("Seite %1 von %2").arg(index + 1).arg(pageStarts.size());
+    painter.setFont(body.font);
+    painter.drawText(QPointF((area.width() - body.metrics.horizontalAdvance(pageText)) / 2,
+                             area.height() - body.metrics.descent()),
+                     pageText);
+}
+
+CataloguePages::CataloguePages(const CatalogueContent& content, QPagedPaintDevice& device)
+    : layout_(std::make_unique<Layout>(content, device)) {}
+
+CataloguePages::~CataloguePages() = default;
+
+int CataloguePages::pageCount() const {
+    return static_cast<int>(layout_->pageStarts.size());
+}
+
+void CataloguePages::paintPage(QPainter& painter, int index) const {
+    if (index < 0 || index >= pageCount()) return;
+    const Layout& layout = *layout_;
+    painter.save();
+    layout.paintBands(painter, index);
+    const std::size_t end =
+        index + 1 < pageCount() ? layout.pageStarts[static_cast<std::size_t>(index) + 1] : layout.items.size();
+    for (std::size_t i = layout.pageStarts[static_cast<std::size_t>(index)]; i < end; ++i) {
+        layout.paintItem(painter, layout.items[i]);
+    }
+    painter.restore();
+}
+
+void CataloguePages::paintPages(QPainter& painter, QPagedPaintDevice& device, int first, int last) const {
+    for (int index = std::max(first, 0); index <= std::min(last, pageCount() - 1); ++index) {
+        if (index > std::max(first, 0)) device.newPage();
+        paintPage(painter, index);
+    }
+}
+
+QPageLayout CataloguePageLayout() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                       QPageLayout::Millimeter);
+}
+
+namespace {
+
+// The pages first to last (from 0, clipped to the document) as PDF bytes on paper.
+QByteArray PdfBytes(const CatalogueContent& content, const QPageLayout& paper, int first, int last) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(paper);
+        writer.setTitle(QStringLiteral("Tessarin Liste"));
+        writer.setCreator(QStringLiteral("Tessarin v1.0"));
+        const CataloguePages pages(content, writer);
+        QPainter painter(&writer);
+        pages.paintPages(painter, writer, first, std::min(last, pages.pageCount() - 1));
+    }
+    return bytes;
+}
+
+void WritePdfBytes(const std::string& path, const QByteArray& bytes) {
+    WriteExportFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+}  // namespace
+
+void PrintCatalogue(const CatalogueContent& content, QPrinter& printer) {
+    const bool range = printer.fromPage() > 0;
+    const int first = range ? printer.fromPage() - 1 : 0;
+    const int last = range ? printer.toPage() - 1 : std::numeric_limits<int>::max();
+    // Printing into a file goes the way of every export: the file is replaced whole
+    // or left as it was.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        WritePdfBytes(QFile::encodeName(printer.outputFileName()).toStdString(),
+                      PdfBytes(content, printer.pageLayout(), first, last));
+        return;
+    }
+    const CataloguePages pages(content, printer);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        throw std::runtime_error(
+            QStringLiteral("Der Drucker %1 kann nicht drucken.").arg(printer.printerName()).toStdString());
+    }
+    pages.paintPages(painter, printer, first, last);
+}
+
+QByteArray CataloguePdf(const CatalogueContent& content) {
+    return PdfBytes(content, CataloguePageLayout(), 0, std::numeric_limits<int>::max());
+}
+
+void WriteCataloguePdf(const std::string& path, const CatalogueContent& content) {
+    WritePdfBytes(path, CataloguePdf(content));
+}

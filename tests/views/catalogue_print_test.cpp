@@ -1,0 +1,232 @@
+// The printed catalogue, read back from its PDF with pdftotext.
+#include <QBuffer>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <map>
+
+#include "data/cp1252.h"
+#include "data/file_error.h"
+#include "support/pdf_text.h"
+#include "support/test_files.h"
+#include "views/catalogue_print.h"
+
+namespace {
+
+const QDate kDay(2026, 12, 15);
+const QStringList kHeadings{QStringLiteral("Filmliste"), QStringLiteral("Filme: Wunschliste"),
+                            QStringLiteral("Spieleliste"), QStringLiteral("Spiele: Wunschliste"),
+                            QStringLiteral("Verliehen")};
+
+std::string Cp(const char* utf8) { return Utf8ToCp1252(utf8); }
+
+#define READ_PDF_OR_SKIP(var, ...)                                                          \
+    const std::optional<QString> var##Read = PdfToText(__VA_ARGS__);                       \
+    if (!var##Read) GTEST_SKIP() << "pdftotext (Debian package poppler-utils) is missing"; \
+    const QString& var = *var##Read
+
+class CataloguePdf : public ::testing::Test {
+protected:
+    TempDir dir;
+    TDatBas store;
+    CollectionLines lines;
+
+    CatalogueContent content() const { return CatalogueContent{store, lines, QStringLiteral("sammlung.tsl"), kDay}; }
+    QString writePdf() const {
+        const std::string path = dir.file("liste.pdf");
+        WriteCataloguePdf(path, content());
+        return QString::fromStdString(path);
+    }
+    // The pages the layout counts for the PDF's paper.
+    int computedPages() const {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(CataloguePageLayout());
+        return CataloguePages(content(), writer).pageCount();
+    }
+};
+
+TEST_F(CataloguePdf, SmallCollectionShowsEveryFieldOnce) {
+    store.FilmAdd(TFilm{Cp("Die Fälscher"), "2", "DVD", "Drama", Cp("Oscar für Österreich")});
+    store.FilmAdd(TFilm{Cp("Amélie"), "1", "VCD", Cp("Komödie"), Cp("Preis 9,99 €")});
+    store.SpielAdd(TSpiel{Cp("Sängerkrieg"), "3", "Strategie", Cp("läuft mit Maus™")});
+    store.SpielAdd(TSpiel{Cp("Fußball Manager"), "1", "Sport", Cp("„Klassiker“")});
+    lines.filmWunsch = {Cp("Die Brücke am Kwai")};
+    lines.spielWunsch = {Cp("Müllabfuhr-Simulator")};
+    lines.verleih = {Cp("Jürgen hat Amélie (seit März)")};
+    READ_PDF_OR_SKIP(text, writePdf());
+
+    for (const char* field : {"Die Fälscher", "Oscar für Österreich", "Amélie", "VCD", "Komödie", "Preis 9,99 €",
+                              "Sängerkrieg", "Strategie", "läuft mit Maus™", "Fußball Manager", "„Klassiker“",
+                              "Die Brücke am Kwai", "Müllabfuhr-Simulator", "Jürgen hat Amélie (seit März)"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(field))) << field;
+    }
+    for (const char* title : {"Nummer", "Filmname", "CD-Anzahl", "CD-Format", "Genre", "Kommentar", "Spiel"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(title))) << title;
+    }
+    qsizetype previous = -1;
+    for (const QString& heading : kHeadings) {
+        EXPECT_EQ(text.count(heading), 1) << heading.toStdString();
+        EXPECT_GT(text.indexOf(heading), previous) << heading.toStdString() << " out of the text report's order";
+        previous = text.indexOf(heading);
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("CD-Sammlung: sammlung.tsl")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Stand: 15.12.2026")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Seite 1 von 1")));
+    EXPECT_EQ(PdfPages(text).size(), 1);
+}
+
+TEST_F(CataloguePdf, EmptyListsLeaveTheirSectionsOut) {
+    struct Case {
+        const char* name;
+        std::function<void(TDatBas&, CollectionLines&)> fill;
+        QStringList headings;
+    };
+    const Case cases[] = {
+        {"lending only", [](TDatBas&, CollectionLines& l) { l.verleih = {"Tom"}; }, {QStringLiteral("Verliehen")}},
+        {"game wishes and a film",
+         [](TDatBas& s, CollectionLines& l) {
+             s.FilmAdd(TFilm{"Alien", "1", "DVD", "", ""});
+             l.spielWunsch = {"Tetris"};
+         },
+         {QStringLiteral("Filmliste"), QStringLiteral("Spiele: Wunschliste")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store = TDatBas();
+        lines = CollectionLines();
+        c.fill(store, lines);
+        READ_PDF_OR_SKIP(text, writePdf());
+        for (const QString& heading : kHeadings) {
+            EXPECT_EQ(text.count(heading), c.headings.contains(heading) ? 1 : 0) << heading.toStdString();
+        }
+    }
+}
+
+// 2,000 films, some with comments that wrap over several lines.
+class LargeCataloguePdf : public CataloguePdf {
+protected:
+    static QString Title(int n) { return QStringLiteral("Film %1 Ä€").arg(n, 4, 10, QLatin1Char('0')); }
+    static std::string LongComment(int n) {
+        std::string comment = "Anmerkung " + std::to_string(n) + ":";
+        while (comment.size() < 240) comment += Cp(" Übergrößenwort");
+        return comment;
+    }
+    void SetUp() override {
+        for (int n = 1; n <= 2000; ++n) {
+            const std::string comment = n % 97 == 0 ? LongComment(n) : "";
+            store.FilmAdd(TFilm{Utf8ToCp1252(Title(n).toStdString()), "1", "DVD", "Drama", comment});
+        }
+    }
+};
+
+TEST_F(LargeCataloguePdf, EveryPageHasHeaderColumnTitlesAndItsNumber) {
+    const QString pdf = writePdf();
+    READ_PDF_OR_SKIP(text, pdf);
+    const QStringList pages = PdfPages(text);
+    ASSERT_EQ(pages.size(), computedPages());
+    EXPECT_GT(pages.size(), 2000 / 60);
+    EXPECT_LT(pages.size(), 2000 / 20);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("CD-Sammlung: sammlung.tsl")));
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Stand: 15.12.2026")));
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Filmname")));
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Seite %1 von %2").arg(i + 1).arg(pages.size())));
+    }
+    EXPECT_EQ(text.count(QStringLiteral("Filmliste")), 1);
+
+    std::map<QString, int> seen;
+    const QRegularExpression title(QStringLiteral("Film \\d{4} Ä€"));
+    for (auto match = title.globalMatch(text); match.hasNext();) ++seen[match.next().captured()];
+    ASSERT_EQ(seen.size(), 2000u);
+    for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name.toStdString();
+
+    // In drawing order each long comment stands whole: no page break runs through a row.
+    READ_PDF_OR_SKIP(raw, pdf, {QStringLiteral("-raw")});
+    QString flat = raw;
+    flat.remove(QRegularExpression(QStringLiteral("\\s")));
+    for (int n = 97; n <= 2000; n += 97) {
+        QString comment = QString::fromStdString(Cp1252ToUtf8(LongComment(n)));
+        comment.remove(QRegularExpression(QStringLiteral("\\s")));
+        EXPECT_TRUE(flat.contains(comment)) << n;
+    }
+}
+
+TEST_F(LargeCataloguePdf, NoRowRunsIntoTheFooter) {
+    READ_PDF_OR_SKIP(boxes, writePdf(), {QStringLiteral("-bbox")});
+    const QRegularExpression pageStart(QStringLiteral("<page "));
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QStringList pages = boxes.split(pageStart).mid(1);
+    ASSERT_FALSE(pages.isEmpty());
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        std::vector<std::pair<double, double>> spans;
+        QStringList words;
+        for (auto m = word.globalMatch(pages[p]); m.hasNext();) {
+            const auto w = m.next();
+            spans.emplace_back(w.captured(1).toDouble(), w.captured(2).toDouble());
+            words << w.captured(3);
+        }
+        // Every word but the footer's "Seite n von m" lies above the footer.
+        const qsizetype footer = words.indexOf(QStringLiteral("Seite"));
+        ASSERT_GE(footer, 0);
+        ASSERT_LT(footer + 3, words.size());
+        EXPECT_EQ(words[footer + 2], QStringLiteral("von"));
+        const double footerTop = spans[static_cast<std::size_t>(footer)].first;
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            if (i >= footer && i <= footer + 3) continue;
+            EXPECT_LT(spans[static_cast<std::size_t>(i)].second, footerTop) << words[i].toStdString();
+        }
+    }
+}
+
+TEST_F(CataloguePdf, AFailedWriteKeepsTheOldFile) {
+    store.FilmAdd(TFilm{"Alien", "1", "DVD", "Horror", ""});
+    const std::string path = dir.file("liste.pdf");
+    WriteBytes(path, "der alte Stand");
+    ::chmod(dir.path().c_str(), 0555);
+    const ChildResult result = FileErrorInChild({.unprivileged = true}, [&] { WriteCataloguePdf(path, content()); });
+    ::chmod(dir.path().c_str(), 0777);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.message.find("Datei " + path + " kann nicht erstellt werden"), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("Zugriff verweigert"), std::string::npos) << result.message;
+    EXPECT_EQ(ReadBytes(path), "der alte Stand");
+    EXPECT_EQ(dir.listing(), "liste.pdf\n");
+}
+
+// The print dialog's "print to file" replaces a file whole or not at all, like an export.
+TEST_F(CataloguePdf, PrintingIntoAFileWritesTheChosenPagesOrReportsTheFile) {
+    for (int n = 0; n < 200; ++n) store.FilmAdd(TFilm{"Film " + std::to_string(n), "1", "DVD", "Horror", ""});
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(CataloguePageLayout());
+    const QString printed = QString::fromStdString(dir.file("gedruckt.pdf"));
+    WriteBytes(printed.toStdString(), "der alte Stand");
+    printer.setOutputFileName(printed);
+    printer.setFromTo(2, 3);
+    PrintCatalogue(content(), printer);
+    READ_PDF_OR_SKIP(text, printed);
+    const QStringList pages = PdfPages(text);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Seite 2 von ")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Seite 3 von ")));
+
+    const QString missing = QString::fromStdString(dir.file("fehlt/gedruckt.pdf"));
+    printer.setOutputFileName(missing);
+    try {
+        PrintCatalogue(content(), printer);
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Datei ") + missing +
+                                                   QStringLiteral(" kann nicht erstellt werden.\nDatei oder Ordner nicht gefunden."));
+    }
+    EXPECT_EQ(dir.listing(), "gedruckt.pdf\n");
+}
+
+}  // namespace
