@@ -87,7 +87,10 @@ check_contents() {
 check_program_runs() {
   extract "$1"
   local program="$work/usr/bin/tessarin" version help
-  run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$program" "$@"; }
+  run() {
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work" XDG_CONFIG_HOME="$work/config" \
+      timeout 20 "$program" "$@"
+  }
   version="$(run --version)" || fail "the packaged program does not answer --version"
   grep -q '1\.0' <<< "$version" || fail "--version does not name version 1.0: $version"
   help="$(run --help)" || fail "the packaged program does not answer --help"
