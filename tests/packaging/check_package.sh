@@ -50,7 +50,8 @@ check_contents() {
   done
   grep -q '^-rwxr-xr-x root/root .* \./usr/bin/tessarin$' <<< "$listing" ||
     fail "the program is not an executable owned by root"
-  # Everything else root's, folders 755, files 644, and nothing outside /usr.
+  # Everything else belongs to root too, folders 755, files 644, and nothing lies
+  # outside /usr.
   local odd
   odd="$(grep -v ' \./usr/bin/tessarin$' <<< "$listing" |
          grep -Ev '^(drwxr-xr-x|-rw-r--r--) root/root ' || true)"
@@ -85,14 +86,16 @@ check_contents() {
 # The extracted program must start on its own: as a script would call it, without any
 # display.
 check_program_runs() {
-  extract "$1"
-  local program="$work/usr/bin/tessarin" version help
+  local deb="$1" program version answer help
+  version="$(dpkg-deb -f "$deb" Version)"
+  extract "$deb"
+  program="$work/usr/bin/tessarin"
   run() {
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work" XDG_CONFIG_HOME="$work/config" \
       timeout 20 "$program" "$@"
   }
-  version="$(run --version)" || fail "the packaged program does not answer --version"
-  grep -q '1\.0' <<< "$version" || fail "--version does not name version 1.0: $version"
+  answer="$(run --version)" || fail "the packaged program does not answer --version"
+  grep -qF "$version" <<< "$answer" || fail "--version does not name version $version: $answer"
   help="$(run --help)" || fail "the packaged program does not answer --help"
   if grep -q -- '--export' <<< "$help"; then
     run --export txt "$source/examples/sammlung.tsl" "$work/sammlung.txt" ||
