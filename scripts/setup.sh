@@ -4,13 +4,13 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config dpkg-dev file
   qt6-base-dev qt6-translations-l10n libqt6svg6
   libgtest-dev libbenchmark-dev libxlsxwriter-dev
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(gnumeric python3-xlrd python3-openpyxl libreoffice-calc-nogui chromium poppler-utils desktop-file-utils appstream
-             libxml2-utils shared-mime-info clang libclang-rt-14-dev)
+  packages+=(gnumeric python3-xlrd python3-openpyxl libreoffice-calc-nogui chromium poppler-utils
+             desktop-file-utils appstream libxml2-utils shared-mime-info clang libclang-rt-14-dev lintian man-db)
 fi
 
 missing=()

@@ -128,6 +128,12 @@ std::optional<long long> ParseInteger(std::string_view text) {
     return value;
 }
 
+// An installed program (/usr/bin, /usr/local/bin, ~/.local/bin) keeps its settings with
+// the user even where it could write beside itself, as root can in /usr/bin.
+bool IsInstalledProgramFolder(std::string_view programDirectory) {
+    return programDirectory.ends_with("/bin");
+}
+
 }  // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
@@ -171,7 +177,9 @@ void IniFile::WriteBool(const std::string& section, const std::string& key, bool
 }
 
 std::string SettingsFilePath(const std::string& programDirectory) {
-    if (::access(programDirectory.c_str(), W_OK) == 0) return programDirectory + "/setup.ini";
+    if (!IsInstalledProgramFolder(programDirectory) && ::access(programDirectory.c_str(), W_OK) == 0) {
+        return programDirectory + "/setup.ini";
+    }
     std::string base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
         base = xdg;

@@ -31,6 +31,7 @@ private:
     std::string path_;
 };
 
-// Where the settings file lives: beside the program when that folder is writable,
-// else $XDG_CONFIG_HOME/tessarin (default ~/.config/tessarin), created on demand.
+// Where the settings file lives: beside the program when that folder is writable and
+// is no installed program's bin folder, else $XDG_CONFIG_HOME/tessarin (default
+// ~/.config/tessarin), created on demand.
 std::string SettingsFilePath(const std::string& programDirectory);

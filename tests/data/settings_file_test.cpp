@@ -98,6 +98,10 @@ TEST(SettingsLocation, BesideTheProgramOrInTheUserConfigFolder) {
     TempDir config;
     ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     EXPECT_EQ(SettingsFilePath("/nicht/vorhanden"), config.path() + "/tessarin/setup.ini");
+    // An installed program writes nothing beside itself, even where it could (as root).
+    const std::string binDir = programDir.path() + "/bin";
+    ASSERT_EQ(::mkdir(binDir.c_str(), 0755), 0);
+    EXPECT_EQ(SettingsFilePath(binDir), config.path() + "/tessarin/setup.ini");
     ::unsetenv("XDG_CONFIG_HOME");
     struct stat st {};
     EXPECT_EQ(::stat((config.path() + "/tessarin").c_str(), &st), 0);
