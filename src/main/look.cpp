@@ -31,6 +31,8 @@ void ApplyApplicationLook() {
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(150, 170, 195));
     palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(150, 170, 195));
+    // Menu items and fields that cannot be used now must look it (Rückgängig with nothing to undo).
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
     QApplication::setPalette(palette);
 
     QFont font;
