@@ -36,9 +36,8 @@ struct RecordPanel {
     QString addEmptyTitleText;
     QString addEmptyTitleCaption;
     QString changeEmptyTitleText;
-    QString stepSubject;   // names the undo steps: "Film löschen"
-    QString sortStepName;
-    QString importStepName;
+    QString stepSubject;   // names the undo steps of one record: "Film löschen"
+    QString listSubject;   // names the undo steps of the whole list: "Filme sortieren"
 };
 
 // Asked by New and Open when the collection has unsaved changes.

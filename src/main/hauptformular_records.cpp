@@ -48,8 +48,9 @@ void EnableButtons(const RecordPanel& panel, bool enabled) {
     for (QAbstractButton* button : panel.buttons) button->setEnabled(enabled);
 }
 
-std::string StepName(const RecordPanel& panel, const char* action) {
-    return panel.stepSubject.toStdString() + action;
+// The name of an undo step: what it changed ("Film", "Filme") and how.
+std::string StepName(const QString& subject, const char* action) {
+    return subject.toStdString() + action;
 }
 
 }  // namespace
@@ -65,8 +66,7 @@ RecordPanel TFHaupt::filmPanel() const {
     p.addEmptyTitleCaption = QStringLiteral("Fehler:");
     p.changeEmptyTitleText = QStringLiteral("Kein Filmname vorhanden!");
     p.stepSubject = QStringLiteral("Film");
-    p.sortStepName = QStringLiteral("Filme sortieren");
-    p.importStepName = QStringLiteral("Filme importieren");
+    p.listSubject = QStringLiteral("Filme");
     return p;
 }
 
@@ -81,8 +81,7 @@ RecordPanel TFHaupt::spielPanel() const {
     p.addEmptyTitleCaption = QStringLiteral("Fehler: Kein Spiele-Titel vorhanden!");
     p.changeEmptyTitleText = QStringLiteral("Kein Spielname vorhanden!");
     p.stepSubject = QStringLiteral("Spiel");
-    p.sortStepName = QStringLiteral("Spiele sortieren");
-    p.importStepName = QStringLiteral("Spiele importieren");
+    p.listSubject = QStringLiteral("Spiele");
     return p;
 }
 
@@ -133,7 +132,8 @@ void TFHaupt::addRecord() {
     DatBas_->records<Record>().add(record);
     panel.list->setItemIndex(panel.list->count() - 1);
     showSelected<Record>();
-    recordStep(RecordsAppended<Record>(StepName(panel, " hinzufügen"), {record}, {before, panel.list->itemIndex()}));
+    recordStep(RecordsAppended<Record>(StepName(panel.stepSubject, " hinzufügen"), {record},
+                                       {before, panel.list->itemIndex()}));
     SBStatistikClick();
 }
 
@@ -150,7 +150,7 @@ void TFHaupt::appendRecords(std::vector<Record> records) {
     EnableButtons(panel, true);
     showSelected<Record>();
     // The whole import is one step: undo takes back every record it brought.
-    recordStep(RecordsAppended<Record>(panel.importStepName.toStdString(), std::move(records), {before, first}));
+    recordStep(RecordsAppended<Record>(StepName(panel.listSubject, " importieren"), std::move(records), {before, first}));
     SBStatistikClick();
 }
 
@@ -172,7 +172,7 @@ void TFHaupt::changeRecord() {
         const Record after = RecordFromTexts<Record>(TypedTexts(panel));
         records.set(k + 1, after);
         refillList<Record>(k);
-        recordStep(RecordReplaced<Record>(StepName(panel, " ändern"), k + 1, before, after, {k, k}));
+        recordStep(RecordReplaced<Record>(StepName(panel.stepSubject, " ändern"), k + 1, before, after, {k, k}));
     }
     SBStatistikClick();
 }
@@ -191,7 +191,8 @@ void TFHaupt::deleteRecord() {
     const bool empty = panel.list->count() == 0;
     if (empty) EnableButtons(panel, false);
     if (removes) {
-        recordStep(RecordRemoved<Record>(StepName(panel, " löschen"), k + 1, removed, {k, panel.list->itemIndex()}));
+        recordStep(RecordRemoved<Record>(StepName(panel.stepSubject, " löschen"), k + 1, removed,
+                                         {k, panel.list->itemIndex()}));
     } else {
         markChanged();
     }
@@ -220,7 +221,7 @@ void TFHaupt::moveRecord(int step) {
     refillList<Record>(target);
     showSelected<Record>();
     const char* action = step < 0 ? " nach oben verschieben" : " nach unten verschieben";
-    recordStep(RecordsSwapped<Record>(StepName(panel, action), k + 1, target + 1, {k, target}));
+    recordStep(RecordsSwapped<Record>(StepName(panel.stepSubject, action), k + 1, target + 1, {k, target}));
 }
 
 // After a step was taken back or done again: the list from the store, the selection,

@@ -53,7 +53,7 @@ void TFHaupt::sortList(int key, bool ascending) {
     if (order.empty()) {
         markChanged();
     } else {
-        recordStep(RecordsReordered<Record>(panel.sortStepName.toStdString(), std::move(order),
+        recordStep(RecordsReordered<Record>(panel.listSubject.toStdString() + " sortieren", std::move(order),
                                             {before, panel.list->itemIndex()}));
     }
 }
