@@ -1,6 +1,5 @@
 #include "collection_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 #include "atomic_file.h"
 #include "file_error.h"
+#include "readable_file.h"
 
 namespace {
 
@@ -59,33 +59,6 @@ void TakeRow(TDateiSatz& row, TDatBas& store, CollectionLines& lines) {
     if (!row.SpielWunsch.isPlaceholder()) lines.spielWunsch.push_back(row.SpielWunsch.str());
 }
 
-// Reads up to size bytes; fewer only at the end of the file.
-std::size_t ReadFully(int fd, char* buffer, std::size_t size, const std::string& path) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(fd, buffer + done, size - done);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ThrowFileErrno(FileAction::Read, path, errno);
-        }
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { if (fd_ >= 0) ::close(fd_); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // Room for the records of a file of fileSize bytes, taken at once so the lists do
 // not grow step by step; only where it can fit into the memory the machine has.
 void ReserveFor(std::size_t fileSize, TDatBas& store) {
@@ -96,18 +69,19 @@ void ReserveFor(std::size_t fileSize, TDatBas& store) {
     store.spiele().reserve(static_cast<std::size_t>(store.SpielCount()) + expectedRows);
 }
 
-void ReadRows(int fd, std::size_t fileSize, const std::string& path, TDatBas& store, CollectionLines& lines) {
+void ReadRows(ReadableFile& file, TDatBas& store, CollectionLines& lines) {
+    const std::size_t fileSize = file.size();
     ReserveFor(fileSize, store);
     // One row more than the file holds, so its end is seen in the first short read.
     const std::size_t blockRows = std::min(kRowsPerBlock, fileSize / sizeof(TDateiSatz) + 1);
     auto block = std::make_unique<TDateiSatz[]>(blockRows);
     char* bytes = reinterpret_cast<char*>(block.get());
     for (;;) {
-        const std::size_t got = ReadFully(fd, bytes, blockRows * sizeof(TDateiSatz), path);
+        const std::size_t got = file.read(bytes, blockRows * sizeof(TDateiSatz));
         const std::size_t wholeRows = got / sizeof(TDateiSatz);
         for (std::size_t i = 0; i < wholeRows; ++i) TakeRow(block[i], store, lines);
         if (got % sizeof(TDateiSatz) != 0) {
-            ThrowFileError(FileAction::Read, path,
+            ThrowFileError(FileAction::Read, file.path(),
                            "Lesen über das Dateiende hinaus, die letzte Zeile der Datei ist unvollständig");
         }
         if (got < blockRows * sizeof(TDateiSatz)) break;
@@ -152,18 +126,10 @@ bool IsOrdinaryFile(const std::string& path) {
 
 void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines& lines,
                         const std::function<void()>& onOpened) {
-    // The kind is told before opening: opening a pipe waits for a writer, opening a
-    // device may act on it.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) ThrowFileError(FileAction::Open, path, NotAFileReason(st.st_mode));
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) ThrowFileErrno(FileAction::Open, path, errno);
-    // Swapped for another kind since the look above.
-    if (::fstat(fd.get(), &st) != 0) ThrowFileErrno(FileAction::Read, path, errno);
-    if (!S_ISREG(st.st_mode)) ThrowFileError(FileAction::Read, path, NotAFileReason(st.st_mode));
+    ReadableFile file(path);
     if (onOpened) onOpened();
     try {
-        ReadRows(fd.get(), static_cast<std::size_t>(st.st_size), path, store, lines);
+        ReadRows(file, store, lines);
     } catch (const std::bad_alloc&) {
         // Half a collection would look like the whole one; free it all.
         store.FilmClear();

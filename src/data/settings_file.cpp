@@ -1,6 +1,5 @@
 #include "settings_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "atomic_file.h"
 #include "cp1252.h"
 #include "file_error.h"
+#include "readable_file.h"
 #include "records.h"
 
 namespace {
@@ -33,22 +33,14 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The whole file, or nothing when it is no ordinary file: a pipe in its place must
-// not make the program wait.
+// The whole file, or nothing when it cannot be read: a missing or unreadable file
+// reads as the defaults, and a pipe in its place must not make the program wait.
 std::string ReadText(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {};
-    std::string text;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buffer[4096];
-        ssize_t got;
-        while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
-            if (got > 0) text.append(buffer, static_cast<std::size_t>(got));
-        }
+    try {
+        return ReadWholeFile(path);
+    } catch (const FileError&) {
+        return {};
     }
-    ::close(fd);
-    return text;
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {

@@ -1,8 +1,5 @@
 #include "export/csv.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +10,7 @@
 
 #include "data/cp1252.h"
 #include "data/file_error.h"
+#include "data/readable_file.h"
 
 namespace {
 
@@ -289,26 +287,6 @@ void AppendNotes(std::string& out, const char* heading, const std::vector<CsvNot
     const std::size_t more = notes.size() - named;
     if (more == 1) out += "\n… und eine weitere Zeile";
     if (more > 1) out += "\n… und " + std::to_string(more) + " weitere Zeilen";
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) ThrowFileErrno(FileAction::Open, path, errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    std::string bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) ThrowFileErrno(FileAction::Read, path, errno);
-        if (got == 0) return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
 }
 
 [[noreturn]] void RefuseImport(const std::string& path, const std::string& reason) {

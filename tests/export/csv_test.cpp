@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -237,7 +238,10 @@ TEST(CsvImportFile, ErrorsNameTheFile) {
     const std::string missing = dir.file("fehlt.csv");
     const std::string broken = dir.file("kaputt.csv");
     WriteBytes(broken, "Name\n\"offen\n");
+    const std::string pipe = dir.file("rohr.csv");  // opening it would wait for a writer
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
     const std::pair<std::string, std::string> cases[] = {
+        {pipe, "Die Datei \"" + pipe + "\" kann nicht geöffnet werden: Das ist keine gewöhnliche Datei."},
         {missing, "Die Datei \"" + missing + "\" kann nicht geöffnet werden: Datei oder Ordner nicht gefunden."},
         {broken, "Die Datei \"" + broken +
                      "\" kann nicht importiert werden: Das Anführungszeichen in Zeile 2 wird nicht geschlossen."},
