@@ -11,6 +11,7 @@
 
 #include "data/atomic_file.h"
 #include "data/file_error.h"
+#include "data/readable_file.h"
 #include "data/records.h"
 
 namespace {
@@ -102,20 +103,15 @@ private:
     std::string path_;
 };
 
+// Copies the finished workbook into file; a fault is reported against the target,
+// the file the person asked for, not the scratch file.
 void CopyInto(AtomicFile& file, const std::string& from, const std::string& target) {
-    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) ThrowFileErrno(FileAction::Write, target, errno);
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            const int error = errno;
-            ::close(fd);
-            if (got < 0) ThrowFileErrno(FileAction::Write, target, error);
-            return;
-        }
-        file.write(buffer, static_cast<std::size_t>(got));
+    try {
+        ReadableFile scratch(from);
+        char buffer[1 << 16];
+        while (const std::size_t got = scratch.read(buffer, sizeof buffer)) file.write(buffer, got);
+    } catch (const FileError& e) {
+        ThrowFileError(FileAction::Write, target, e.reason());
     }
 }
 
