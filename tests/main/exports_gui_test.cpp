@@ -5,9 +5,6 @@
 
 namespace {
 
-const QString kQuestion = QStringLiteral(
-    "Die Daten der CD-Sammlungen wurden erfolgreich in den Report geschrieben!\r"
-    "Wollen Sie die Datei nun mit der Standardanwendung öffnen?");
 const QString kDone = QStringLiteral("Export erfolgreich beendet");
 
 class ExportCommands : public MainWindowTest {
@@ -26,14 +23,14 @@ TEST_F(ExportCommands, TextAndHtmlRefuseAnEmptyCollection) {
 TEST_F(ExportCommands, WritesAsksAndOpensOnYes) {
     addLine(ui->SBVerleihadd, QStringLiteral("Verleih:"), QStringLiteral("Tom"));
     platform.expectFileDialog(QStringLiteral("als Textdatei exportieren"), path("bericht.txt"));
-    platform.expectMessage(kQuestion, kDone, MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes);
+    platform.expectMessage(kReportWrittenQuestion, kDone, MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes);
     platform.expectOpenExternally(path("bericht.txt"));
     ui->txtexport->trigger();
     const std::string written = ReadBytes(dir.file("bericht.txt"));
     EXPECT_EQ(written.substr(0, 40), " \r\n Verliehen: \r\n ********** \r\n \r\n Tom\r\n");
 
     platform.expectFileDialog(QStringLiteral("als HTML-Datei exportieren"), path("seite.html"));
-    platform.expectMessage(kQuestion, kDone, MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+    platform.expectMessage(kReportWrittenQuestion, kDone, MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
     ui->HTMLDateihtmhtml1->trigger();
     EXPECT_EQ(ReadBytes(dir.file("seite.html")).substr(0, 8), "<html>\r\n");
     EXPECT_TRUE(haupt->DateiGeaendert());  // exports leave the flag alone
@@ -56,7 +53,7 @@ TEST_F(ExportCommands, TheChosenHtmlFilterGivesTheExtension) {
     };
     for (const auto& c : cases) {
         platform.expectFileDialog(QStringLiteral("als HTML-Datei exportieren"), path(c.typed), c.filter);
-        platform.expectMessage(kQuestion, kDone, MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+        platform.expectMessage(kReportWrittenQuestion, kDone, MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
         QTest::keyClick(haupt, Qt::Key_H, Qt::ControlModifier);
         EXPECT_EQ(ReadBytes(dir.file(c.written)).substr(0, 8), "<html>\r\n") << c.written;
     }

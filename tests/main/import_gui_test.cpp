@@ -53,9 +53,8 @@ TEST_F(CsvCommands, ExportFromTheKeyboardWritesTheListAndOpensIt) {
             QStringLiteral("5 €"));
     addSpiel(QStringLiteral("Myst"));
     platform.expectFileDialog(QStringLiteral("als CSV-Datei exportieren"), path("filme.csv"));
-    platform.expectMessage(QStringLiteral("Die Daten der CD-Sammlungen wurden erfolgreich in den Report geschrieben!\r"
-                                          "Wollen Sie die Datei nun mit der Standardanwendung öffnen?"),
-                           QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes);
+    platform.expectMessage(kReportWrittenQuestion, QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo,
+                           MsgIcon::None, MsgResult::Yes);
     platform.expectOpenExternally(path("filme.csv"));
     pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_E}, {ui->Dateiexportieren1, Qt::Key_C}, {ui->CSVDateicsv1, Qt::Key_F}});
     EXPECT_EQ(ReadBytes(dir.file("filme.csv")),
@@ -162,9 +161,8 @@ TEST_F(CsvCommands, ExportThenImportIntoAnEmptyCollectionGivesTheSameRecords) {
     addFilm(QStringLiteral("Alien"), QString(), QString(), QString(), QString());
     const std::vector<TFilm> films(haupt->DatBas().films().all().begin(), haupt->DatBas().films().all().end());
     platform.expectFileDialog(QStringLiteral("als CSV-Datei exportieren"), path("filme.csv"));
-    platform.expectMessage(QStringLiteral("Die Daten der CD-Sammlungen wurden erfolgreich in den Report geschrieben!\r"
-                                          "Wollen Sie die Datei nun mit der Standardanwendung öffnen?"),
-                           QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+    platform.expectMessage(kReportWrittenQuestion, QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo,
+                           MsgIcon::None, MsgResult::No);
     ui->ExportCsvFilm->trigger();
 
     start();  // a fresh program with an empty collection

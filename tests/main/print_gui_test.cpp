@@ -12,9 +12,6 @@
 
 namespace {
 
-const QString kQuestion = QStringLiteral(
-    "Die Daten der CD-Sammlungen wurden erfolgreich in den Report geschrieben!\r"
-    "Wollen Sie die Datei nun mit der Standardanwendung öffnen?");
 const QString kPdfDialog = QStringLiteral("als PDF exportieren");
 
 class Printing : public MainWindowTest {
@@ -36,8 +33,8 @@ TEST_F(Printing, PdfByTheMenuKeysWritesAsksAndOpens) {
     addFilm(QStringLiteral("Die Fälscher"), QStringLiteral("2"), QStringLiteral("DVD"), QStringLiteral("Drama"),
             QStringLiteral("9,99 €"));
     platform.expectFileDialog(kPdfDialog, path("liste.pdf"));
-    platform.expectMessage(kQuestion, QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo, MsgIcon::None,
-                           MsgResult::Yes);
+    platform.expectMessage(kReportWrittenQuestion, QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo,
+                           MsgIcon::None, MsgResult::Yes);
     platform.expectOpenExternally(path("liste.pdf"));
     menuKeys({Qt::Key_E, Qt::Key_P});
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -57,8 +54,8 @@ TEST_F(Printing, ThePdfDialogProposesTheListNameAndKeepsTheLastChoice) {
     ui->PdfExport->trigger();
     EXPECT_EQ(platform.lastProposedFileName(), QStringLiteral("Tessarin Liste"));
     platform.expectFileDialog(kPdfDialog, path("eins.pdf"));
-    platform.expectMessage(kQuestion, QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo, MsgIcon::None,
-                           MsgResult::No);
+    platform.expectMessage(kReportWrittenQuestion, QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo,
+                           MsgIcon::None, MsgResult::No);
     ui->PdfExport->trigger();
     platform.expectFileDialog(kPdfDialog, std::nullopt);
     ui->PdfExport->trigger();

@@ -14,6 +14,11 @@
 #include "support/test_files.h"
 #include "ui_hauptformular.h"
 
+// Asked after the text, HTML, CSV and PDF exports have written their file.
+inline const QString kReportWrittenQuestion = QStringLiteral(
+    "Die Daten der CD-Sammlungen wurden erfolgreich in den Report geschrieben!\r"
+    "Wollen Sie die Datei nun mit der Standardanwendung öffnen?");
+
 // A fresh program on a fresh settings folder, driven through the scripted platform.
 class MainWindowTest : public ::testing::Test {
 protected:
