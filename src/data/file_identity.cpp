@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "file_error.h"
+
 bool FileStamp::isUnchangedFrom(const FileStamp& other) const {
     return isSameFileAs(other) && size == other.size && modified.tv_sec == other.modified.tv_sec &&
            modified.tv_nsec == other.modified.tv_nsec;
@@ -17,4 +19,10 @@ bool IsSameFile(const std::string& first, const std::string& second) {
     const auto a = StampOf(first);
     const auto b = StampOf(second);
     return a && b && a->isSameFileAs(*b);
+}
+
+void RefuseSourceAsTarget(const std::string& target, const std::string& source) {
+    if (!source.empty() && IsSameFile(target, source)) {
+        ThrowFileError(FileAction::Write, target, "Das ist die Sammlung selbst, der Export würde sie überschreiben");
+    }
 }

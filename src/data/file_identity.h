@@ -25,3 +25,7 @@ std::optional<FileStamp> StampOf(const std::string& path);
 // Whether both names lead to one existing file: the same name, a hard link, a
 // symbolic link or a relative path.
 bool IsSameFile(const std::string& first, const std::string& second);
+
+// Throws FileError when target is the same file as source, the collection an export
+// is made from: an export must never replace the data it was made of.
+void RefuseSourceAsTarget(const std::string& target, const std::string& source);

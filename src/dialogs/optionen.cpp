@@ -1,6 +1,7 @@
 #include "dialogs/optionen.h"
 
 #include <QFileInfo>
+#include <QSignalBlocker>
 
 #include "main/hauptformular.h"
 #include "main/look.h"
@@ -43,6 +44,15 @@ void TFOptionen::CBloadClick() {
 
 void TFOptionen::SpeedButton4Click() { close(); }
 
-void TFOptionen::setRememberFolders(bool checked) { ui->CBmerken->setChecked(checked); }
-void TFOptionen::setLoadLastFile(bool checked) { ui->CBload->setChecked(checked); }
+void TFOptionen::setSwitch(QAbstractButton& box, bool checked, void (TFOptionen::*onChange)()) {
+    if (box.isChecked() == checked) return;
+    {
+        const QSignalBlocker direct(box);  // the handler runs here, not behind the error report
+        box.setChecked(checked);
+    }
+    (this->*onChange)();
+}
+
+void TFOptionen::setRememberFolders(bool checked) { setSwitch(*ui->CBmerken, checked, &TFOptionen::CBmerkenClick); }
+void TFOptionen::setLoadLastFile(bool checked) { setSwitch(*ui->CBload, checked, &TFOptionen::CBloadClick); }
 bool TFOptionen::loadLastFile() const { return ui->CBload->isChecked(); }

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 
 namespace Ui { class TFOptionen; }
+class QAbstractButton;
 class TFHaupt;
 
 // The options window: the remembered folders of the collection dialogs and the two
@@ -22,7 +23,8 @@ public:
     void CBloadClick();
     void SpeedButton4Click();
 
-    // Set at start-up from the settings; a change of state writes the key.
+    // Set at start-up from the settings; a change of state writes the key, and a
+    // write that fails throws FileError to the caller instead of reporting it.
     void setRememberFolders(bool checked);
     void setLoadLastFile(bool checked);
     bool loadLastFile() const;
@@ -34,6 +36,7 @@ protected:
 
 private:
     void chooseFolder(FileDialog& dialog, const char* key);
+    void setSwitch(QAbstractButton& box, bool checked, void (TFOptionen::*onChange)());
 
     Platform& platform_;
     TFHaupt& main_;

@@ -137,6 +137,7 @@ void TFHaupt::emptyCollection() {
     }
     for (QComboBox* combo : {ui->EFCDFormat, ui->EFGenre, ui->ESGenre}) combo->setCurrentText(QString());
     setTitle(QString());
+    takeCollectionFile({});
 }
 
 void TFHaupt::setTitle(const QString& path) {

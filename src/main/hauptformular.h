@@ -6,10 +6,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "data/collection_file.h"
+#include "data/collection_lock.h"
 #include "data/datbas.h"
 #include "data/edit_history.h"
+#include "data/file_identity.h"
 #include "data/settings_file.h"
 #include "export/exports.h"
 #include "platform/platform.h"
@@ -17,6 +20,7 @@
 
 namespace Ui { class THauptformular; }
 
+class FileError;
 class QAbstractButton;
 struct CatalogueContent;
 class QLabel;
@@ -168,6 +172,20 @@ private:
     bool offerToSave(const QString& question);
     void emptyCollection();
     void setTitle(const QString& path);
+    // The collection now belongs to the file it was read from or written to: Save
+    // proposes it, exports refuse it, and other windows see it locked.
+    void takeCollectionFile(const std::string& nativePath);
+    // Asks before opening a collection that another program holds open.
+    bool mayOpen(const std::string& nativePath);
+    // Asks before replacing the collection's file when someone else changed it since.
+    bool mayReplace(const std::string& nativePath);
+    // Refuses (FileError) an export target that is the open collection's file.
+    void refuseCollectionAsTarget(const std::string& nativePath) const;
+    std::optional<QString> chooseSaveFile();
+    // Remembers the file and its folder; a settings file that cannot be written is
+    // a warning, never a reason to lose the command's work.
+    void rememberFile(const QString& path, const std::string& folderKey);
+    void warnSettingsNotWritten(const FileError& error);
     void markChanged() { DateiGeaendert_ = true; }
     // Keeps a change that a command has just made, so that it can be taken back.
     void recordStep(std::unique_ptr<EditStep> step);
@@ -254,6 +272,9 @@ private:
     FileDialog ImportDialog_;
     FileDialog SaveDialogpdf_;
     QString collectionPath_;  // the file named in the title; empty for a new collection
+    std::string collectionFile_;              // read from or written to last; empty for a new collection
+    std::optional<FileStamp> collectionStamp_;  // that file as it was then
+    std::unique_ptr<CollectionLock> collectionLock_;
     std::map<const QObject*, QString> hints_;
     QLabel* hintLabel_ = nullptr;
 };

@@ -96,6 +96,7 @@ void TFHaupt::exportToExcel(bool films) {
     }
     const auto path = platform_.execFileDialog(SaveDialogxls_);
     if (!path) return;
+    refuseCollectionAsTarget(QFile::encodeName(*path).toStdString());
     const QString tooLong = WorkbookRowLimitText(overview.grid().grid().gridRows(), QFile::encodeName(*path).toStdString());
     if (!tooLong.isEmpty()) {
         platform_.messageBox(tooLong, QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::Warning);

@@ -63,7 +63,9 @@ void TFHaupt::exportFileTo(FileDialog& dialog, const std::function<void(const st
                            const QString& successText) {
     const auto path = platform_.execFileDialog(dialog);
     if (!path) return;
-    write(QFile::encodeName(*path).toStdString());
+    const std::string file = QFile::encodeName(*path).toStdString();
+    refuseCollectionAsTarget(file);
+    write(file);
     const MsgResult answer = platform_.messageBox(successText, QStringLiteral("Export erfolgreich beendet"),
                                                   MsgButtons::YesNo, MsgIcon::None);
     if (answer == MsgResult::Yes) platform_.openExternally(*path);

@@ -1,11 +1,13 @@
 // Opening and saving collection files, loading at start-up, the remembered settings,
 // the options window and the statistics summary for the clipboard.
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
 #include "data/collection_file.h"
 #include "data/cp1252.h"
 #include "data/file_error.h"
+#include "data/file_identity.h"
 #include "data/statistics.h"
 #include "dialogs/optionen.h"
 #include "main/app_windows.h"
@@ -35,6 +37,15 @@ std::string FolderWithSeparator(const QString& path) {
     return (QFileInfo(path).path() + QLatin1Char('/')).toStdString();
 }
 
+QString OpenedElsewhereQuestion(const QString& file, const LockOwner& owner) {
+    const QString since = QDateTime::fromSecsSinceEpoch(owner.since).toString(QStringLiteral("dd.MM.yyyy, HH:mm"));
+    return QStringLiteral("Die Datei „%1“ ist seit %2 in einem anderen Tessarin-Fenster geöffnet "
+                          "(Benutzer %3 auf %4, Prozess %5).\r"
+                          "Änderungen dort und hier können sich gegenseitig überschreiben. Trotzdem öffnen?")
+        .arg(file, since, QString::fromStdString(owner.user), QString::fromStdString(owner.host))
+        .arg(owner.pid);
+}
+
 }  // namespace
 
 void TFHaupt::setupDialogs() {
@@ -44,8 +55,18 @@ void TFHaupt::setupDialogs() {
 
 void TFHaupt::applySettingsAtStart() {
     TFOptionen& options = *windows_.FOptionen;
+    // The switches write themselves back; a settings file that cannot take them is
+    // told once, and start-up goes on.
+    std::optional<FileError> notWritten;
+    const auto applying = [&notWritten](auto&& apply) {
+        try {
+            apply();
+        } catch (const FileError& e) {
+            if (!notWritten) notWritten = e;
+        }
+    };
     const bool remember = IniDatei_->ReadBool(kOptionen, "filepathmerken", false);
-    options.setRememberFolders(remember);
+    applying([&] { options.setRememberFolders(remember); });
     if (remember) {
         const auto propose = [this](const std::string& key, FileDialog& dialog) {
             const std::string folder = IniDatei_->ReadString(kOptionen, key, "");
@@ -54,18 +75,20 @@ void TFHaupt::applySettingsAtStart() {
         propose("openfilepath", OpenDialog_);
         propose("savefilepath", SaveDialog_);
     }
-    options.setLoadLastFile(IniDatei_->ReadBool(kDatei, "letztedateiladen", false));
+    applying([&] { options.setLoadLastFile(IniDatei_->ReadBool(kDatei, "letztedateiladen", false)); });
+    if (notWritten) warnSettingsNotWritten(*notWritten);
 }
 
 void TFHaupt::loadStartupFile() {
     if (!arguments_.isEmpty() && IsOrdinaryFile(arguments_.constFirst().toStdString())) {
-        readCollection(arguments_.constFirst().toStdString(), ShownFileName(arguments_.constFirst()));
+        const std::string file = arguments_.constFirst().toStdString();
+        if (mayOpen(file)) readCollection(file, ShownFileName(arguments_.constFirst()));
         return;
     }
     if (!windows_.FOptionen->loadLastFile()) return;
     const QString last = QString::fromStdString(IniDatei_->ReadString(kDatei, "letzteDatei", ""));
     const std::string nativeLast = QFile::encodeName(last).toStdString();
-    if (!last.isEmpty() && IsOrdinaryFile(nativeLast)) readCollection(nativeLast, last);
+    if (!last.isEmpty() && IsOrdinaryFile(nativeLast) && mayOpen(nativeLast)) readCollection(nativeLast, last);
 }
 
 void TFHaupt::readCollection(const std::string& nativePath, const QString& shownName) {
@@ -77,7 +100,10 @@ void TFHaupt::readCollection(const std::string& nativePath, const QString& shown
         ShowLoadedCollection();
     };
     try {
-        ReadCollectionFile(nativePath, *DatBas_, lines, [&] { setTitle(shownName); });
+        ReadCollectionFile(nativePath, *DatBas_, lines, [&] {
+            setTitle(shownName);
+            takeCollectionFile(nativePath);
+        });
     } catch (const FileError&) {
         // Whatever whole rows were read stay loaded; the error is still reported.
         takeLines();
@@ -91,28 +117,93 @@ void TFHaupt::MainLoadClick() {
     offerToSave(kSaveFirstQuestion);
     const auto path = platform_.execFileDialog(OpenDialog_);
     if (path) {
+        const std::string file = QFile::encodeName(*path).toStdString();
+        if (!mayOpen(file)) return;
         if (!offerToSave(kSaveFirstQuestion)) return;  // New stops, and Open with it
         emptyCollection();
-        IniDatei_->WriteString(kDatei, "letzteDatei", path->toStdString());
-        IniDatei_->WriteString(kOptionen, "openfilepath", FolderWithSeparator(*path));
-        if (QFileInfo::exists(*path)) readCollection(QFile::encodeName(*path).toStdString(), *path);
+        rememberFile(*path, "openfilepath");
+        if (QFileInfo::exists(*path)) readCollection(file, *path);
     }
     SBStatistikClick();
 }
 
 void TFHaupt::MainSaveClick() {
-    const auto path = platform_.execFileDialog(SaveDialog_);
+    const auto path = chooseSaveFile();
     if (!path) return;
-    IniDatei_->WriteString(kDatei, "letzteDatei", path->toStdString());
-    IniDatei_->WriteString(kOptionen, "savefilepath", FolderWithSeparator(*path));
     if (collectionIsEmpty()) {
+        rememberFile(*path, "savefilepath");
         platform_.messageBox(QStringLiteral("Speichern ist fehlgeschlagen!\nEs sind keine Daten eingetragen!"),
                              QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::Warning);
         return;
     }
-    WriteCollectionFile(QFile::encodeName(*path).toStdString(), *DatBas_, collectionLines(), [&] { setTitle(*path); });
+    const std::string file = QFile::encodeName(*path).toStdString();
+    if (!mayReplace(file)) return;
+    // The collection goes first: settings that cannot be written must not keep it from its file.
+    WriteCollectionFile(file, *DatBas_, collectionLines(), [&] { setTitle(*path); });
+    takeCollectionFile(file);
     DateiGeaendert_ = false;
     history_.markClean();
+    rememberFile(*path, "savefilepath");
+}
+
+std::optional<QString> TFHaupt::chooseSaveFile() {
+    // The dialog proposes the collection's own file; its own memory serves a new collection.
+    const QString ownProposal = SaveDialog_.fileName;
+    if (!collectionFile_.empty()) {
+        SaveDialog_.fileName = QFileInfo(QFile::decodeName(QByteArray::fromStdString(collectionFile_))).absoluteFilePath();
+    }
+    auto path = platform_.execFileDialog(SaveDialog_);
+    if (!path) SaveDialog_.fileName = ownProposal;
+    return path;
+}
+
+void TFHaupt::rememberFile(const QString& path, const std::string& folderKey) {
+    try {
+        IniDatei_->WriteString(kDatei, "letzteDatei", path.toStdString());
+        IniDatei_->WriteString(kOptionen, folderKey, FolderWithSeparator(path));
+    } catch (const FileError& e) {
+        warnSettingsNotWritten(e);
+    }
+}
+
+void TFHaupt::warnSettingsNotWritten(const FileError& error) {
+    platform_.messageBox(QString::fromUtf8(error.what()) +
+                             QStringLiteral("\rDie Einstellungen werden nicht gemerkt; "
+                                            "die Sammlung selbst ist davon nicht betroffen."),
+                         kApplicationTitle, MsgButtons::Ok, MsgIcon::Warning);
+}
+
+void TFHaupt::takeCollectionFile(const std::string& nativePath) {
+    collectionFile_ = nativePath;
+    collectionStamp_ = StampOf(nativePath);
+    collectionLock_.reset();
+    if (!nativePath.empty()) collectionLock_ = std::make_unique<CollectionLock>(nativePath);
+}
+
+bool TFHaupt::mayOpen(const std::string& nativePath) {
+    const auto owner = OtherLockOwner(nativePath);
+    if (!owner) return true;
+    const QString question = OpenedElsewhereQuestion(ShownFileName(QByteArray::fromStdString(nativePath)), *owner);
+    return platform_.messageBox(question, QStringLiteral("Datei ist schon geöffnet"), MsgButtons::YesNo,
+                                MsgIcon::Warning) == MsgResult::Yes;
+}
+
+bool TFHaupt::mayReplace(const std::string& nativePath) {
+    if (!collectionStamp_) return true;
+    const auto now = StampOf(nativePath);
+    if (!now) return true;  // nothing there that could be lost
+    const bool collectionsFile = now->isSameFileAs(*collectionStamp_) || IsSameFile(nativePath, collectionFile_);
+    if (!collectionsFile || now->isUnchangedFrom(*collectionStamp_)) return true;
+    const QString question =
+        QStringLiteral("Die Datei „%1“ wurde geändert, seit Tessarin sie geöffnet oder gespeichert hat "
+                       "(von einem anderen Fenster oder Programm). Trotzdem überschreiben?")
+            .arg(ShownFileName(QByteArray::fromStdString(nativePath)));
+    return platform_.messageBox(question, QStringLiteral("Datei wurde geändert"), MsgButtons::YesNoDefaultNo,
+                                MsgIcon::Warning) == MsgResult::Yes;
+}
+
+void TFHaupt::refuseCollectionAsTarget(const std::string& nativePath) const {
+    RefuseSourceAsTarget(nativePath, collectionFile_);
 }
 
 void TFHaupt::SpeedButton1Click() {

@@ -5,7 +5,8 @@
 #include "views/druckvorschau.h"
 
 CatalogueContent TFHaupt::catalogueContent(const CollectionLines& lines) const {
-    return CatalogueContent{*DatBas_, lines, QFileInfo(collectionPath_).fileName(), QDate::currentDate()};
+    return CatalogueContent{*DatBas_, lines, QFileInfo(collectionPath_).fileName(), QDate::currentDate(),
+                            collectionFile_};
 }
 
 void TFHaupt::MainPrintClick() {

@@ -10,7 +10,8 @@ class QWidget;
 // The application's own title: task bar, plain messages, error reports.
 inline const QString kApplicationTitle = QStringLiteral("Tessarin v1.0");
 
-enum class MsgButtons { Ok, YesNo };
+// YesNo has Ja as its default (the answer to Enter), YesNoDefaultNo has Nein.
+enum class MsgButtons { Ok, YesNo, YesNoDefaultNo };
 enum class MsgIcon { None, Warning, Stop, Information };
 enum class MsgResult { Ok, Yes, No };
 

@@ -50,7 +50,8 @@ private:
 }  // namespace
 
 MsgResult QtPlatform::messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) {
-    MessageBox box(parent_, buttons == MsgButtons::YesNo);
+    const bool question = buttons != MsgButtons::Ok;
+    MessageBox box(parent_, question);
     box.setWindowTitle(caption);
     // Some texts break their lines with a lone carriage return; show it as a line break.
     QString shown = text;
@@ -62,9 +63,9 @@ MsgResult QtPlatform::messageBox(const QString& text, const QString& caption, Ms
     case MsgIcon::Stop: box.setIcon(QMessageBox::Critical); break;
     case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
     }
-    if (buttons == MsgButtons::YesNo) {
+    if (question) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(buttons == MsgButtons::YesNo ? QMessageBox::Yes : QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "data/file_identity.h"
 #include "export/exports.h"
 #include "main/widget_text.h"
 
@@ -415,8 +416,9 @@ void PrintCatalogue(const CatalogueContent& content, QPrinter& printer) {
     // Printing into a file goes the way of every export: the file is replaced whole
     // or left as it was.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        WritePdfBytes(QFile::encodeName(printer.outputFileName()).toStdString(),
-                      PdfBytes(content, printer.pageLayout(), first, last));
+        const std::string target = QFile::encodeName(printer.outputFileName()).toStdString();
+        RefuseSourceAsTarget(target, content.sourceFile);
+        WritePdfBytes(target, PdfBytes(content, printer.pageLayout(), first, last));
         return;
     }
     const CataloguePages pages(content, printer);

@@ -21,6 +21,7 @@ struct CatalogueContent {
     const CollectionLines& lines;
     QString fileName;
     QDate date;
+    std::string sourceFile{};  // the collection's file, which printing into a file must not replace
 };
 
 // The catalogue laid out for the paper of one device: a header line with the file

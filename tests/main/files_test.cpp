@@ -1,18 +1,26 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "data/collection_file.h"
+#include "data/collection_lock.h"
 #include "data/settings_file.h"
 #include "dialogs/optionen.h"
 #include "platform/qt_platform.h"
 #include "support/main_window_fixture.h"
+#include "support/shown_dialog.h"
 #include "ui_optionen.h"
 
 namespace {
@@ -235,24 +243,35 @@ TEST_F(Files, ATornFileShowsItsWholeRowsThenTheError) {
     EXPECT_EQ(ui->LSF->text(), QStringLiteral("2 (2 CDs)"));
 }
 
-TEST_F(Files, RefusedSettingsWriteReachesTheErrorReport) {
-    IniFile(settingsPath()).WriteBool("Optionen", "filepathmerken", false);
-    addFilm(QStringLiteral("Alien"));
-    const std::string unwritable = dir.file("fehlt/setup.ini");
+// Settings that cannot be written never keep the collection from its file.
+TEST_F(Files, ASettingsFileThatCannotBeWrittenCostsOneWarningAndNoWork) {
+    const std::string settings = dir.file("einstellungen/setup.ini");
+    ASSERT_EQ(::mkdir(dir.file("einstellungen").c_str(), 0777), 0);
+    ASSERT_EQ(::mkdir(settings.c_str(), 0777), 0);  // a folder where the file should be
+    const QString warning = QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: Das ist ein Ordner, keine Datei.\r"
+                                           "Die Einstellungen werden nicht gemerkt; die Sammlung selbst ist davon "
+                                           "nicht betroffen.")
+                                .arg(QString::fromStdString(settings));
     app.reset();
-    app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(unwritable), QByteArrayList());
+    app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(settings), QByteArrayList());
     haupt = &app->main();
     ui = &haupt->form();
-    // The first start writes both switches; each change handler reports its failure.
-    platform.expectErrorReportContaining(QString::fromStdString(unwritable));
-    platform.expectErrorReportContaining(QString::fromStdString(unwritable));
+    platform.expectMessage(warning, kApplicationTitle, MsgButtons::Ok, MsgIcon::Warning);  // once, for both switches
     haupt->show();
+    QApplication::setActiveWindow(haupt);
+    ASSERT_TRUE(platform.done());
+
     addFilm(QStringLiteral("Alien"));
     platform.expectFileDialog(kSaveTitle, path("x.tsl"));
-    platform.expectErrorReportContaining(QString::fromStdString(unwritable));
-    ui->MainSave->trigger();
-    EXPECT_FALSE(QFileInfo::exists(path("x.tsl")));
-    EXPECT_TRUE(haupt->DateiGeaendert());
+    platform.expectMessage(warning, kApplicationTitle, MsgButtons::Ok, MsgIcon::Warning);
+    QTest::keyClick(haupt, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(haupt->DateiGeaendert());
+    EXPECT_EQ(haupt->windowTitle(), kTitle + QStringLiteral("  ( ") + path("x.tsl") + QStringLiteral(" )"));
+    TDatBas saved;
+    CollectionLines lines;
+    ReadCollectionFile(dir.file("x.tsl"), saved, lines);
+    EXPECT_EQ(saved.FilmCount(), 1);
+    EXPECT_TRUE(haupt->close());  // nothing left to ask about
 }
 
 TEST_F(Files, OptionsWindowWritesItsSettingsAtOnce) {
@@ -400,6 +419,211 @@ TEST_F(Files, AFileNameWithALineBreakIsSavedButNotRemembered) {
     EXPECT_EQ(ReadBytes(broken.toStdString()), ReadBytes(dir.file("sammlung.tsl")));
     EXPECT_EQ(ReadBytes(settingsPath()), settings);
     EXPECT_EQ(setting("Datei", "letzteDatei"), dir.file("sammlung.tsl"));
+}
+
+TEST_F(Files, SaveProposesTheFileTheCollectionWasLastReadFromOrWrittenTo) {
+    addFilm(QStringLiteral("Alien"));
+    save(path("a.tsl"));
+    save(path("b.tsl"));
+    const auto proposal = [this] {
+        platform.expectFileDialog(kSaveTitle, std::nullopt);
+        ui->MainSave->trigger();
+        return platform.lastProposedFileName();
+    };
+    EXPECT_EQ(proposal(), path("b.tsl")) << "after Save";
+
+    platform.expectFileDialog(kOpenTitle, path("a.tsl"));
+    ui->MainLoad->trigger();
+    EXPECT_EQ(proposal(), path("a.tsl")) << "after Open";
+
+    start({path("b.tsl")});
+    EXPECT_EQ(proposal(), path("b.tsl")) << "after the start-up argument";
+
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    start({QStringLiteral("a.tsl")});
+    EXPECT_EQ(proposal(), path("a.tsl")) << "a relative argument is proposed with its folder";
+    ASSERT_EQ(::chdir("/"), 0);
+
+    IniFile(settingsPath()).WriteBool("Datei", "letztedateiladen", true);
+    start();
+    EXPECT_EQ(proposal(), path("a.tsl")) << "after the last file, which Open named";
+
+    ui->MainNew->trigger();
+    EXPECT_EQ(proposal(), QStringLiteral("Tessarin Liste")) << "a new collection keeps the dialog's own proposal";
+}
+
+// What a new user did: open one collection, add a film, Ctrl+S, Enter, "Ja". The
+// film lands in that collection, and the other one in the remembered folder stays.
+TEST_F(Files, SavingAnOpenedCollectionGoesBackToItsOwnFile) {
+    addFilm(QStringLiteral("Andere"));
+    save(path("Tessarin Liste 1.tsl"));
+    start();
+    addFilm(QStringLiteral("Meine"));
+    save(path("Meine Sammlung.tsl"));
+    const std::string other = ReadBytes(dir.file("Tessarin Liste 1.tsl"));
+    IniFile ini(settingsPath());
+    ini.WriteBool("Optionen", "filepathmerken", true);
+    ini.WriteString("Optionen", "savefilepath", dir.path() + "/");
+
+    QtPlatform qt;
+    start({path("Meine Sammlung.tsl")}, &qt);
+    qt.setParentForDialogs(haupt);
+    addFilm(QStringLiteral("Neu"));
+    QString proposedName;
+    QString proposedFolder;
+    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+        proposedName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        proposedFolder = dialog.directory().absolutePath();
+        WhenShown<QMessageBox>([](QMessageBox& replace) {
+            QTest::mouseClick(replace.button(QMessageBox::Yes), Qt::LeftButton);
+        });
+        QTest::keyClick(KeyTarget(dialog), Qt::Key_Return);
+    });
+    QTest::keyClick(haupt, Qt::Key_S, Qt::ControlModifier);
+
+    EXPECT_EQ(proposedName, QStringLiteral("Meine Sammlung.tsl"));
+    EXPECT_EQ(proposedFolder, QString::fromStdString(dir.path()));
+    EXPECT_EQ(ReadBytes(dir.file("Tessarin Liste 1.tsl")), other);
+    TDatBas saved;
+    CollectionLines lines;
+    ReadCollectionFile(dir.file("Meine Sammlung.tsl"), saved, lines);
+    EXPECT_EQ(saved.FilmCount(), 2);
+    EXPECT_FALSE(haupt->DateiGeaendert());
+}
+
+// No export, by any name, lands on the open collection.
+TEST_F(Files, ExportsRefuseTheOpenCollectionByEveryName) {
+    fillCollection();
+    save(path("s.tsl"));
+    const std::string collection = ReadBytes(dir.file("s.tsl"));
+    ASSERT_EQ(::link(dir.file("s.tsl").c_str(), dir.file("hart.tsl").c_str()), 0);
+    ASSERT_EQ(::symlink("s.tsl", dir.file("weich.tsl").c_str()), 0);
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    struct Case {
+        std::function<void()> command;
+        QString dialogTitle;
+        QString typed;
+    };
+    const auto keys = [this](Qt::Key key) { return [this, key] { QTest::keyClick(haupt, key, Qt::ControlModifier); }; };
+    const auto menu = [](QAction* action) { return [action] { action->trigger(); }; };
+    const Case cases[] = {
+        {keys(Qt::Key_T), QStringLiteral("als Textdatei exportieren"), path("s.tsl")},
+        {menu(ui->HTMLDateihtmhtml1), QStringLiteral("als HTML-Datei exportieren"), path("hart.tsl")},
+        {menu(ui->ExportDifFilm), QStringLiteral("als Exceldatei exportieren"), path("weich.tsl")},
+        {menu(ui->ExportCsvSpiel), QStringLiteral("als CSV-Datei exportieren"), QStringLiteral("s.tsl")},
+        {menu(ui->PdfExport), QStringLiteral("als PDF exportieren"), path("hart.tsl")},
+        {menu(ui->Filmliste1), QStringLiteral("als Exceldatei exportieren"), path("weich.tsl")},
+    };
+    for (const Case& c : cases) {
+        platform.expectFileDialog(c.dialogTitle, c.typed);
+        platform.expectErrorReportContaining(QStringLiteral("\"%1\" kann nicht geschrieben werden: Das ist die Sammlung "
+                                                            "selbst")
+                                                 .arg(c.typed));
+        c.command();
+        EXPECT_TRUE(platform.done()) << c.dialogTitle.toStdString();
+        EXPECT_EQ(ReadBytes(dir.file("s.tsl")), collection) << c.dialogTitle.toStdString();
+    }
+    ASSERT_EQ(::chdir("/"), 0);
+    EXPECT_FALSE(haupt->DateiGeaendert());
+    EXPECT_TRUE(haupt->close());
+}
+
+const QString kChangedSinceQuestion = QStringLiteral(
+    "Die Datei „%1“ wurde geändert, seit Tessarin sie geöffnet oder gespeichert hat (von einem anderen Fenster "
+    "oder Programm). Trotzdem überschreiben?");
+
+// Two windows on one file: the later save no longer wipes out the other's work unasked.
+TEST_F(Files, SavingOverAFileChangedSinceAsksAndNeinKeepsIt) {
+    addFilm(QStringLiteral("A-Film"));
+    save(path("s.tsl"));
+    TessarinWindows second(platform, QString::fromStdString(dir.file("zweites.ini")),
+                           QByteArrayList{QFile::encodeName(path("s.tsl"))});
+    second.main().show();
+    second.main().form().EFFilm->setText(QStringLiteral("B-Film"));
+    second.main().form().SBFilmadd->click();
+    platform.expectFileDialog(kSaveTitle, path("s.tsl"));
+    second.main().form().MainSave->trigger();
+    const std::string withB = ReadBytes(dir.file("s.tsl"));
+
+    addFilm(QStringLiteral("C-Film"));
+    const QString question = kChangedSinceQuestion.arg(path("s.tsl"));
+    platform.expectFileDialog(kSaveTitle, path("s.tsl"));
+    platform.expectMessage(question, kChanged, MsgButtons::YesNoDefaultNo, MsgIcon::Warning, MsgResult::No);
+    QTest::keyClick(haupt, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadBytes(dir.file("s.tsl")), withB);
+    EXPECT_TRUE(haupt->DateiGeaendert());
+
+    // Closing offers the save again; Nein there keeps the window open with the work.
+    expectSaveQuestion(MsgResult::Yes, QStringLiteral("Wollen Sie die Änderungen speichern ?"));
+    platform.expectFileDialog(kSaveTitle, path("s.tsl"));
+    platform.expectMessage(question, kChanged, MsgButtons::YesNoDefaultNo, MsgIcon::Warning, MsgResult::No);
+    EXPECT_FALSE(haupt->close());
+    EXPECT_EQ(ReadBytes(dir.file("s.tsl")), withB);
+
+    // Another program writes the file: asked again; Ja replaces it, and the next save asks nothing.
+    WriteBytes(dir.file("s.tsl"), withB);
+    platform.expectFileDialog(kSaveTitle, path("s.tsl"));
+    platform.expectMessage(question, kChanged, MsgButtons::YesNoDefaultNo, MsgIcon::Warning, MsgResult::Yes);
+    ui->MainSave->trigger();
+    EXPECT_FALSE(haupt->DateiGeaendert());
+    TDatBas saved;
+    CollectionLines lines;
+    ReadCollectionFile(dir.file("s.tsl"), saved, lines);
+    EXPECT_EQ(saved.FilmCount(), 2);
+    save(path("s.tsl"));
+}
+
+// Another running Tessarin holds the file: told who and since when; Ja opens anyway.
+// Once that program is killed its lock is stale and taken over without a word.
+TEST_F(Files, AnotherProgramsLockIsToldAndAStaleOneTakenOver) {
+    addFilm(QStringLiteral("A-Film"));
+    save(path("s.tsl"));
+    start();
+    const std::string lockFile = LockFilePath(dir.file("s.tsl"));
+
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(dir.path()));
+    other.setProcessEnvironment(environment);
+    other.start(QStringLiteral(TESSARIN_PROGRAM), {path("s.tsl")});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    QDeadlineTimer deadline(20000);
+    while (!OtherLockOwner(dir.file("s.tsl")) && !deadline.hasExpired()) QThread::msleep(20);
+    const auto owner = OtherLockOwner(dir.file("s.tsl"));
+    ASSERT_TRUE(owner) << "the other program never locked the file";
+    EXPECT_EQ(owner->pid, other.processId());
+
+    const QString question =
+        QStringLiteral("Die Datei „%1“ ist seit %2 in einem anderen Tessarin-Fenster geöffnet (Benutzer %3 auf %4, "
+                       "Prozess %5).\rÄnderungen dort und hier können sich gegenseitig überschreiben. Trotzdem öffnen?")
+            .arg(path("s.tsl"),
+                 QDateTime::fromSecsSinceEpoch(owner->since).toString(QStringLiteral("dd.MM.yyyy, HH:mm")),
+                 QString::fromStdString(owner->user), QString::fromStdString(owner->host))
+            .arg(owner->pid);
+    const QString caption = QStringLiteral("Datei ist schon geöffnet");
+    addFilm(QStringLiteral("Ungespeichert"));
+    expectSaveQuestion(MsgResult::No);
+    platform.expectFileDialog(kOpenTitle, path("s.tsl"));
+    platform.expectMessage(question, caption, MsgButtons::YesNo, MsgIcon::Warning, MsgResult::No);
+    ui->MainLoad->trigger();
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Ungespeichert"}) << "Nein opens nothing and keeps the work";
+
+    expectSaveQuestion(MsgResult::No);
+    platform.expectFileDialog(kOpenTitle, path("s.tsl"));
+    platform.expectMessage(question, caption, MsgButtons::YesNo, MsgIcon::Warning, MsgResult::Yes);
+    expectSaveQuestion(MsgResult::No);
+    ui->MainLoad->trigger();
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"A-Film"});
+
+    other.kill();
+    ASSERT_TRUE(other.waitForFinished(10000));
+    EXPECT_FALSE(OtherLockOwner(dir.file("s.tsl")));
+    start({path("s.tsl")});  // no question: the lock was stale
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"A-Film"});
+    EXPECT_NE(ReadBytes(lockFile).find("pid=" + std::to_string(::getpid()) + "\n"), std::string::npos);
+    ui->MainNew->trigger();
+    EXPECT_EQ(::access(lockFile.c_str(), F_OK), -1) << "a closed collection leaves no lock";
 }
 
 }  // namespace

@@ -55,18 +55,23 @@ TEST_F(QtPlatformQuestion, EscapeAndTheCloseButtonLeaveAYesNoQuestionOpen) {
 TEST_F(QtPlatformQuestion, JaNeinTheirAccessKeysAndEnterAnswer) {
     struct Case {
         const char* how;
+        MsgButtons buttons;
         std::function<void(QMessageBox&)> answer;
         MsgResult expected;
     };
+    const auto enter = [](QMessageBox& box) { QTest::keyClick(KeyTarget(box), Qt::Key_Return); };
     const Case cases[] = {
-        {"Enter", [](QMessageBox& box) { QTest::keyClick(KeyTarget(box), Qt::Key_Return); }, MsgResult::Yes},
-        {"access key of Ja", [](QMessageBox& box) { PressAccessKey(box, QMessageBox::Yes); }, MsgResult::Yes},
-        {"access key of Nein", [](QMessageBox& box) { PressAccessKey(box, QMessageBox::No); }, MsgResult::No},
-        {"click on Nein", [](QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton); },
+        {"Enter", MsgButtons::YesNo, enter, MsgResult::Yes},
+        {"Enter where Nein is the default", MsgButtons::YesNoDefaultNo, enter, MsgResult::No},
+        {"access key of Ja", MsgButtons::YesNoDefaultNo, [](QMessageBox& box) { PressAccessKey(box, QMessageBox::Yes); },
+         MsgResult::Yes},
+        {"access key of Nein", MsgButtons::YesNo, [](QMessageBox& box) { PressAccessKey(box, QMessageBox::No); },
          MsgResult::No},
+        {"click on Nein", MsgButtons::YesNo,
+         [](QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton); }, MsgResult::No},
     };
     for (const Case& c : cases) {
-        const MsgResult answer = Ask(MsgButtons::YesNo, [&c](QMessageBox& box) {
+        const MsgResult answer = Ask(c.buttons, [&c](QMessageBox& box) {
             EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Ja"));
             EXPECT_EQ(box.button(QMessageBox::No)->text(), QStringLiteral("&Nein"));
             c.answer(box);

@@ -73,7 +73,7 @@ std::optional<ScriptedPlatform::Expected> ScriptedPlatform::next(Kind kind, cons
 MsgResult ScriptedPlatform::messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) {
     const QString description = QStringLiteral("message \"%1\" caption \"%2\"").arg(text, caption) + Describe(buttons, icon);
     const auto e = next(Kind::Message, description);
-    if (!e) return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Ok;
+    if (!e) return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::No;
     const bool textMatches = e->textIsPart ? text.contains(e->text) : text == e->text;
     if (!textMatches || caption != e->caption || buttons != e->buttons || icon != e->icon) {
         ADD_FAILURE() << "expected message \"" << e->text.toStdString() << "\" caption \"" << e->caption.toStdString()
