@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -227,6 +228,20 @@ TEST_F(CataloguePdf, PrintingIntoAFileWritesTheChosenPagesOrReportsTheFile) {
                                                    QStringLiteral(" kann nicht erstellt werden.\nDatei oder Ordner nicht gefunden."));
     }
     EXPECT_EQ(dir.listing(), "gedruckt.pdf\n");
+}
+
+// Printing into a file never replaces the collection the catalogue was made from.
+TEST_F(CataloguePdf, PrintingIntoTheCollectionItselfIsRefused) {
+    store.FilmAdd(TFilm{"Alien", "1", "DVD", "Horror", ""});
+    const std::string collection = dir.file("sammlung.tsl");
+    WriteBytes(collection, "die Sammlung");
+    ASSERT_EQ(::link(collection.c_str(), dir.file("hart.tsl").c_str()), 0);
+    CatalogueContent fromFile = content();
+    fromFile.sourceFile = collection;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFileName(QString::fromStdString(dir.file("hart.tsl")));
+    EXPECT_THROW(PrintCatalogue(fromFile, printer), FileError);
+    EXPECT_EQ(ReadBytes(collection), "die Sammlung");
 }
 
 }  // namespace
