@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "collection_lines.h"
 #include "datbas.h"
 #include "records.h"
 
@@ -17,15 +18,6 @@ struct TDateiSatz {
     ShortStr SpielWunsch;
 };
 static_assert(sizeof(TDateiSatz) == 3072);
-
-// The three free-text lists of a collection, as Windows-1252 lines.
-struct CollectionLines {
-    std::vector<std::string> verleih;
-    std::vector<std::string> filmWunsch;
-    std::vector<std::string> spielWunsch;
-
-    bool empty() const { return verleih.empty() && filmWunsch.empty() && spielWunsch.empty(); }
-};
 
 // Writes the whole collection to path, replacing the file whole or, on failure,
 // leaving it exactly as it was. Lines are cut to 255 characters; slots past the end

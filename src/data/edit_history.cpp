@@ -8,13 +8,13 @@ template <typename Record>
 class AppendedStep : public EditStep {
 public:
     AppendedStep(std::string name, std::vector<Record> records, StepSelection selection)
-        : EditStep(std::move(name), ListOf<Record>(), selection), records_(std::move(records)) {}
+        : EditStep(std::move(name), RecordKind<Record>::list, selection), records_(std::move(records)) {}
 
-    void undo(TDatBas& store, LineLists&) const override {
+    void undo(TDatBas& store, CollectionLines&) const override {
         auto& list = store.records<Record>();
         for (std::size_t i = 0; i < records_.size(); ++i) list.remove(list.count());
     }
-    void redo(TDatBas& store, LineLists&) const override {
+    void redo(TDatBas& store, CollectionLines&) const override {
         auto& list = store.records<Record>();
         list.reserve(list.all().size() + records_.size());
         for (const Record& record : records_) list.add(record);
@@ -28,10 +28,10 @@ template <typename Record>
 class ReplacedStep : public EditStep {
 public:
     ReplacedStep(std::string name, int position, const Record& before, const Record& after, StepSelection selection)
-        : EditStep(std::move(name), ListOf<Record>(), selection), position_(position), before_(before), after_(after) {}
+        : EditStep(std::move(name), RecordKind<Record>::list, selection), position_(position), before_(before), after_(after) {}
 
-    void undo(TDatBas& store, LineLists&) const override { store.records<Record>().set(position_, before_); }
-    void redo(TDatBas& store, LineLists&) const override { store.records<Record>().set(position_, after_); }
+    void undo(TDatBas& store, CollectionLines&) const override { store.records<Record>().set(position_, before_); }
+    void redo(TDatBas& store, CollectionLines&) const override { store.records<Record>().set(position_, after_); }
 
 private:
     int position_;
@@ -43,10 +43,10 @@ template <typename Record>
 class RemovedStep : public EditStep {
 public:
     RemovedStep(std::string name, int position, const Record& record, StepSelection selection)
-        : EditStep(std::move(name), ListOf<Record>(), selection), position_(position), record_(record) {}
+        : EditStep(std::move(name), RecordKind<Record>::list, selection), position_(position), record_(record) {}
 
-    void undo(TDatBas& store, LineLists&) const override { store.records<Record>().insert(position_, record_); }
-    void redo(TDatBas& store, LineLists&) const override { store.records<Record>().remove(position_); }
+    void undo(TDatBas& store, CollectionLines&) const override { store.records<Record>().insert(position_, record_); }
+    void redo(TDatBas& store, CollectionLines&) const override { store.records<Record>().remove(position_); }
 
 private:
     int position_;
@@ -57,10 +57,10 @@ template <typename Record>
 class SwappedStep : public EditStep {
 public:
     SwappedStep(std::string name, int first, int second, StepSelection selection)
-        : EditStep(std::move(name), ListOf<Record>(), selection), first_(first), second_(second) {}
+        : EditStep(std::move(name), RecordKind<Record>::list, selection), first_(first), second_(second) {}
 
-    void undo(TDatBas& store, LineLists&) const override { swap(store); }
-    void redo(TDatBas& store, LineLists&) const override { swap(store); }
+    void undo(TDatBas& store, CollectionLines&) const override { swap(store); }
+    void redo(TDatBas& store, CollectionLines&) const override { swap(store); }
 
 private:
     void swap(TDatBas& store) const {
@@ -81,15 +81,15 @@ template <typename Record>
 class ReorderedStep : public EditStep {
 public:
     ReorderedStep(std::string name, std::vector<std::uint32_t> order, StepSelection selection)
-        : EditStep(std::move(name), ListOf<Record>(), selection), order_(std::move(order)) {}
+        : EditStep(std::move(name), RecordKind<Record>::list, selection), order_(std::move(order)) {}
 
-    void undo(TDatBas& store, LineLists&) const override {
+    void undo(TDatBas& store, CollectionLines&) const override {
         // The inverse order lives only while it is applied, so a step holds one order.
         std::vector<std::uint32_t> inverse(order_.size());
         for (std::size_t i = 0; i < order_.size(); ++i) inverse[order_[i]] = static_cast<std::uint32_t>(i);
         store.records<Record>().reorder(inverse);
     }
-    void redo(TDatBas& store, LineLists&) const override { store.records<Record>().reorder(order_); }
+    void redo(TDatBas& store, CollectionLines&) const override { store.records<Record>().reorder(order_); }
 
 private:
     std::vector<std::uint32_t> order_;
@@ -102,15 +102,16 @@ public:
              StepSelection selection)
         : EditStep(std::move(name), list, selection), index_(index), line_(std::move(line)), inserted_(inserted) {}
 
-    void undo(TDatBas&, LineLists& lines) const override { apply(lines, !inserted_); }
-    void redo(TDatBas&, LineLists& lines) const override { apply(lines, inserted_); }
+    void undo(TDatBas&, CollectionLines& lines) const override { apply(lines, !inserted_); }
+    void redo(TDatBas&, CollectionLines& lines) const override { apply(lines, inserted_); }
 
 private:
-    void apply(LineLists& lines, bool insert) const {
+    void apply(CollectionLines& lines, bool insert) const {
+        auto& list = lines.of(this->list());
         if (insert) {
-            lines.insertLine(list(), index_, line_);
+            list.insert(list.begin() + index_, line_);
         } else {
-            lines.removeLine(list(), index_);
+            list.erase(list.begin() + index_);
         }
     }
 
@@ -176,14 +177,14 @@ void EditHistory::record(std::unique_ptr<EditStep> step) {
     ++done_;
 }
 
-const EditStep* EditHistory::undo(TDatBas& store, LineLists& lines) {
+const EditStep* EditHistory::undo(TDatBas& store, CollectionLines& lines) {
     if (done_ == 0) return nullptr;
     const EditStep& step = *steps_[--done_];
     step.undo(store, lines);
     return &step;
 }
 
-const EditStep* EditHistory::redo(TDatBas& store, LineLists& lines) {
+const EditStep* EditHistory::redo(TDatBas& store, CollectionLines& lines) {
     if (done_ == steps_.size()) return nullptr;
     const EditStep& step = *steps_[done_++];
     step.redo(store, lines);

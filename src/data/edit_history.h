@@ -8,25 +8,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "collection_lines.h"
 #include "datbas.h"
-
-// The five lists of a collection; a step names the one it changed.
-enum class CollectionList { Filme, Spiele, Verleih, FilmWuensche, SpielWuensche };
-
-template <typename Record>
-constexpr CollectionList ListOf() {
-    return std::is_same_v<Record, TFilm> ? CollectionList::Filme : CollectionList::Spiele;
-}
-
-// The three line lists (lending list, film and game wishes), which the store does not
-// hold, as the steps change them.
-class LineLists {
-public:
-    virtual ~LineLists() = default;
-    // Puts line at index (0..count); the lines from index on move down one place.
-    virtual void insertLine(CollectionList list, int index, std::string line) = 0;
-    virtual void removeLine(CollectionList list, int index) = 0;
-};
+#include "record_kind.h"
 
 // The selected index of the changed list before and after the command; -1 for none.
 struct StepSelection {
@@ -45,8 +29,8 @@ public:
     EditStep(const EditStep&) = delete;
     EditStep& operator=(const EditStep&) = delete;
 
-    virtual void undo(TDatBas& store, LineLists& lines) const = 0;
-    virtual void redo(TDatBas& store, LineLists& lines) const = 0;
+    virtual void undo(TDatBas& store, CollectionLines& lines) const = 0;
+    virtual void redo(TDatBas& store, CollectionLines& lines) const = 0;
 
     // What the menu calls the step, in UTF-8 ("Film löschen").
     const std::string& name() const { return name_; }
@@ -88,9 +72,9 @@ public:
     // Adds a step that has just been done; the steps that were undone before are gone.
     void record(std::unique_ptr<EditStep> step);
     // Takes back the last done step and returns it; nullptr when there is none.
-    const EditStep* undo(TDatBas& store, LineLists& lines);
+    const EditStep* undo(TDatBas& store, CollectionLines& lines);
     // Does the last undone step again and returns it; nullptr when there is none.
-    const EditStep* redo(TDatBas& store, LineLists& lines);
+    const EditStep* redo(TDatBas& store, CollectionLines& lines);
 
     const EditStep* nextUndo() const { return done_ > 0 ? steps_[done_ - 1].get() : nullptr; }
     const EditStep* nextRedo() const { return done_ < steps_.size() ? steps_[done_].get() : nullptr; }

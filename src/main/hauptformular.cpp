@@ -61,6 +61,10 @@ void TFHaupt::FormCreate() {
     SortTreeF_ = std::make_unique<TDBSortTreeF>(*DatBas_);
     SortTreeS_ = std::make_unique<TDBSortTreeS>(*DatBas_);
     IniDatei_ = std::make_unique<IniFile>(settingsPath_.toStdString());
+    edits_ = std::make_unique<CollectionEdits>(*DatBas_, lines_);
+    ui->LBVerleih->showLines(lines_.verleih);
+    ui->LBFilmeW->showLines(lines_.filmWunsch);
+    ui->LBSpieleW->showLines(lines_.spielWunsch);
     setupDialogs();
     setupExportDialogs();
     setupExcelDialog();
@@ -68,6 +72,7 @@ void TFHaupt::FormCreate() {
 }
 
 void TFHaupt::FormDestroy() {
+    edits_.reset();
     SortTreeS_.reset();
     SortTreeF_.reset();
     DatBas_.reset();
@@ -119,9 +124,11 @@ void TFHaupt::MainNewClick() {
 void TFHaupt::emptyCollection() {
     DatBas_->FilmClear();
     DatBas_->SpielClear();
-    for (TListBox* list : {ui->LBVerleih, ui->LBSpiele, ui->LBFilme, ui->LBFilmeW, ui->LBSpieleW}) list->clear();
+    lines_ = CollectionLines();
+    for (TListBox* list : {ui->LBVerleih, ui->LBFilmeW, ui->LBSpieleW}) list->linesChanged();
+    for (TListBox* list : {ui->LBSpiele, ui->LBFilme}) list->clear();
     DateiGeaendert_ = false;
-    history_.clear();
+    edits_->history().clear();
     updateUndoActions();
     for (const RecordPanel& panel : {filmPanel(), spielPanel()}) {
         for (QAbstractButton* button : panel.buttons) button->setEnabled(false);

@@ -11,7 +11,7 @@
 #include "data/collection_file.h"
 #include "data/collection_lock.h"
 #include "data/datbas.h"
-#include "data/edit_history.h"
+#include "data/collection_edits.h"
 #include "data/file_identity.h"
 #include "data/settings_file.h"
 #include "export/exports.h"
@@ -40,8 +40,6 @@ struct RecordPanel {
     QString addEmptyTitleText;
     QString addEmptyTitleCaption;
     QString changeEmptyTitleText;
-    QString stepSubject;   // names the undo steps of one record: "Film löschen"
-    QString listSubject;   // names the undo steps of the whole list: "Filme sortieren"
 };
 
 // Asked by New and Open when the collection has unsaved changes.
@@ -53,7 +51,6 @@ struct LinePanel {
     QAbstractButton* deleteButton = nullptr;
     QString addCaption;
     CollectionList which = CollectionList::Verleih;
-    QString stepSubject;  // names the undo steps: "Wunschfilm löschen"
 };
 
 // The main window: the collection's five lists with their editing commands, the
@@ -187,15 +184,15 @@ private:
     void rememberFile(const QString& path, const std::string& folderKey);
     void warnSettingsNotWritten(const FileError& error);
     void markChanged() { DateiGeaendert_ = true; }
-    // Keeps a change that a command has just made, so that it can be taken back.
-    void recordStep(std::unique_ptr<EditStep> step);
+    // After an edit of the collection: the modified flag and the undo items.
+    void editDone();
     void setupUndo();
     void updateUndoActions();
     void showStep(const EditStep& step, int selected);
     // nativePath is what the system is asked for; shownName goes into the title.
     void readCollection(const std::string& nativePath, const QString& shownName);
     bool collectionIsEmpty() const;
-    CollectionLines collectionLines() const;
+    const CollectionLines& collectionLines() const { return lines_; }
     void setupExportDialogs();
     void setupExcelDialog();
     void setupImportDialog();
@@ -245,8 +242,10 @@ private:
     LinePanel linePanel(CollectionList which) const;
     void addLine(const LinePanel& panel);
     void deleteLine(const LinePanel& panel);
-    // Appends and selects a line; refuses one that the collection file cannot hold.
-    void appendLine(const LinePanel& panel, std::string line, const QString& stepName);
+    // Refuses, with a message, a line that the collection file cannot hold.
+    bool refusePlaceholderLine(const std::string& line);
+    // Shows the line an edit has just appended to the list, selected.
+    void showAppendedLine(const LinePanel& panel);
     void showWholeLine(const LinePanel& panel);
 
     Platform& platform_;
@@ -260,7 +259,8 @@ private:
     std::unique_ptr<TDBSortTreeS> SortTreeS_;
     std::unique_ptr<IniFile> IniDatei_;
     bool DateiGeaendert_ = false;
-    EditHistory history_;
+    CollectionLines lines_;  // the lending and wish lines, which the store does not hold
+    std::unique_ptr<CollectionEdits> edits_;
     bool shown_ = false;
     FileDialog OpenDialog_;
     FileDialog SaveDialog_;

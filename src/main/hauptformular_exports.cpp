@@ -50,10 +50,6 @@ bool TFHaupt::collectionIsEmpty() const {
            ui->LBFilmeW->count() == 0 && ui->LBSpieleW->count() == 0;
 }
 
-CollectionLines TFHaupt::collectionLines() const {
-    return CollectionLines{ui->LBVerleih->lines(), ui->LBFilmeW->lines(), ui->LBSpieleW->lines()};
-}
-
 void TFHaupt::exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines,
                        const QString& successText) {
     exportFileTo(dialog, [&](const std::string& path) { WriteExportFile(path, makeLines()); }, successText);
@@ -107,8 +103,7 @@ void TFHaupt::ExportCsvSpielClick() {
 void TFHaupt::PdfExportClick() {
     if (refuseEmptyExport()) return;
     const auto write = [this](const std::string& path) {
-        const CollectionLines lines = collectionLines();
-        WriteCataloguePdf(path, catalogueContent(lines));
+        WriteCataloguePdf(path, catalogueContent(collectionLines()));
     };
     exportFileTo(SaveDialogpdf_, write, kReportWritten);
 }

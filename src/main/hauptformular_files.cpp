@@ -94,9 +94,8 @@ void TFHaupt::loadStartupFile() {
 void TFHaupt::readCollection(const std::string& nativePath, const QString& shownName) {
     CollectionLines lines;
     const auto takeLines = [&] {
-        ui->LBVerleih->setLines(std::move(lines.verleih));
-        ui->LBFilmeW->setLines(std::move(lines.filmWunsch));
-        ui->LBSpieleW->setLines(std::move(lines.spielWunsch));
+        lines_ = std::move(lines);
+        for (TListBox* list : {ui->LBVerleih, ui->LBFilmeW, ui->LBSpieleW}) list->linesChanged();
         ShowLoadedCollection();
     };
     try {
@@ -142,7 +141,7 @@ void TFHaupt::MainSaveClick() {
     WriteCollectionFile(file, *DatBas_, collectionLines(), [&] { setTitle(*path); });
     takeCollectionFile(file);
     DateiGeaendert_ = false;
-    history_.markClean();
+    edits_->history().markClean();
     rememberFile(*path, "savefilepath");
 }
 

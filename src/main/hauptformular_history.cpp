@@ -2,7 +2,6 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <functional>
 
 #include "main/hauptformular.h"
 #include "main/list_box.h"
@@ -12,30 +11,6 @@ namespace {
 
 const QString kUndoCaption = QStringLiteral("&Rückgängig");
 const QString kRedoCaption = QStringLiteral("&Wiederherstellen");
-
-// The line lists as the list boxes of the main window hold them.
-class ListBoxLines : public LineLists {
-public:
-    explicit ListBoxLines(std::function<TListBox*(CollectionList)> listBox) : listBox_(std::move(listBox)) {}
-
-    void insertLine(CollectionList list, int index, std::string line) override {
-        edit(list, [&](std::vector<std::string>& lines) { lines.insert(lines.begin() + index, std::move(line)); });
-    }
-    void removeLine(CollectionList list, int index) override {
-        edit(list, [&](std::vector<std::string>& lines) { lines.erase(lines.begin() + index); });
-    }
-
-private:
-    template <typename Change>
-    void edit(CollectionList list, Change change) {
-        TListBox* box = listBox_(list);
-        std::vector<std::string> lines = box->lines();
-        change(lines);
-        box->setLines(std::move(lines));
-    }
-
-    std::function<TListBox*(CollectionList)> listBox_;
-};
 
 // Lets the editing fields keep the keys of the undo and redo items, so that they take
 // back and redo the typing in the field; the collection's steps are left alone there.
@@ -80,25 +55,22 @@ void TFHaupt::setupUndo() {
     for (QLineEdit* field : ui->centralwidget->findChildren<QLineEdit*>()) field->installEventFilter(fieldKeys);
 }
 
-void TFHaupt::recordStep(std::unique_ptr<EditStep> step) {
-    history_.record(std::move(step));
+void TFHaupt::editDone() {
     markChanged();
     updateUndoActions();
 }
 
 void TFHaupt::updateUndoActions() {
-    ShowStepIn(ui->Rueckgaengig, kUndoCaption, history_.nextUndo());
-    ShowStepIn(ui->Wiederherstellen, kRedoCaption, history_.nextRedo());
+    ShowStepIn(ui->Rueckgaengig, kUndoCaption, edits_->history().nextUndo());
+    ShowStepIn(ui->Wiederherstellen, kRedoCaption, edits_->history().nextRedo());
 }
 
 void TFHaupt::RueckgaengigClick() {
-    ListBoxLines lines([this](CollectionList which) { return linePanel(which).list; });
-    if (const EditStep* step = history_.undo(*DatBas_, lines)) showStep(*step, step->selection().before);
+    if (const EditStep* step = edits_->undo()) showStep(*step, step->selection().before);
 }
 
 void TFHaupt::WiederherstellenClick() {
-    ListBoxLines lines([this](CollectionList which) { return linePanel(which).list; });
-    if (const EditStep* step = history_.redo(*DatBas_, lines)) showStep(*step, step->selection().after);
+    if (const EditStep* step = edits_->redo()) showStep(*step, step->selection().after);
 }
 
 void TFHaupt::showStep(const EditStep& step, int selected) {
@@ -107,11 +79,12 @@ void TFHaupt::showStep(const EditStep& step, int selected) {
         case CollectionList::Spiele: showRestoredList<TSpiel>(selected); break;
         default: {
             const LinePanel panel = linePanel(step.list());
+            panel.list->linesChanged();
             panel.list->setItemIndex(selected);
             panel.deleteButton->setEnabled(panel.list->count() > 0);
         }
     }
-    DateiGeaendert_ = !history_.isClean();
+    DateiGeaendert_ = !edits_->history().isClean();
     updateUndoActions();
     SBStatistikClick();
 }

@@ -37,18 +37,15 @@ int TFHaupt::outerHeight() const {
 }
 
 LinePanel TFHaupt::verleihPanel() const {
-    return {ui->LBVerleih, ui->SBVerleihdel, QStringLiteral("Verleih:"), CollectionList::Verleih,
-            QStringLiteral("Verleih-Eintrag")};
+    return {ui->LBVerleih, ui->SBVerleihdel, QStringLiteral("Verleih:"), CollectionList::Verleih};
 }
 
 LinePanel TFHaupt::filmWunschPanel() const {
-    return {ui->LBFilmeW, ui->SBFilmWdel, QStringLiteral("Wunschliste - Filme:"), CollectionList::FilmWuensche,
-            QStringLiteral("Wunschfilm")};
+    return {ui->LBFilmeW, ui->SBFilmWdel, QStringLiteral("Wunschliste - Filme:"), CollectionList::FilmWuensche};
 }
 
 LinePanel TFHaupt::spielWunschPanel() const {
-    return {ui->LBSpieleW, ui->SBSpielWdel, QStringLiteral("Wunschliste - Spiele:"), CollectionList::SpielWuensche,
-            QStringLiteral("Wunschspiel")};
+    return {ui->LBSpieleW, ui->SBSpielWdel, QStringLiteral("Wunschliste - Spiele:"), CollectionList::SpielWuensche};
 }
 
 LinePanel TFHaupt::linePanel(CollectionList which) const {
@@ -59,47 +56,49 @@ LinePanel TFHaupt::linePanel(CollectionList which) const {
     }
 }
 
-void TFHaupt::appendLine(const LinePanel& panel, std::string line, const QString& stepName) {
-    if (IsPlaceholderText(line)) {
-        platform_.messageBox(QStringLiteral("Der Eintrag „x“ kann in der Datei nicht gespeichert werden. "
-                                            "Bitte geben Sie einen anderen Eintrag ein."),
-                             QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::None);
-        return;
-    }
-    const int before = panel.list->itemIndex();
-    panel.list->append(line);
-    const int index = panel.list->count() - 1;
-    panel.list->setItemIndex(index);
+bool TFHaupt::refusePlaceholderLine(const std::string& line) {
+    if (!IsPlaceholderText(line)) return false;
+    platform_.messageBox(QStringLiteral("Der Eintrag „x“ kann in der Datei nicht gespeichert werden. "
+                                        "Bitte geben Sie einen anderen Eintrag ein."),
+                         QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::None);
+    return true;
+}
+
+void TFHaupt::showAppendedLine(const LinePanel& panel) {
+    panel.list->linesChanged();
+    panel.list->setItemIndex(panel.list->count() - 1);
     panel.list->setFocus();
     panel.deleteButton->setEnabled(true);
-    recordStep(LineInserted(stepName.toStdString(), panel.which, index, std::move(line), {before, index}));
+    editDone();
     SBStatistikClick();
 }
 
 void TFHaupt::addLine(const LinePanel& panel) {
     const auto text = platform_.inputQuery(panel.addCaption, QStringLiteral("Neue Notiz:"));
     if (!text || text->isEmpty() || *text == QStringLiteral(" ")) return;
-    appendLine(panel, FromWidgetText(*text), panel.stepSubject + QStringLiteral(" hinzufügen"));
+    std::string line = FromWidgetText(*text);
+    if (refusePlaceholderLine(line)) return;
+    edits_->addLine(panel.which, std::move(line), {panel.list->itemIndex(), panel.list->count()});
+    showAppendedLine(panel);
 }
 
 void TFHaupt::deleteLine(const LinePanel& panel) {
     const int k = panel.list->itemIndex();
+    const int count = panel.list->count();
     // The only line goes even when it is not selected.
-    const int removed = panel.list->count() == 1 ? 0 : k;
-    const std::string line = removed >= 0 ? panel.list->line(removed) : std::string();
-    if (panel.list->count() == 1) {
-        panel.list->clear();
+    const bool only = count == 1;
+    const int removed = only ? 0 : k;
+    const int select = k > 0 ? k - 1 : 0;
+    if (removed >= 0) edits_->removeLine(panel.which, removed, {k, only ? -1 : select});
+    panel.list->linesChanged();
+    if (only) {
         panel.deleteButton->setEnabled(false);
     } else {
-        std::vector<std::string> lines = panel.list->lines();
-        if (k >= 0) lines.erase(lines.begin() + k);
-        panel.list->setLines(std::move(lines));
-        panel.list->setItemIndex(k > 0 ? k - 1 : 0);
+        panel.list->setItemIndex(select);
         panel.list->setFocus();
     }
     if (removed >= 0) {
-        recordStep(LineRemoved((panel.stepSubject + QStringLiteral(" löschen")).toStdString(), panel.which, removed,
-                               line, {k, panel.list->itemIndex()}));
+        editDone();
     } else {
         markChanged();
     }

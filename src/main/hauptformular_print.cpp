@@ -11,7 +11,6 @@ CatalogueContent TFHaupt::catalogueContent(const CollectionLines& lines) const {
 
 void TFHaupt::MainPrintClick() {
     if (refuseEmptyExport()) return;
-    const CollectionLines lines = collectionLines();
-    TFDruckvorschau preview(catalogueContent(lines), platform_, this);
+    TFDruckvorschau preview(catalogueContent(collectionLines()), platform_, this);
     platform_.showModal(preview);
 }

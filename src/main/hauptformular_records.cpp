@@ -48,11 +48,6 @@ void EnableButtons(const RecordPanel& panel, bool enabled) {
     for (QAbstractButton* button : panel.buttons) button->setEnabled(enabled);
 }
 
-// The name of an undo step: what it changed ("Film", "Filme") and how.
-std::string StepName(const QString& subject, const char* action) {
-    return subject.toStdString() + action;
-}
-
 }  // namespace
 
 RecordPanel TFHaupt::filmPanel() const {
@@ -65,8 +60,6 @@ RecordPanel TFHaupt::filmPanel() const {
     p.addEmptyTitleText = QStringLiteral("Bitte geben Sie einen Titel für den Film ein!");
     p.addEmptyTitleCaption = QStringLiteral("Fehler:");
     p.changeEmptyTitleText = QStringLiteral("Kein Filmname vorhanden!");
-    p.stepSubject = QStringLiteral("Film");
-    p.listSubject = QStringLiteral("Filme");
     return p;
 }
 
@@ -80,8 +73,6 @@ RecordPanel TFHaupt::spielPanel() const {
     p.addEmptyTitleText = QStringLiteral("Bitte geben Sie einen Titel für das Spiel ein!");
     p.addEmptyTitleCaption = QStringLiteral("Fehler: Kein Spiele-Titel vorhanden!");
     p.changeEmptyTitleText = QStringLiteral("Kein Spielname vorhanden!");
-    p.stepSubject = QStringLiteral("Spiel");
-    p.listSubject = QStringLiteral("Spiele");
     return p;
 }
 
@@ -124,16 +115,14 @@ void TFHaupt::addRecord() {
         SBStatistikClick();
         return;
     }
-    const int before = panel.list->itemIndex();
     const std::vector<std::string> texts = TypedTexts(panel);
+    const int added = panel.list->count();
+    edits_->add(RecordFromTexts<Record>(texts), {panel.list->itemIndex(), added});
     panel.list->append(EntryTextAsTyped(texts, static_cast<const Record*>(nullptr)));
-    if (panel.list->count() == 1) EnableButtons(panel, true);
-    const Record record = RecordFromTexts<Record>(texts);
-    DatBas_->records<Record>().add(record);
-    panel.list->setItemIndex(panel.list->count() - 1);
+    if (added == 0) EnableButtons(panel, true);
+    panel.list->setItemIndex(added);
     showSelected<Record>();
-    recordStep(RecordsAppended<Record>(StepName(panel.stepSubject, " hinzufügen"), {record},
-                                       {before, panel.list->itemIndex()}));
+    editDone();
     SBStatistikClick();
 }
 
@@ -141,16 +130,13 @@ template <typename Record>
 void TFHaupt::appendRecords(std::vector<Record> records) {
     if (records.empty()) return;
     const RecordPanel panel = panelFor<Record>();
-    const int before = panel.list->itemIndex();
-    auto& list = DatBas_->records<Record>();
-    const int first = list.count();
-    list.reserve(static_cast<std::size_t>(first) + records.size());
-    for (const Record& record : records) list.add(record);
+    const int first = DatBas_->records<Record>().count();
+    // The whole import is one step: undo takes back every record it brought.
+    edits_->import(std::move(records), {panel.list->itemIndex(), first});
     refillList<Record>(first);
     EnableButtons(panel, true);
     showSelected<Record>();
-    // The whole import is one step: undo takes back every record it brought.
-    recordStep(RecordsAppended<Record>(StepName(panel.listSubject, " importieren"), std::move(records), {before, first}));
+    editDone();
     SBStatistikClick();
 }
 
@@ -166,13 +152,9 @@ void TFHaupt::changeRecord() {
     // Without a selected entry the fields belong to no record; overwriting one would lose it.
     const int k = panel.list->itemIndex();
     if (k >= 0) {
-        auto& records = DatBas_->records<Record>();
-        Record before;
-        records.get(k + 1, before);
-        const Record after = RecordFromTexts<Record>(TypedTexts(panel));
-        records.set(k + 1, after);
+        edits_->change(k + 1, RecordFromTexts<Record>(TypedTexts(panel)), {k, k});
         refillList<Record>(k);
-        recordStep(RecordReplaced<Record>(StepName(panel.stepSubject, " ändern"), k + 1, before, after, {k, k}));
+        editDone();
     }
     SBStatistikClick();
 }
@@ -182,17 +164,15 @@ void TFHaupt::deleteRecord() {
     const RecordPanel panel = panelFor<Record>();
     panel.list->setFocus();
     const int k = panel.list->itemIndex();
-    auto& records = DatBas_->records<Record>();
+    const auto& records = DatBas_->records<Record>();
     const bool removes = records.contains(k + 1);
-    Record removed;
-    records.get(k + 1, removed);
-    records.remove(k + 1);
-    refillList<Record>(k > 0 ? k - 1 : 0);
+    const int select = k > 0 ? k - 1 : 0;
+    if (removes) edits_->remove<Record>(k + 1, {k, records.count() > 1 ? select : -1});
+    refillList<Record>(select);
     const bool empty = panel.list->count() == 0;
     if (empty) EnableButtons(panel, false);
     if (removes) {
-        recordStep(RecordRemoved<Record>(StepName(panel.stepSubject, " löschen"), k + 1, removed,
-                                         {k, panel.list->itemIndex()}));
+        editDone();
     } else {
         markChanged();
     }
@@ -208,20 +188,13 @@ void TFHaupt::deleteRecord() {
 template <typename Record>
 void TFHaupt::moveRecord(int step) {
     const RecordPanel panel = panelFor<Record>();
-    auto& records = DatBas_->records<Record>();
     const int k = panel.list->itemIndex();
     const int target = k + step;
-    if (records.count() <= 1 || k < 0 || target < 0 || target >= panel.list->count()) return;
-    Record selected;
-    Record other;
-    records.get(k + 1, selected);
-    records.get(target + 1, other);
-    records.set(target + 1, selected);
-    records.set(k + 1, other);
+    if (DatBas_->records<Record>().count() <= 1 || k < 0 || target < 0 || target >= panel.list->count()) return;
+    edits_->move<Record>(k + 1, step, {k, target});
     refillList<Record>(target);
     showSelected<Record>();
-    const char* action = step < 0 ? " nach oben verschieben" : " nach unten verschieben";
-    recordStep(RecordsSwapped<Record>(StepName(panel.stepSubject, action), k + 1, target + 1, {k, target}));
+    editDone();
 }
 
 // After a step was taken back or done again: the list from the store, the selection,
@@ -243,8 +216,11 @@ void TFHaupt::lendSelected() {
     if (!note) return;
     const std::string& entry = panel.list->line(k);
     const bool noNote = note->isEmpty() || *note == QStringLiteral(" ");
-    appendLine(verleihPanel(), noNote ? entry : FromWidgetText(*note) + " - " + entry,
-               panel.stepSubject + QStringLiteral(" verleihen"));
+    std::string line = noNote ? entry : FromWidgetText(*note) + " - " + entry;
+    if (refusePlaceholderLine(line)) return;
+    const LinePanel verleih = verleihPanel();
+    edits_->lend<Record>(std::move(line), {verleih.list->itemIndex(), verleih.list->count()});
+    showAppendedLine(verleih);
 }
 
 // The sort commands use these too.

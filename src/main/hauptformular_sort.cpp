@@ -44,17 +44,17 @@ TDBSortTree<TSpiel>& TFHaupt::sortTree<TSpiel>() { return *SortTreeS_; }
 template <typename Record>
 void TFHaupt::sortList(int key, bool ascending) {
     const RecordPanel panel = panelFor<Record>();
-    const int before = panel.list->itemIndex();
-    std::vector<std::uint32_t> order = sortTree<Record>().Sort(key, ascending);
+    std::vector<std::uint32_t> order = sortTree<Record>().Order(key, ascending);
+    const bool sorts = !order.empty();
+    if (sorts) edits_->sort<Record>(std::move(order), {panel.list->itemIndex(), 0});
     refillList<Record>(0);
     // The editing fields follow the highlighted first entry, so that "ändern" cannot
     // write the fields of the entry selected before the sort over another record.
     showSelected<Record>();
-    if (order.empty()) {
-        markChanged();
+    if (sorts) {
+        editDone();
     } else {
-        recordStep(RecordsReordered<Record>(panel.listSubject.toStdString() + " sortieren", std::move(order),
-                                            {before, panel.list->itemIndex()}));
+        markChanged();
     }
 }
 

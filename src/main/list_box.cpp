@@ -7,24 +7,37 @@
 #include "data/cp1252.h"
 
 int LineListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+    return parent.isValid() ? 0 : static_cast<int>(shown_->size());
 }
 
 QVariant LineListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-    return QString::fromStdString(Cp1252ToUtf8(lines_[static_cast<std::size_t>(index.row())]));
+    return QString::fromStdString(Cp1252ToUtf8((*shown_)[static_cast<std::size_t>(index.row())]));
 }
 
 void LineListModel::append(std::string line) {
     const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);
-    lines_.push_back(std::move(line));
+    own_.push_back(std::move(line));
     endInsertRows();
 }
 
 void LineListModel::setLines(std::vector<std::string> lines) {
     beginResetModel();
-    lines_ = std::move(lines);
+    own_ = std::move(lines);
+    shown_ = &own_;
+    endResetModel();
+}
+
+void LineListModel::show(const std::vector<std::string>& lines) {
+    beginResetModel();
+    own_.clear();
+    shown_ = &lines;
+    endResetModel();
+}
+
+void LineListModel::changed() {
+    beginResetModel();
     endResetModel();
 }
 

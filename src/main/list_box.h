@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-// The lines of a list box, held as Windows-1252 bytes exactly as the collection keeps
-// them; converted to Unicode only for display. A view over this model stays fast with
-// 100,000 lines, where one widget item per line would not.
+// The lines of a list box as Windows-1252 bytes, exactly as the collection keeps them;
+// converted to Unicode only for display. The model holds its own lines, or shows lines
+// that the collection holds. A view over this model stays fast with 100,000 lines,
+// where one widget item per line would not.
 class LineListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -16,12 +17,17 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    const std::vector<std::string>& lines() const { return lines_; }
+    const std::vector<std::string>& lines() const { return *shown_; }
+    // Own lines.
     void append(std::string line);
     void setLines(std::vector<std::string> lines);
+    // Lines held elsewhere, which must outlive the model; changed() after each change.
+    void show(const std::vector<std::string>& lines);
+    void changed();
 
 private:
-    std::vector<std::string> lines_;
+    std::vector<std::string> own_;
+    const std::vector<std::string>* shown_ = &own_;
 };
 
 // A single-selection list box: its lines, the selected index (-1 for none) and a
@@ -39,6 +45,9 @@ public:
     void append(std::string line) { model_.append(std::move(line)); }
     void setLines(std::vector<std::string> lines);
     void clear() { setLines({}); }
+    // Shows lines that the collection holds; linesChanged() after each change of them.
+    void showLines(const std::vector<std::string>& lines) { model_.show(lines); }
+    void linesChanged() { model_.changed(); }
 
     int itemIndex() const;
     void setItemIndex(int index);

@@ -31,9 +31,8 @@ int CompareSortKeys(std::string_view a, std::string_view b) {
 // in n log n time and without the tree's depth. The folded keys are laid side by side
 // first, so the comparisons run over a compact block instead of the large records.
 template <typename Record>
-std::vector<std::uint32_t> TDBSortTree<Record>::Sort(int key, bool ascending) {
-    auto& list = store_.records<Record>();
-    const auto& records = list.all();
+std::vector<std::uint32_t> TDBSortTree<Record>::Order(int key, bool ascending) const {
+    const auto& records = store_.records<Record>().all();
     const std::size_t field = static_cast<std::size_t>(key - 1);
     if (records.empty() || field >= Fields(records.front()).size()) return {};
 
@@ -61,7 +60,13 @@ std::vector<std::uint32_t> TDBSortTree<Record>::Sort(int key, bool ascending) {
     std::vector<std::uint32_t> order;
     order.reserve(entries.size());
     for (const Entry& e : entries) order.push_back(e.record);
-    list.reorder(order);
+    return order;
+}
+
+template <typename Record>
+std::vector<std::uint32_t> TDBSortTree<Record>::Sort(int key, bool ascending) {
+    std::vector<std::uint32_t> order = Order(key, ascending);
+    if (!order.empty()) store_.records<Record>().reorder(order);
     return order;
 }
 

@@ -14,12 +14,14 @@ int CompareSortKeys(std::string_view a, std::string_view b);
 // keeps records with equal keys in store order; descending is the exact reverse of
 // ascending, equal keys included. Key numbers count the record's fields from 1
 // (films: 1 Name .. 5 Kommentar; games: 1 Name, 2 CDAnzahl, 3 Genre, 4 Kommentar).
-// Sort returns the order it applied: record i now is the one that stood at order[i]
-// (empty when nothing was sorted).
+// Order tells the order without applying it: record i would become the one that
+// stands at order[i] (empty when there is nothing to sort); Sort applies it and
+// returns it.
 template <typename Record>
 class TDBSortTree {
 public:
     explicit TDBSortTree(TDatBas& store) : store_(store) {}
+    std::vector<std::uint32_t> Order(int key, bool ascending) const;
     std::vector<std::uint32_t> Sort(int key, bool ascending);
 
 private:

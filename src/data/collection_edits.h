@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "collection_lines.h"
+#include "datbas.h"
+#include "edit_history.h"
+
+// The edits a person makes to a collection: the films and games of the store and the
+// three line lists. Each edit is built as its undo step and done by running that step
+// once, so doing, taking back and doing again share one piece of code; the history
+// keeps the step. Steps are named after what they change ("Film löschen").
+// Positions are 1-based like the store's, line indices 0-based; the selection is the
+// changed list's selected index before and after the edit, for the window to restore.
+class CollectionEdits {
+public:
+    CollectionEdits(TDatBas& store, CollectionLines& lines) : store_(store), lines_(lines) {}
+
+    template <typename Record>
+    void add(const Record& record, StepSelection selection);
+    // All records of an import at once, as one step.
+    template <typename Record>
+    void import(std::vector<Record> records, StepSelection selection);
+    template <typename Record>
+    void change(int position, const Record& record, StepSelection selection);
+    template <typename Record>
+    void remove(int position, StepSelection selection);
+    // Swaps the record at position with its neighbour above (by -1) or below (+1).
+    template <typename Record>
+    void move(int position, int by, StepSelection selection);
+    // Record i becomes the one that stood at order[i].
+    template <typename Record>
+    void sort(std::vector<std::uint32_t> order, StepSelection selection);
+
+    // Appends a line to the lending list or a wish list.
+    void addLine(CollectionList list, std::string line, StepSelection selection);
+    // Appends the lending line of a film or a game.
+    template <typename Record>
+    void lend(std::string line, StepSelection selection);
+    void removeLine(CollectionList list, int index, StepSelection selection);
+
+    // Take back the last edit, or do the last one taken back again; the step, or
+    // nullptr when there is none.
+    const EditStep* undo() { return history_.undo(store_, lines_); }
+    const EditStep* redo() { return history_.redo(store_, lines_); }
+
+    EditHistory& history() { return history_; }
+    const EditHistory& history() const { return history_; }
+
+private:
+    void perform(std::unique_ptr<EditStep> step);
+
+    TDatBas& store_;
+    CollectionLines& lines_;
+    EditHistory history_;
+};

@@ -1,0 +1,155 @@
+#include "data/collection_edits.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "sort/sort_tree.h"
+
+namespace {
+
+struct Collection {
+    TDatBas store;
+    CollectionLines lines;
+
+    bool operator==(const Collection& other) const {
+        return store.films().all() == other.store.films().all() && store.spiele().all() == other.store.spiele().all() &&
+               lines.verleih == other.lines.verleih && lines.filmWunsch == other.lines.filmWunsch &&
+               lines.spielWunsch == other.lines.spielWunsch;
+    }
+};
+
+// Five films, three games, two lending lines, three film wishes.
+void Fill(Collection& c) {
+    for (const char* name : {"Delta", "alpha", "Echo", "Charlie", "bravo"}) c.store.FilmAdd(TFilm{name, "1", "", "", ""});
+    for (const char* name : {"Sierra", "Quebec", "Romeo"}) c.store.SpielAdd(TSpiel{name, "1", "", ""});
+    c.lines.verleih = {"erste", "zweite"};
+    c.lines.filmWunsch = {"w1", "w2", "w3"};
+}
+
+// Each edit does what the same change made by hand does, under its name, and is taken
+// back and done again exactly.
+TEST(CollectionEdits, EveryEditIsDoneTakenBackAndDoneAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(CollectionEdits&, Collection&)> edit;
+        std::function<void(Collection&)> byHand;
+    };
+    const TFilm added{"Neu", "2", "DVD", "Drama", "k"};
+    const std::vector<TSpiel> games{TSpiel{"X1", "", "", ""}, TSpiel{"X2", "", "", ""}};
+    const Case cases[] = {
+        {"Film hinzufügen", [&](CollectionEdits& e, Collection&) { e.add(added, {0, 5}); },
+         [&](Collection& c) { c.store.FilmAdd(added); }},
+        {"Spiele importieren", [&](CollectionEdits& e, Collection&) { e.import(games, {0, 3}); },
+         [&](Collection& c) { for (const auto& g : games) c.store.SpielAdd(g); }},
+        {"Film ändern", [&](CollectionEdits& e, Collection&) { e.change(3, added, {2, 2}); },
+         [&](Collection& c) { c.store.FilmSet(3, added); }},
+        {"Spiel löschen", [](CollectionEdits& e, Collection&) { e.remove<TSpiel>(1, {0, 0}); },
+         [](Collection& c) { c.store.SpielDelete(1); }},
+        {"Film löschen", [](CollectionEdits& e, Collection&) { e.remove<TFilm>(5, {4, 3}); },
+         [](Collection& c) { c.store.FilmDelete(5); }},
+        {"Film nach unten verschieben", [](CollectionEdits& e, Collection&) { e.move<TFilm>(2, +1, {1, 2}); },
+         [](Collection& c) {
+             TFilm a, b;
+             c.store.FilmGet(2, a);
+             c.store.FilmGet(3, b);
+             c.store.FilmSet(2, b);
+             c.store.FilmSet(3, a);
+         }},
+        {"Spiel nach oben verschieben", [](CollectionEdits& e, Collection&) { e.move<TSpiel>(3, -1, {2, 1}); },
+         [](Collection& c) {
+             TSpiel a, b;
+             c.store.SpielGet(2, a);
+             c.store.SpielGet(3, b);
+             c.store.SpielSet(2, b);
+             c.store.SpielSet(3, a);
+         }},
+        {"Filme sortieren",
+         [](CollectionEdits& e, Collection& c) { e.sort<TFilm>(TDBSortTreeF(c.store).Order(1, false), {0, 0}); },
+         [](Collection& c) { TDBSortTreeF(c.store).Sort(1, false); }},
+        {"Film verleihen", [](CollectionEdits& e, Collection&) { e.lend<TFilm>("dritte", {0, 2}); },
+         [](Collection& c) { c.lines.verleih.push_back("dritte"); }},
+        {"Wunschspiel hinzufügen",
+         [](CollectionEdits& e, Collection&) { e.addLine(CollectionList::SpielWuensche, "Myst", {-1, 0}); },
+         [](Collection& c) { c.lines.spielWunsch.push_back("Myst"); }},
+        {"Wunschfilm löschen", [](CollectionEdits& e, Collection&) { e.removeLine(CollectionList::FilmWuensche, 1, {1, 0}); },
+         [](Collection& c) { c.lines.filmWunsch.erase(c.lines.filmWunsch.begin() + 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Collection before;
+        Fill(before);
+        Collection after;
+        Fill(after);
+        c.byHand(after);
+        Collection live;
+        Fill(live);
+        CollectionEdits edits(live.store, live.lines);
+        c.edit(edits, live);
+        ASSERT_TRUE(live == after);
+        const EditStep* step = edits.history().nextUndo();
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->name(), c.name);
+
+        EXPECT_EQ(edits.undo(), step);
+        EXPECT_TRUE(live == before);
+        EXPECT_EQ(edits.history().nextUndo(), nullptr);
+        EXPECT_EQ(edits.redo(), step);
+        EXPECT_TRUE(live == after);
+        EXPECT_EQ(edits.history().nextRedo(), nullptr);
+    }
+}
+
+TEST(EditHistory, StepsGoBackInOrderAndNothingIsLeftToUndoAtTheStart) {
+    Collection c;
+    Fill(c);
+    const Collection start = [] { Collection s; Fill(s); return s; }();
+    EditHistory history;
+    for (int i = 0; i < 3; ++i) {
+        TFilm removed;
+        c.store.FilmGet(1, removed);
+        c.store.FilmDelete(1);
+        history.record(RecordRemoved<TFilm>("Film löschen", 1, removed, {0, 0}));
+    }
+    history.record(RecordsReordered<TFilm>("Filme sortieren", TDBSortTreeF(c.store).Sort(1, true), {0, 0}));
+    EXPECT_EQ(history.nextUndo()->name(), "Filme sortieren");
+    while (history.undo(c.store, c.lines)) {
+    }
+    EXPECT_TRUE(c == start);
+    EXPECT_EQ(history.undo(c.store, c.lines), nullptr);
+    EXPECT_EQ(history.nextRedo()->name(), "Film löschen");
+}
+
+TEST(EditHistory, CleanOnlyAtTheSavedPlace) {
+    Collection c;
+    Fill(c);
+    EditHistory history;
+    EXPECT_TRUE(history.isClean());
+    const auto swap = [&] { history.record(RecordsSwapped<TFilm>("Film nach oben verschieben", 1, 2, {1, 0})); };
+    swap();
+    EXPECT_FALSE(history.isClean());
+    history.markClean();
+    swap();
+    EXPECT_FALSE(history.isClean());
+    history.undo(c.store, c.lines);
+    EXPECT_TRUE(history.isClean());
+    history.undo(c.store, c.lines);
+    EXPECT_FALSE(history.isClean());
+    history.redo(c.store, c.lines);
+    EXPECT_TRUE(history.isClean());
+
+    // A new step after undoing past the saved place drops that place for good.
+    history.undo(c.store, c.lines);
+    swap();
+    EXPECT_EQ(history.nextRedo(), nullptr);
+    history.undo(c.store, c.lines);
+    EXPECT_FALSE(history.isClean());
+    while (history.redo(c.store, c.lines)) EXPECT_FALSE(history.isClean());
+
+    history.clear();
+    EXPECT_TRUE(history.isClean());
+    EXPECT_EQ(history.nextUndo(), nullptr);
+    EXPECT_EQ(history.nextRedo(), nullptr);
+}
+
+}  // namespace
