@@ -144,8 +144,7 @@ AtomicFile::AtomicFile(std::string targetPath)
             return;
         }
     }
-    std::string pattern = TemporaryPrefix(destination_) + std::string(kRandomTail, 'X');
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    fd_ = CreateTemporaryBeside(destination_, temp_);
     if (fd_ < 0) {
         const int error = errno;
         // The folder refuses new files, but the file itself may be written.
@@ -156,11 +155,9 @@ AtomicFile::AtomicFile(std::string targetPath)
         if (writable >= 0) ::close(writable);
         ThrowFileErrno(FileAction::Create, target_, error);
     }
-    temp_ = std::move(pattern);
     if (writable >= 0) ::close(writable);
     // A file the user may not write is not replaced behind the protection's back.
     if (existing && writable < 0) fail(refusal);
-    ::flock(fd_, LOCK_EX);  // tells a cleaning run that the file is in use
     if (TakeOverOwnerAndMode(fd_, existing) != 0) fail(errno);
 }
 
@@ -217,6 +214,15 @@ void AtomicFile::discard() noexcept {
 void AtomicFile::fail(int errorNumber) {
     discard();
     ThrowFileErrno(FileAction::Write, target_, errorNumber);
+}
+
+int CreateTemporaryBeside(const std::string& target, std::string& path) {
+    std::string pattern = TemporaryPrefix(FinalLinkTarget(target)) + std::string(kRandomTail, 'X');
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    ::flock(fd, LOCK_EX);  // tells a cleaning run that the file is in use
+    path = std::move(pattern);
+    return fd;
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {

@@ -42,3 +42,10 @@ private:
 
 // Replaces the file at path with bytes in one step.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Creates a new, empty file beside the file a save of target writes (the end of its
+// link chain), named like that save's own temporary files and locked while the
+// returned descriptor is open: should the run die before removing it, the next save
+// of target removes it. Returns the descriptor and sets path, or returns -1 with
+// errno set. A loop of links throws FileError.
+int CreateTemporaryBeside(const std::string& target, std::string& path);

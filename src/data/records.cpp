@@ -22,6 +22,12 @@ std::string LineBreaksToBlanks(std::string_view text) {
     return out;
 }
 
+std::string_view OnOneLine(std::string_view text, std::string& storage) {
+    if (text.find_first_of("\r\n") == std::string_view::npos) return text;
+    storage = LineBreaksToBlanks(text);
+    return storage;
+}
+
 std::string FilmEntryText(std::string_view name, std::string_view cdAnzahl, std::string_view cdFormat) {
     std::string text;
     text.reserve(name.size() + cdAnzahl.size() + cdFormat.size() + 9);

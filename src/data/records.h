@@ -60,6 +60,9 @@ static_assert(sizeof(TSpiel) == 1024);
 // A field or line holds one line of text: each CR, LF or CR LF in typed or pasted
 // text becomes one blank. Works on Windows-1252 and UTF-8 bytes alike.
 std::string LineBreaksToBlanks(std::string_view text);
+// The same for text that came from a file, where a line break is rare: a text without
+// one is handed back as it is, without a copy; a changed text is kept in storage.
+std::string_view OnOneLine(std::string_view text, std::string& storage);
 
 // The one-line forms under which films and games stand in the main window's lists.
 // The overloads on plain texts serve the add command, which forms the text from the

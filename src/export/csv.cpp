@@ -40,11 +40,12 @@ void AppendCsvCell(ExportLines& out, std::string_view utf8) {
 template <typename Records>
 void AppendCsvRecords(ExportLines& out, const Records& records) {
     std::size_t n = 0;
+    std::string storage;
     for (const auto& record : records) {
         out.append(std::to_string(++n));
         for (const ShortStr* field : Fields(record)) {
             out.append(";");
-            AppendCsvCell(out, Cp1252ToUtf8(field->view()));
+            AppendCsvCell(out, Cp1252ToUtf8(OnOneLine(field->view(), storage)));
         }
         out.endLine();
     }

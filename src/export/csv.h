@@ -9,9 +9,10 @@
 #include "export/exports.h"
 
 // The film (films = true) or game list as a CSV table for spreadsheets: UTF-8 with a
-// byte-order mark, cells separated by ";", a cell quoted when it holds ";", a quotation
-// mark or a line break (inner quotation marks doubled), every line ending in CR LF.
-// First the column titles, then one line per record with its running number.
+// byte-order mark, cells separated by ";", a cell quoted when it holds ";" or a quotation
+// mark (inner quotation marks doubled), every line ending in CR LF. First the column
+// titles, then one line per record with its running number; a line break in a field
+// becomes a blank, as in every export.
 ExportLines CsvLines(const TDatBas& store, bool films);
 
 // A line of an imported file and what happened to it, in German (UTF-8).

@@ -21,7 +21,11 @@ void TextSection(ExportLines& out, const char* heading, const char* underline, c
                  bool closingBlanks) {
     if (entries.empty()) return;
     Append(out, {heading, underline, " "});
-    for (const auto& entry : entries) out.push_back(" " + entry);
+    std::string storage;
+    for (const auto& entry : entries) {
+        out.append(" ").append(OnOneLine(entry, storage));
+        out.endLine();
+    }
     if (closingBlanks) Append(out, {" ", " ", " ", " "});
 }
 
@@ -37,7 +41,9 @@ std::vector<std::string> EntryTexts(const Records& records) {
 
 // User text goes into the page with its markup characters escaped, so a title can
 // neither break the page nor run as script in the reader's browser.
-void AppendHtml(ExportLines& out, std::string_view text) {
+void AppendHtml(ExportLines& out, std::string_view raw) {
+    std::string storage;
+    const std::string_view text = OnOneLine(raw, storage);
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char* entity = nullptr;
@@ -185,10 +191,12 @@ void HtmlFoot(ExportLines& out, const Credits& credits) {
 // ---- DIF ----
 
 // A DIF string value; a quotation mark inside it is doubled, as the format escapes it,
-// so it cannot end the string early.
+// so it cannot end the string early. A line break would end the value's line: readers
+// then lose every row after it.
 std::string DifString(std::string_view text) {
+    std::string storage;
     std::string out = "\"";
-    for (const char c : text) {
+    for (const char c : OnOneLine(text, storage)) {
         out += c;
         if (c == '"') out += '"';
     }

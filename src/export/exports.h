@@ -36,6 +36,8 @@ private:
     std::size_t count_ = 0;
 };
 
+// Every field and line goes out on one line: a line break in it, which a file written
+// by another program may hold, becomes a blank (OnOneLine), as a typed one does.
 ExportLines TextReportLines(const TDatBas& store, const CollectionLines& lines);
 ExportLines HtmlPageLines(const TDatBas& store, const CollectionLines& lines);
 // The DIF table of the films (films = true) or of the games.

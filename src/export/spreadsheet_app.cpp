@@ -77,22 +77,29 @@ void WriteXlsxCell(lxw_worksheet* sheet, std::size_t row, std::size_t column, co
     }
 }
 
-// A file of its own in the temporary folder, removed with the object. Its failure
-// is reported against the target, the file the person asked for.
+// The file libxlsxwriter packs the workbook into. It lies beside the target, named
+// and locked like a save's temporary files, so that one left by a killed run goes with
+// the next save of the target. Only where the folder takes no new file (a writable
+// target in a protected folder) it goes to the temporary folder. Removed with the
+// object; a failure is reported against the target, the file the person asked for.
 class ScratchFile {
 public:
-    ScratchFile(const std::string& suffix, const std::string& target) {
-        const char* folder = std::getenv("TMPDIR");
-        path_ = std::string(folder && *folder ? folder : "/tmp") + "/tessarin-XXXXXX" + suffix;
-        const int fd = ::mkostemps(path_.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-        if (fd < 0) {
+    explicit ScratchFile(const std::string& target) {
+        fd_ = CreateTemporaryBeside(target, path_);
+        if (fd_ < 0 && (errno == EACCES || errno == EPERM)) {
+            const char* folder = std::getenv("TMPDIR");
+            path_ = std::string(folder && *folder ? folder : "/tmp") + "/tessarin-XXXXXX";
+            fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+        }
+        if (fd_ < 0) {
             path_.clear();
             ThrowFileErrno(FileAction::Create, target, errno);
         }
-        ::close(fd);
     }
     ~ScratchFile() {
-        if (!path_.empty()) ::unlink(path_.c_str());
+        // Removed before the lock goes, so no cleaning run meets it unlocked.
+        ::unlink(path_.c_str());
+        ::close(fd_);
     }
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
@@ -101,6 +108,7 @@ public:
 
 private:
     std::string path_;
+    int fd_ = -1;
 };
 
 // Copies the finished workbook into file; a fault is reported against the target,
@@ -115,11 +123,11 @@ void CopyInto(AtomicFile& file, const std::string& from, const std::string& targ
     }
 }
 
-// libxlsxwriter writes only to a file name of its own: a scratch file in the
-// temporary folder, which then goes to the target by the program's one write path.
+// libxlsxwriter writes only to a file name of its own: a scratch file, which then
+// goes to the target by the program's one write path.
 void SaveXlsx(const SheetTable& table, const std::string& path) {
     AtomicFile file(path);  // a refused target is reported before the work is done
-    const ScratchFile scratch(".xlsx", path);
+    const ScratchFile scratch(path);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;  // rows go out as they are written
     errno = 0;

@@ -1,18 +1,21 @@
 #include "main/command_line.h"
 
-#include <QCommandLineParser>
 #include <QDate>
-#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/collection_file.h"
 #include "data/file_error.h"
+#include "data/file_identity.h"
 #include "export/csv.h"
 #include "export/exports.h"
 #include "main/hauptformular_excel.h"
@@ -115,7 +118,8 @@ QString HelpText() {
     return QStringLiteral("Aufruf: tessarin [SAMMLUNG.tsl]\n"
                           "        %1\n"
                           "\n"
-                          "Ohne Optionen öffnet Tessarin das Hauptfenster, mit SAMMLUNG.tsl geladen.\n"
+                          "Ohne Optionen öffnet Tessarin das Hauptfenster, mit SAMMLUNG.tsl geladen;\n"
+                          "weitere Angaben danach bleiben unbeachtet. Optionen stehen am Anfang.\n"
                           "\n"
                           "Optionen:\n"
                           "  --export FORMAT  schreibt einen Export der Sammlung nach ZIEL, ohne Fenster\n"
@@ -124,6 +128,7 @@ QString HelpText() {
                           "  --spiele         exportiert die Spieleliste (bei %3)\n"
                           "  -h, --help       zeigt diese Hilfe an\n"
                           "  -v, --version    zeigt die Version an\n"
+                          "  --               beendet die Optionen: danach darf ein Dateiname mit - beginnen\n"
                           "\n"
                           "Rückgabewert: 0 bei Erfolg, 1 bei einem Fehler beim Lesen oder Schreiben einer Datei,\n"
                           "2 bei einem falschen Aufruf.\n")
@@ -144,80 +149,143 @@ const ExportFormat& FormatNamed(const QString& name) {
     WrongUsage(QStringLiteral("Unbekanntes Format „%1“; möglich sind: %2.").arg(name, FormatNames(false)));
 }
 
-bool SameFile(const QString& a, const QString& b) {
-    const QFileInfo first(a);
-    const QFileInfo second(b);
-    return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
+// A name for messages: the bytes given need not be UTF-8, the message must be.
+QString Shown(std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+    if (text.size() < suffix.size()) return false;
+    const std::string_view end = text.substr(text.size() - suffix.size());
+    return std::equal(end.begin(), end.end(), suffix.begin(),
+                      [](char a, char b) { return FoldAsciiCase(a) == FoldAsciiCase(b); });
 }
 
-Collection ReadCollection(const QString& path) {
-    const std::string file = QFile::encodeName(path).toStdString();
-    const QFileInfo info(path);
+// What the arguments ask for. File names keep the exact bytes given: the system
+// knows a file by its bytes, which need not be valid UTF-8.
+struct Request {
+    bool help = false;
+    bool version = false;
+    bool filme = false;
+    bool spiele = false;
+    std::optional<std::string> format;
+    std::vector<std::string> files;
+};
+
+enum class Option { Export, Filme, Spiele, Help, Version };
+
+constexpr std::pair<std::string_view, Option> kOptionNames[] = {
+    {"--export", Option::Export}, {"--filme", Option::Filme}, {"--spiele", Option::Spiele},
+    {"-h", Option::Help},         {"--help", Option::Help},   {"-?", Option::Help},
+    {"-v", Option::Version},      {"--version", Option::Version},
+};
+
+// Options may stand anywhere up to "--", after which every argument is a file. An
+// option given twice is refused: which of two formats was meant cannot be told. A
+// lone "-" (elsewhere standard input) is no file here, so it counts as an unknown option.
+Request ParseArguments(int argc, char* argv[]) {
+    Request request;
+    std::vector<Option> seen;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (optionsEnded || !argument.starts_with('-')) {
+            request.files.emplace_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::size_t equals = argument.starts_with("--") ? argument.find('=') : std::string_view::npos;
+        const std::string_view name = argument.substr(0, equals);
+        const auto known = std::find_if(std::begin(kOptionNames), std::end(kOptionNames),
+                                        [&](const auto& entry) { return entry.first == name; });
+        if (known == std::end(kOptionNames)) WrongUsage(QStringLiteral("Unbekannte Option „%1“.").arg(Shown(name)));
+        const Option option = known->second;
+        if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
+            WrongUsage(QStringLiteral("Die Option „%1“ ist mehrfach angegeben.").arg(Shown(name)));
+        }
+        seen.push_back(option);
+        if (option == Option::Export) {
+            if (equals != std::string_view::npos) {
+                request.format = std::string(argument.substr(equals + 1));
+            } else if (i + 1 < argc) {
+                request.format = argv[++i];
+            } else {
+                WrongUsage(QStringLiteral("Nach --export fehlt das FORMAT."));
+            }
+            continue;
+        }
+        if (equals != std::string_view::npos) {
+            WrongUsage(QStringLiteral("Die Option „%1“ hat keinen Wert.").arg(Shown(name)));
+        }
+        request.help |= option == Option::Help;
+        request.version |= option == Option::Version;
+        request.filme |= option == Option::Filme;
+        request.spiele |= option == Option::Spiele;
+    }
+    return request;
+}
+
+Collection ReadCollection(const std::string& path) {
     // A folder, a pipe or a device is no collection; reading a pipe could wait forever.
-    if (info.exists() && !info.isFile()) ThrowFileError(FileAction::Open, file, "Das ist keine gewöhnliche Datei");
+    if (StampOf(path) && !IsOrdinaryFile(path)) ThrowFileError(FileAction::Open, path, "Das ist keine gewöhnliche Datei");
     Collection c;
-    ReadCollectionFile(file, c.store, c.lines);
+    ReadCollectionFile(path, c.store, c.lines);
     return c;
 }
 
-void RunExport(const QCommandLineParser& parser, const QCommandLineOption& exportOption,
-               const QCommandLineOption& filme, const QCommandLineOption& spiele) {
-    if (!parser.isSet(exportOption)) WrongUsage(QStringLiteral("--filme und --spiele gelten nur zusammen mit --export."));
-    const ExportFormat& format = FormatNamed(parser.value(exportOption));
-    if (parser.isSet(filme) && parser.isSet(spiele)) WrongUsage(QStringLiteral("Bitte nur --filme oder --spiele angeben."));
-    if (!format.perList && (parser.isSet(filme) || parser.isSet(spiele))) {
+void RunExport(const Request& request) {
+    if (!request.format) {
+        if (request.filme || request.spiele) WrongUsage(QStringLiteral("--filme und --spiele gelten nur zusammen mit --export."));
+        WrongUsage(QStringLiteral("Es fehlt die Option --export FORMAT."));
+    }
+    const ExportFormat& format = FormatNamed(Shown(*request.format));
+    if (request.filme && request.spiele) WrongUsage(QStringLiteral("Bitte nur --filme oder --spiele angeben."));
+    if (!format.perList && (request.filme || request.spiele)) {
         WrongUsage(QStringLiteral("--filme und --spiele gelten nur für die Formate %1.").arg(FormatNames(true)));
     }
-    const QStringList paths = parser.positionalArguments();
-    if (paths.size() != 2) WrongUsage(QStringLiteral("Bitte genau zwei Dateien angeben: SAMMLUNG.tsl und ZIEL."));
-    const QString& collectionPath = paths[0];
-    const QString& target = paths[1];
-    if (format.requiredSuffix && !target.endsWith(QLatin1String(format.requiredSuffix), Qt::CaseInsensitive)) {
+    if (request.files.size() != 2) WrongUsage(QStringLiteral("Bitte genau zwei Dateien angeben: SAMMLUNG.tsl und ZIEL."));
+    const std::string& collectionPath = request.files[0];
+    const std::string& target = request.files[1];
+    if (format.requiredSuffix && !EndsWithIgnoringCase(target, format.requiredSuffix)) {
         WrongUsage(QStringLiteral("Beim Format %1 muss ZIEL auf %2 enden.")
                        .arg(QLatin1String(format.name), QLatin1String(format.requiredSuffix)));
     }
-    if (SameFile(collectionPath, target)) {
+    // Whatever name leads there (a hard or symbolic link, another path): an export
+    // over the collection would destroy it.
+    if (IsSameFile(collectionPath, target)) {
         WrongUsage(QStringLiteral("ZIEL ist die Sammlung selbst; sie würde überschrieben."));
     }
     const Collection collection = ReadCollection(collectionPath);
-    format.write(collection, !parser.isSet(spiele), collectionPath, QFile::encodeName(target).toStdString());
+    format.write(collection, !request.spiele, Shown(collectionPath), target);
 }
 
 }  // namespace
 
 bool IsCommandLineRun(int argc, char* argv[]) {
-    static const char* const options[] = {"--export", "--filme", "--spiele", "-h", "--help", "-?", "-v", "--version"};
-    for (int i = 1; i < argc; ++i) {
-        for (const char* option : options) {
-            if (std::strcmp(argv[i], option) == 0) return true;
-        }
-        if (std::strncmp(argv[i], "--export=", 9) == 0) return true;
-    }
-    return false;
+    return argc > 1 && argv[1][0] == '-';
 }
 
-int RunCommandLine(const QStringList& arguments) {
-    QCommandLineParser parser;
-    const QCommandLineOption exportOption(QStringLiteral("export"), QString(), QStringLiteral("FORMAT"));
-    const QCommandLineOption filme(QStringLiteral("filme"));
-    const QCommandLineOption spiele(QStringLiteral("spiele"));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")});
-    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({exportOption, filme, spiele, help, version});
+int RunCommandLine(int argc, char* argv[]) {
     try {
-        if (!parser.parse(arguments)) {
-            const QStringList unknown = parser.unknownOptionNames();
-            WrongUsage(unknown.isEmpty() ? QStringLiteral("Nach --export fehlt das FORMAT.")
-                                         : QStringLiteral("Unbekannte Option „%1%2“.")
-                                               .arg(unknown.constFirst().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"),
-                                                    unknown.constFirst()));
-        }
-        if (parser.isSet(help)) {
+        const Request request = ParseArguments(argc, argv);
+        if (request.help) {
             Print(stdout, HelpText());
-        } else if (parser.isSet(version)) {
+        } else if (request.version) {
             Print(stdout, kApplicationTitle + QLatin1Char('\n'));
         } else {
-            RunExport(parser, exportOption, filme, spiele);
+            // No window system is touched; the offscreen platform still gives the PDF its fonts.
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            // Qt's notes on the missing desktop session are no concern of an export; the
+            // run's own messages go to standard error themselves.
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                if (type == QtCriticalMsg || type == QtFatalMsg) std::fputs(qPrintable(message + QLatin1Char('\n')), stderr);
+            });
+            // Qt sees none of the arguments: a file named like one of its options stays a file.
+            int appArgc = 1;
+            char* appArgv[] = {argv[0], nullptr};
+            const QGuiApplication app(appArgc, appArgv);
+            RunExport(request);
         }
         return static_cast<int>(CommandLineExit::Done);
     } catch (const RunFailure& failure) {

@@ -30,7 +30,7 @@ private:
 };
 
 // The running numbers of the first column go over as numbers, so the sheet sorts them
-// as numbers; every field the person typed goes over as text, exactly as typed.
+// as numbers; every field goes over as text, as typed, on one line like in every export.
 SheetCell SheetValue(const GridModel& grid, int column, int row) {
     const std::string& text = grid.cell(column, row);
     if (column == 0 && row > 0) {
@@ -39,7 +39,8 @@ SheetCell SheetValue(const GridModel& grid, int column, int row) {
         const auto [end, error] = std::from_chars(text.data(), last, number);
         if (error == std::errc() && end == last) return static_cast<double>(number);
     }
-    return Cp1252ToUtf8(text);
+    std::string storage;
+    return Cp1252ToUtf8(OnOneLine(text, storage));
 }
 
 }  // namespace

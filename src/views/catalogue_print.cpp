@@ -33,7 +33,8 @@ constexpr double kSectionGap = 18;
 constexpr double kBandGap = 10;  // between the header or footer and the content
 
 // One section of the catalogue: a table of records or a list of numbered lines.
-// Column 0 is the running number; the others come from cell.
+// Column 0 is the running number; the others come from cell, as stored: they are
+// shown on one line (OnOneLine), as in every export.
 struct Section {
     QString heading;
     QStringList titles;          // column titles; none for numbered lines
@@ -247,7 +248,8 @@ double CataloguePages::Layout::rowHeight(int s, int row) const {
     const Section& section = sections[s];
     int lines = 1;
     for (std::size_t c = 1; c <= section.shares.size(); ++c) {
-        const std::string_view text = section.cell(row, static_cast<int>(c));
+        std::string storage;
+        const std::string_view text = OnOneLine(section.cell(row, static_cast<int>(c)), storage);
         const double width = edges[s][c + 1] - edges[s][c] - 2 * points(kCellPadding);
         if (textWidth(text) <= width) continue;
         lines = std::max(lines, wrappedLines(ToWidgetText(text), body, width));
@@ -320,7 +322,8 @@ void CataloguePages::Layout::paintItem(QPainter& painter, const Item& item) cons
                                  numberBox.top() + body.metrics.ascent()),
                          number);
         for (std::size_t c = 1; c <= section.shares.size(); ++c) {
-            const std::string_view text = section.cell(item.row, static_cast<int>(c));
+            std::string storage;
+            const std::string_view text = OnOneLine(section.cell(item.row, static_cast<int>(c)), storage);
             const QRectF box = cellBox(c);
             drawText(painter, ToWidgetText(text), body, box, textWidth(text) <= box.width());
         }

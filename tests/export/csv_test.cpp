@@ -16,8 +16,8 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-// What CSV must quote or keep as it is: ";", quotation marks, a line break, a leading
-// blank, umlauts and the euro sign.
+// What CSV must quote or keep as it is: ";", quotation marks, a leading blank, umlauts
+// and the euro sign; a line break goes out as a blank, as in every export.
 TDatBas SampleStore() {
     TDatBas store;
     store.FilmAdd(TFilm{"Alien; Director's Cut", "2", "DVD", "Horror", "Say \"Hi\""});
@@ -31,14 +31,14 @@ const std::string kFilmCsv =
     "\xEF\xBB\xBFNummer;Filmname;CD-Anzahl;CD-Format;Genre;Kommentar\r\n"
     "1;\"Alien; Director's Cut\";2;DVD;Horror;\"Say \"\"Hi\"\"\"\r\n"
     "2; Die Br\xC3\xBC" "cke;1;VCD;Drama;5 \xE2\x82\xAC\r\n"
-    "3;\"Zwei\r\nZeilen\";;;;\r\n";
+    "3;Zwei Zeilen;;;;\r\n";
 
 // The cells a spreadsheet should show for kFilmCsv.
 const Rows kFilmCells = {
     {"Nummer", "Filmname", "CD-Anzahl", "CD-Format", "Genre", "Kommentar"},
     {"1", "Alien; Director's Cut", "2", "DVD", "Horror", "Say \"Hi\""},
     {"2", " Die Brücke", "1", "VCD", "Drama", "5 €"},
-    {"3", "Zwei\r\nZeilen", "", "", "", ""},
+    {"3", "Zwei Zeilen", "", "", "", ""},
 };
 
 bool Installed(const char* check) { return std::system((std::string(check) + " > /dev/null 2>&1").c_str()) == 0; }
@@ -92,9 +92,7 @@ TEST(CsvExport, LibreOfficeReadsItCellForCell) {
                                 " --convert-to xlsx --infilter=CSV:59,34,76 --outdir '" + dir.path() + "' '" +
                                 dir.file("liste.csv") + "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    Rows expected = kFilmCells;
-    expected[3][1] = "Zwei\nZeilen";  // a cell stores its line break as LF
-    EXPECT_EQ(ReadCells(dir, dir.file("liste.xlsx")), expected);
+    EXPECT_EQ(ReadCells(dir, dir.file("liste.xlsx")), kFilmCells);
 }
 
 struct ImportCase {

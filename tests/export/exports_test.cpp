@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 
 #include "data/cp1252.h"
 #include "data/file_error.h"
 #include "export/credits.h"
+#include "export/csv.h"
 #include "support/sheet_reader.h"
 #include "support/test_files.h"
 
@@ -235,6 +237,77 @@ TEST(Dif, RecordRowsAreStringsWithATrailingBlank) {
     EXPECT_EQ(dif[tenthRow + 3], "\"10 \"");
     EXPECT_NE(dif[dif.size() - 3].find("v0.2  [ "), std::string::npos);
     EXPECT_EQ(dif.back(), "EOD");
+}
+
+// A collection whose every field and line holds the given text between words, as a
+// file written by another program may hold a line break there.
+struct Collection {
+    TDatBas store;
+    CollectionLines lines;
+};
+
+Collection EveryFieldHolding(const std::string& between) {
+    const auto text = [&](const std::string& a, const std::string& b) { return a + between + b; };
+    Collection c;
+    c.store.FilmAdd(TFilm{text("Alien", "2"), text("2", ""), text("", "DVD"), text("Hor", "ror"), text("Director's", "Cut")});
+    c.store.FilmAdd(TFilm{"Heat", "1", "VCD", "Drama", ""});
+    c.store.SpielAdd(TSpiel{text("Myst", "III"), text("3", ""), text("Adven", "ture"), text("\"Hi\"", "<b>")});
+    c.lines.verleih = {text("Tom", "Alien")};
+    c.lines.filmWunsch = {text("Heat", "2")};
+    c.lines.spielWunsch = {text("", "Doom")};
+    return c;
+}
+
+// A line break inside a field would end the record's line early: a spreadsheet reading
+// the DIF or CSV file then loses or splits rows. Every export writes it as one blank,
+// exactly what the same collection with a blank there gives.
+TEST(LineBreaksInFields, EveryExportWritesThemAsABlank) {
+    const std::pair<const char*, std::function<std::string(const Collection&)>> formats[] = {
+        {"text", [](const Collection& c) { return std::string(TextReportLines(c.store, c.lines).text()); }},
+        {"html", [](const Collection& c) { return std::string(HtmlPageLines(c.store, c.lines).text()); }},
+        {"dif films", [](const Collection& c) { return std::string(DifLines(c.store, true).text()); }},
+        {"dif games", [](const Collection& c) { return std::string(DifLines(c.store, false).text()); }},
+        {"csv films", [](const Collection& c) { return std::string(CsvLines(c.store, true).text()); }},
+        {"csv games", [](const Collection& c) { return std::string(CsvLines(c.store, false).text()); }},
+    };
+    const Collection blanks = EveryFieldHolding(" ");
+    const std::pair<const char*, const char*> lineBreaks[] = {{"\r", "CR"}, {"\n", "LF"}, {"\r\n", "CR LF"}};
+    for (const auto& [lineBreak, breakName] : lineBreaks) {
+        const Collection broken = EveryFieldHolding(lineBreak);
+        for (const auto& [name, write] : formats) {
+            SCOPED_TRACE(std::string(name) + ", " + breakName);
+            const std::string written = write(broken);
+            EXPECT_EQ(written, write(blanks));
+            // Every CR is the start of a line end, every LF its end.
+            for (std::size_t i = 0; i < written.size(); ++i) {
+                if (written[i] == '\r') {
+                    ASSERT_EQ(written.substr(i, 2), "\r\n") << "at byte " << i;
+                }
+                if (written[i] == '\n') {
+                    ASSERT_EQ(written[i - 1], '\r') << "at byte " << i;
+                }
+            }
+        }
+    }
+}
+
+// LibreOffice reads one row per record, however the fields broke their lines.
+TEST(LineBreaksInFields, LibreOfficeReadsOneDifRowPerRecord) {
+    if (const std::string missing = MissingReader(SheetReader::LibreOffice); !missing.empty()) GTEST_SKIP() << missing;
+    TempDir dir;
+    TDatBas store;
+    store.FilmAdd(TFilm{"Alien\rRomulus", "1", "DVD", "Horror", ""});
+    store.FilmAdd(TFilm{"Heat", "2", "DVD", "Krimi", "Zeile 1\nZeile 2"});
+    store.FilmAdd(TFilm{"Ran", "1\r\n", "VCD", "Drama", ""});
+    store.FilmAdd(TFilm{"Up", "1", "DVD", "Trick", "danach"});
+    WriteExportFile(dir.file("liste.dif"), DifLines(store, true));
+    const std::vector<std::vector<std::string>> rows = ReadSheet(SheetReader::LibreOffice, dir.file("liste.dif")).rows;
+    // Title, gap, column titles and gap above the records; a gap and the credit line below.
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(4 + store.FilmCount() + 2));
+    EXPECT_EQ(rows[4], (std::vector<std::string>{"s1 ", "sAlien Romulus ", "s1 ", "sDVD ", "sHorror ", "s "}));
+    EXPECT_EQ(rows[5][5], "sZeile 1 Zeile 2 ");
+    EXPECT_EQ(rows[6][2], "s1  ");
+    EXPECT_EQ(rows[7], (std::vector<std::string>{"s4 ", "sUp ", "s1 ", "sDVD ", "sTrick ", "sdanach "}));
 }
 
 TEST(ExportFile, AFailedWriteKeepsTheOldFile) {

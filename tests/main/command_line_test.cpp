@@ -1,9 +1,14 @@
 // The program run from a shell or a script: exports without a window and without a
 // display, the help and the version. Every run here has no DISPLAY, no
-// WAYLAND_DISPLAY and no QT_QPA_PLATFORM.
+// WAYLAND_DISPLAY and no QT_QPA_PLATFORM unless a case sets them.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "data/collection_file.h"
 #include "export/csv.h"
@@ -118,18 +123,89 @@ TEST(CommandLine, WrongUsageEndsWithCodeTwoAndWritesNothing) {
         {"--spiele sammlung.tsl ziel", "tessarin: --filme und --spiele gelten nur zusammen mit --export."},
         {"--export csv --leise sammlung.tsl ziel", "tessarin: Unbekannte Option „--leise“."},
         {"--export txt sammlung.tsl ./sammlung.tsl", "tessarin: ZIEL ist die Sammlung selbst; sie würde überschrieben."},
+        {"--bogus", "tessarin: Unbekannte Option „--bogus“."},
+        {"--bogus sammlung.tsl", "tessarin: Unbekannte Option „--bogus“."},
+        {"-x --help", "tessarin: Unbekannte Option „-x“."},
+        {"- ziel", "tessarin: Unbekannte Option „-“."},
+        {"--export csv --export txt sammlung.tsl ziel", "tessarin: Die Option „--export“ ist mehrfach angegeben."},
+        {"--export=csv --export=csv sammlung.tsl ziel", "tessarin: Die Option „--export“ ist mehrfach angegeben."},
+        {"--export csv --filme --filme sammlung.tsl ziel", "tessarin: Die Option „--filme“ ist mehrfach angegeben."},
+        {"--filme --filme", "tessarin: Die Option „--filme“ ist mehrfach angegeben."},
+        {"-v --version", "tessarin: Die Option „--version“ ist mehrfach angegeben."},
+        {"--help -?", "tessarin: Die Option „-?“ ist mehrfach angegeben."},
+        {"--export csv --spiele=ja sammlung.tsl ziel", "tessarin: Die Option „--spiele“ hat keinen Wert."},
+        {"-- sammlung.tsl ziel", "tessarin: Es fehlt die Option --export FORMAT."},
     };
     const std::string collection = ReadBytes(dir.file("sammlung.tsl"));
-    for (const auto& [arguments, message] : cases) {
+    // A wrong call never gets as far as the display: not even an unreachable one aborts it.
+    for (const char* display : {"", "DISPLAY=:97 WAYLAND_DISPLAY=nirgends QT_QPA_PLATFORM=xcb"}) {
+        for (const auto& [arguments, message] : cases) {
+            SCOPED_TRACE(std::string(arguments) + " " + display);
+            const ProgramRun run = RunTessarin(dir.path(), arguments, display);
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.err, std::string(message) +
+                                   "\nAufruf: tessarin --export FORMAT [--filme|--spiele] SAMMLUNG.tsl ZIEL\n"
+                                   "Mehr mit: tessarin --help\n");
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(dir.listing(), "sammlung.tsl\n");
+        }
+    }
+    EXPECT_EQ(ReadBytes(dir.file("sammlung.tsl")), collection);
+}
+
+// Another name for the collection must not make it the target: a hard link would
+// even be written in place, the collection's bytes lost.
+TEST(CommandLine, NoNameOfTheCollectionIsTakenAsTheTarget) {
+    TempDir dir;
+    WriteSample(dir.file("sammlung.tsl"));
+    const std::string collection = ReadBytes(dir.file("sammlung.tsl"));
+    ASSERT_EQ(::mkdir(dir.file("ordner").c_str(), 0777), 0);
+    ASSERT_EQ(::link(dir.file("sammlung.tsl").c_str(), dir.file("hart.tsl").c_str()), 0);
+    ASSERT_EQ(::link(dir.file("sammlung.tsl").c_str(), dir.file("hart.xls").c_str()), 0);
+    ASSERT_EQ(::symlink("sammlung.tsl", dir.file("weich.tsl").c_str()), 0);
+    ASSERT_EQ(::symlink("../weich.tsl", dir.file("ordner/weich.xlsx").c_str()), 0);
+    const std::string listing = dir.listing();
+    const std::string cases[] = {
+        "--export txt sammlung.tsl hart.tsl",
+        "--export xls --spiele sammlung.tsl hart.xls",
+        "--export html hart.tsl sammlung.tsl",
+        "--export csv sammlung.tsl weich.tsl",
+        "--export pdf weich.tsl sammlung.tsl",
+        "--export xlsx sammlung.tsl ordner/weich.xlsx",
+        "--export dif sammlung.tsl ordner/../sammlung.tsl",
+        "--export txt sammlung.tsl '" + dir.path() + "/ordner/../hart.tsl'",
+    };
+    for (const std::string& arguments : cases) {
         SCOPED_TRACE(arguments);
         const ProgramRun run = RunTessarin(dir.path(), arguments);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_EQ(run.err, std::string(message) +
-                               "\nAufruf: tessarin --export FORMAT [--filme|--spiele] SAMMLUNG.tsl ZIEL\n"
-                               "Mehr mit: tessarin --help\n");
-        EXPECT_EQ(dir.listing(), "sammlung.tsl\n");
+        EXPECT_EQ(run.err.rfind("tessarin: ZIEL ist die Sammlung selbst; sie würde überschrieben.\n", 0), 0u) << run.err;
+        EXPECT_EQ(ReadBytes(dir.file("sammlung.tsl")), collection);
+        EXPECT_EQ(dir.listing(), listing);
     }
-    EXPECT_EQ(ReadBytes(dir.file("sammlung.tsl")), collection);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("sammlung.tsl").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 3u);
+}
+
+// A file name is bytes, not necessarily UTF-8: the program opens and writes exactly the
+// names given (here Latin-1 "ä"); a message shows the name as well as it can.
+TEST(CommandLine, FileNamesAreTheBytesGiven) {
+    TempDir dir;
+    const TDatBas store = WriteSample(dir.file("lat\xE4.tsl"));
+    CollectionLines lines;
+    TDatBas read;
+    ReadCollectionFile(dir.file("lat\xE4.tsl"), read, lines);
+    const ProgramRun run = RunTessarin(dir.path(), "--export txt 'lat\xE4.tsl' 'ziel\xE4.txt'");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(dir.listing(), "lat\xE4.tsl\nziel\xE4.txt\n");
+    EXPECT_EQ(ReadBytes(dir.file("ziel\xE4.txt")), std::string(TextReportLines(store, lines).text()));
+
+    const ProgramRun missing = RunTessarin(dir.path(), "--export txt 'fehlt\xE4.tsl' ziel.txt");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "tessarin: Die Datei \"fehlt\xEF\xBF\xBD.tsl\" kann nicht geöffnet werden: Datei oder Ordner "
+                           "nicht gefunden.\n");
 }
 
 TEST(CommandLine, FileErrorsEndWithCodeOneAndLeaveTheTargetAlone) {
@@ -163,12 +239,109 @@ TEST(CommandLine, FileErrorsEndWithCodeOneAndLeaveTheTargetAlone) {
     }
 }
 
-TEST(CommandLine, AFileAloneStillOpensTheWindow) {
+// A call that starts with a file opens the window with it; what follows the file is
+// not looked at, options included.
+TEST(CommandLine, AFileFirstOpensTheWindow) {
     TempDir dir;
     WriteSample(dir.file("sammlung.tsl"));
-    // The window runs until it is closed: still running after three seconds.
-    const ProgramRun run = RunTessarin(dir.path(), "sammlung.tsl", "QT_QPA_PLATFORM=offscreen timeout 3");
-    EXPECT_EQ(run.exitCode, 124) << run.err;
+    for (const char* arguments : {"sammlung.tsl", "sammlung.tsl -v", "sammlung.tsl --export txt sammlung.tsl ziel.txt",
+                                  "sammlung.tsl --bogus"}) {
+        SCOPED_TRACE(arguments);
+        // The window runs until it is closed: still running after three seconds.
+        const ProgramRun run = RunTessarin(dir.path(), arguments, "QT_QPA_PLATFORM=offscreen timeout 3");
+        EXPECT_EQ(run.exitCode, 124) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(dir.listing(), "sammlung.tsl\n");
+    }
+}
+
+// A collection whose every field and line holds the given text between words.
+void WriteEveryFieldHolding(const std::string& path, const std::string& between) {
+    const auto text = [&](const std::string& a, const std::string& b) { return a + between + b; };
+    TDatBas store;
+    store.FilmAdd(TFilm{text("Alien", "2"), text("2", ""), text("", "DVD"), text("Hor", "ror"), text("Director's", "Cut")});
+    store.FilmAdd(TFilm{"Heat", "1", "VCD", "Drama", ""});
+    store.SpielAdd(TSpiel{text("Myst", "III"), text("3", ""), text("Adven", "ture"), text("Say", "Hi")});
+    CollectionLines lines;
+    lines.verleih = {text("Tom", "Alien")};
+    lines.filmWunsch = {text("Heat", "2")};
+    lines.spielWunsch = {text("", "Doom")};
+    WriteCollectionFile(path, store, lines);
+}
+
+// A collection from another program may hold line breaks in its fields: the workbooks
+// and the catalogue show each as one blank, like every other export.
+TEST(CommandLine, WorkbooksAndCatalogueShowALineBreakAsABlank) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("blank").c_str(), 0777), 0);
+    WriteEveryFieldHolding(dir.file("blank/sammlung.tsl"), " ");
+    const std::string compare = "/usr/bin/python3 '" TESSARIN_TEST_SOURCE_DIR "/main/same_workbook.py' ";
+    const std::pair<const char*, const char*> lineBreaks[] = {{"\r", "CR"}, {"\n", "LF"}, {"\r\n", "CR LF"}};
+    for (const auto& [lineBreak, breakName] : lineBreaks) {
+        TempDir broken;
+        WriteEveryFieldHolding(broken.file("sammlung.tsl"), lineBreak);
+        for (const char* format : {"xls", "xls --spiele", "xlsx", "xlsx --spiele", "pdf"}) {
+            SCOPED_TRACE(std::string(format) + ", " + breakName);
+            const std::string name = std::string("ziel.") + std::string(format).substr(0, std::string(format).find(' '));
+            const std::string arguments = std::string("--export ") + format + " sammlung.tsl " + name;
+            ASSERT_EQ(RunTessarin(broken.path(), arguments).exitCode, 0);
+            ASSERT_EQ(RunTessarin(dir.file("blank"), arguments).exitCode, 0);
+            const std::string written = broken.file(name);
+            const std::string expected = dir.file("blank/" + name);
+            if (name.ends_with(".xls")) {
+                EXPECT_TRUE(ReadBytes(written) == ReadBytes(expected)) << "not the bytes of the workbook with blanks";
+            } else if (name.ends_with(".xlsx")) {
+                EXPECT_EQ(std::system((compare + "'" + written + "' '" + expected + "'").c_str()), 0);
+            } else {
+                const auto text = PdfToText(QString::fromStdString(written));
+                if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is missing: the PDF was written but not read back";
+                EXPECT_EQ(text->toStdString(), PdfToText(QString::fromStdString(expected)).value_or(QString()).toStdString());
+            }
+        }
+    }
+}
+
+// Names of the temporary files in a folder, which no finished export may leave.
+std::vector<std::string> Temporaries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".tessarin-") != std::string::npos) names.push_back(name);
+    }
+    return names;
+}
+
+// An .xlsx export killed half way (here by the file size limit, while the workbook's
+// rows are written) leaves its files beside the target. The next export of that target
+// removes them, and a finished export leaves none, neither there nor in TMPDIR.
+TEST(CommandLine, AKilledWorkbookExportLeavesNothingForGood) {
+    TempDir dir;
+    TempDir temporaryFolder;
+    TDatBas store;
+    for (int i = 0; i < 2000; ++i) store.FilmAdd(TFilm{"Film " + std::to_string(i), "1", "DVD", "Drama", std::string(200, 'k')});
+    WriteCollectionFile(dir.file("sammlung.tsl"), store, CollectionLines());
+    const std::string environment = "TMPDIR='" + temporaryFolder.path() + "'";
+    const ProgramRun killed =
+        RunTessarin(dir.path(), "--export xlsx sammlung.tsl ziel.xlsx", (environment + " prlimit --fsize=65536 --core=0").c_str());
+    ASSERT_NE(killed.exitCode, 0) << killed.err;
+    const std::vector<std::string> left = Temporaries(dir.path());
+    ASSERT_EQ(left.size(), 2u) << "the target's temporary file and the workbook's scratch file\n" << dir.listing();
+    for (const std::string& name : left) {
+        const int fd = ::open(dir.file(name).c_str(), O_RDONLY);
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "still locked: " << name;
+        ::close(fd);
+        const timespec hourAgo{::time(nullptr) - 3600, 0};
+        const timespec times[2] = {hourAgo, hourAgo};
+        ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(name).c_str(), times, 0), 0);
+    }
+
+    const ProgramRun run = RunTessarin(dir.path(), "--export xlsx sammlung.tsl ziel.xlsx", environment.c_str());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(dir.listing(), "sammlung.tsl\nziel.xlsx\n");
+    // Qt may keep a runtime folder there; a scratch file would be a plain file.
+    for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder.path())) {
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+    }
 }
 
 // The menu commands and the command line write the same bytes for the same collection.
