@@ -1,7 +1,7 @@
 #include "dialogs/info.h"
 
 #include "export/credits.h"
-#include "main/look.h"
+#include "widgets/look.h"
 #include "ui_info.h"
 
 namespace {

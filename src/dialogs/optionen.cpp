@@ -3,12 +3,19 @@
 #include <QFileInfo>
 #include <QSignalBlocker>
 
-#include "main/hauptformular.h"
-#include "main/look.h"
+#include "data/settings_file.h"
+#include "widgets/look.h"
 #include "ui_optionen.h"
 
-TFOptionen::TFOptionen(Platform& platform, TFHaupt& main, QWidget* parent)
-    : QDialog(parent), platform_(platform), main_(main), ui(std::make_unique<Ui::TFOptionen>()) {
+TFOptionen::TFOptionen(Platform& platform, IniFile& settings, FileDialog& openDialog, FileDialog& saveDialog,
+                       const QWidget& mainWindow, QWidget* parent)
+    : QDialog(parent),
+      platform_(platform),
+      settings_(settings),
+      openDialog_(openDialog),
+      saveDialog_(saveDialog),
+      mainWindow_(mainWindow),
+      ui(std::make_unique<Ui::TFOptionen>()) {
     ui->setupUi(this);
     PrepareFixedWindow(*this, 345, 316, false);
     connect(ui->SpeedButton2, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFOptionen::SpeedButton2Click));
@@ -22,24 +29,24 @@ TFOptionen::~TFOptionen() = default;
 
 void TFOptionen::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    move(main_.geometry().center() - rect().center());
+    move(mainWindow_.geometry().center() - rect().center());
 }
 
 void TFOptionen::chooseFolder(FileDialog& dialog, const char* key) {
     const auto path = platform_.execFileDialog(dialog);
     if (!path) return;
-    main_.IniDatei().WriteString("Optionen", key, (QFileInfo(*path).path() + QLatin1Char('/')).toStdString());
+    settings_.WriteString("Optionen", key, (QFileInfo(*path).path() + QLatin1Char('/')).toStdString());
 }
 
-void TFOptionen::SpeedButton2Click() { chooseFolder(main_.OpenDialog(), "openfilepath"); }
-void TFOptionen::SpeedButton3Click() { chooseFolder(main_.SaveDialog(), "savefilepath"); }
+void TFOptionen::SpeedButton2Click() { chooseFolder(openDialog_, "openfilepath"); }
+void TFOptionen::SpeedButton3Click() { chooseFolder(saveDialog_, "savefilepath"); }
 
 void TFOptionen::CBmerkenClick() {
-    main_.IniDatei().WriteBool("Optionen", "filepathmerken", ui->CBmerken->isChecked());
+    settings_.WriteBool("Optionen", "filepathmerken", ui->CBmerken->isChecked());
 }
 
 void TFOptionen::CBloadClick() {
-    main_.IniDatei().WriteBool("Datei", "letztedateiladen", ui->CBload->isChecked());
+    settings_.WriteBool("Datei", "letztedateiladen", ui->CBload->isChecked());
 }
 
 void TFOptionen::SpeedButton4Click() { close(); }

@@ -6,15 +6,18 @@
 #include "platform/platform.h"
 
 namespace Ui { class TFOptionen; }
+class IniFile;
 class QAbstractButton;
-class TFHaupt;
 
 // The options window: the remembered folders of the collection dialogs and the two
 // start-up switches. Every change goes to the settings file at once.
 class TFOptionen : public QDialog {
     Q_OBJECT
 public:
-    TFOptionen(Platform& platform, TFHaupt& main, QWidget* parent = nullptr);
+    // Writes to settings; lets the person choose folders through the collection's open
+    // and save dialogs; opens centred on mainWindow.
+    TFOptionen(Platform& platform, IniFile& settings, FileDialog& openDialog, FileDialog& saveDialog,
+               const QWidget& mainWindow, QWidget* parent = nullptr);
     ~TFOptionen() override;
 
     void SpeedButton2Click();
@@ -39,6 +42,9 @@ private:
     void setSwitch(QAbstractButton& box, bool checked, void (TFOptionen::*onChange)());
 
     Platform& platform_;
-    TFHaupt& main_;
+    IniFile& settings_;
+    FileDialog& openDialog_;
+    FileDialog& saveDialog_;
+    const QWidget& mainWindow_;
     std::unique_ptr<Ui::TFOptionen> ui;
 };

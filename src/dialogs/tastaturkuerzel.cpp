@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QStringList>
 
-#include "dialogs/aux_texts.h"
-#include "main/look.h"
+#include "export/aux_texts.h"
+#include "widgets/look.h"
 #include "ui_tastaturkuerzel.h"
 
 namespace {

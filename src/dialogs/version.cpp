@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "dialogs/aux_texts.h"
-#include "main/look.h"
+#include "export/aux_texts.h"
+#include "widgets/look.h"
 #include "ui_version.h"
 
 TFVersion::TFVersion(QWidget* anchor, QWidget* parent)

@@ -1,6 +1,5 @@
 #include "main/app_windows.h"
 
-
 #include "dialogs/info.h"
 #include "dialogs/optionen.h"
 #include "dialogs/tastaturkuerzel.h"
@@ -13,7 +12,8 @@
 TessarinWindows::TessarinWindows(Platform& platform, const QString& settingsPath, const QByteArrayList& arguments) {
     haupt_ = std::make_unique<TFHaupt>(platform, windows_, settingsPath, arguments);
     windows_.FHaupt = haupt_.get();
-    optionen_ = std::make_unique<TFOptionen>(platform, *haupt_);
+    optionen_ = std::make_unique<TFOptionen>(platform, haupt_->IniDatei(), haupt_->OpenDialog(), haupt_->SaveDialog(),
+                                             *haupt_);
     windows_.FOptionen = optionen_.get();
     info_ = std::make_unique<TFFInfo>(platform, haupt_.get());
     windows_.FFInfo = info_.get();
@@ -21,7 +21,7 @@ TessarinWindows::TessarinWindows(Platform& platform, const QString& settingsPath
     windows_.FVersion = version_.get();
     uebersicht_ = std::make_unique<TFUebersicht>(platform, haupt_.get());
     windows_.FUebersicht = uebersicht_.get();
-    suche_ = std::make_unique<TFSuche>(platform, *haupt_);
+    suche_ = std::make_unique<TFSuche>(platform, haupt_->DatBas(), *haupt_);
     windows_.FSuche = suche_.get();
     tastaturkuerzel_ = std::make_unique<TFTastaturkuerzel>();
     windows_.FTastaturkuerzel = tastaturkuerzel_.get();

@@ -6,8 +6,8 @@
 #include <QMenu>
 
 #include "main/app_windows.h"
-#include "main/list_box.h"
-#include "main/look.h"
+#include "widgets/list_box.h"
+#include "widgets/look.h"
 #include "data/statistics.h"
 #include "ui_hauptformular.h"
 

@@ -5,7 +5,7 @@
 #include "export/csv.h"
 #include "export/exports.h"
 #include "main/hauptformular.h"
-#include "main/list_box.h"
+#include "widgets/list_box.h"
 #include "views/catalogue_print.h"
 #include "ui_hauptformular.h"
 

@@ -12,7 +12,7 @@
 #include "dialogs/optionen.h"
 #include "main/app_windows.h"
 #include "main/hauptformular.h"
-#include "main/list_box.h"
+#include "widgets/list_box.h"
 #include "ui_hauptformular.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "main/hauptformular.h"
-#include "main/list_box.h"
+#include "widgets/list_box.h"
 #include "ui_hauptformular.h"
 
 namespace {

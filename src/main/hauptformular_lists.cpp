@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "main/hauptformular.h"
-#include "main/list_box.h"
-#include "main/widget_text.h"
+#include "widgets/list_box.h"
+#include "widgets/widget_text.h"
 #include "ui_hauptformular.h"
 
 namespace {

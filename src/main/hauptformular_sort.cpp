@@ -3,7 +3,7 @@
 #include <QMenu>
 
 #include "main/hauptformular.h"
-#include "main/list_box.h"
+#include "widgets/list_box.h"
 #include "sort/sort_tree.h"
 #include "ui_hauptformular.h"
 

@@ -1,6 +1,6 @@
 // Opening the auxiliary windows: search, table overview, info, version history,
 // shortcuts; and the film lookup on the web.
-#include "dialogs/aux_texts.h"
+#include "export/aux_texts.h"
 #include "dialogs/info.h"
 #include "dialogs/tastaturkuerzel.h"
 #include "dialogs/version.h"

@@ -20,7 +20,7 @@
 
 #include "data/file_identity.h"
 #include "export/exports.h"
-#include "main/widget_text.h"
+#include "widgets/widget_text.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QPalette>
 #include <algorithm>
 
-#include "main/widget_text.h"
-#include "main/look.h"
+#include "widgets/widget_text.h"
+#include "widgets/look.h"
 #include "ui_detailansicht.h"
 
 TFDetailansicht::TFDetailansicht(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFDetailansicht>()) {

@@ -1,11 +1,10 @@
 #include "views/suche.h"
 
 #include "data/datbas.h"
-#include "main/hauptformular.h"
-#include "main/look.h"
-#include "main/widget_text.h"
+#include "widgets/look.h"
+#include "widgets/widget_text.h"
 #include "ui_suche.h"
-#include "views/search_match.h"
+#include "data/search_match.h"
 
 namespace {
 
@@ -16,8 +15,8 @@ QString NoRecordsText(const QString& kindPlural) {
 
 }  // namespace
 
-TFSuche::TFSuche(Platform& platform, TFHaupt& main, QWidget* parent)
-    : QDialog(parent), platform_(platform), main_(main), ui(std::make_unique<Ui::TFSuche>()) {
+TFSuche::TFSuche(Platform& platform, const TDatBas& store, const QWidget& mainWindow, QWidget* parent)
+    : QDialog(parent), platform_(platform), store_(store), mainWindow_(mainWindow), ui(std::make_unique<Ui::TFSuche>()) {
     ui->setupUi(this);
     PrepareFixedWindow(*this, 907, 673, true);
     QPalette searchText = ui->ESuchtext->palette();
@@ -40,7 +39,7 @@ void TFSuche::FormShow() {
     grid.setSize(2, grid.gridColumns());
     grid.clearCells();
     ui->GroupBox4->setTitle(QStringLiteral(" Ergebnis : "));
-    move(main_.pos());
+    move(mainWindow_.pos());
 }
 
 void TFSuche::SpeedButton1Click() { close(); }
@@ -75,7 +74,7 @@ void TFSuche::SBSuchestartenClick() {
 
 template <typename Record>
 void TFSuche::search(const std::string& text, const QString& kind, const std::vector<int>& widths) {
-    const auto& records = main_.DatBas().records<Record>().all();
+    const auto& records = store_.records<Record>().all();
     if (records.empty()) {
         const QString plural = kind == QStringLiteral("Film") ? QStringLiteral("Filme") : QStringLiteral("Spiele");
         platform_.messageBox(NoRecordsText(plural), QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::None);

@@ -6,14 +6,15 @@
 #include "platform/platform.h"
 
 namespace Ui { class TFSuche; }
-class TFHaupt;
+class TDatBas;
 
 // The search window: finds the films or games whose name, CD format, genre or comment
 // contains a text, and lists them in store order. It keeps its choices between uses.
 class TFSuche : public QDialog {
     Q_OBJECT
 public:
-    TFSuche(Platform& platform, TFHaupt& main, QWidget* parent = nullptr);
+    // Searches store; opens where mainWindow stands.
+    TFSuche(Platform& platform, const TDatBas& store, const QWidget& mainWindow, QWidget* parent = nullptr);
     ~TFSuche() override;
 
     void FormShow();
@@ -31,6 +32,7 @@ private:
     int chosenField(bool films) const;
 
     Platform& platform_;
-    TFHaupt& main_;
+    const TDatBas& store_;
+    const QWidget& mainWindow_;
     std::unique_ptr<Ui::TFSuche> ui;
 };

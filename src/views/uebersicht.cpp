@@ -1,6 +1,6 @@
 #include "views/uebersicht.h"
 
-#include "main/look.h"
+#include "widgets/look.h"
 #include "ui_uebersicht.h"
 #include "views/detailansicht.h"
 #include "views/string_grid.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "dialogs/aux_texts.h"
+#include "export/aux_texts.h"
 #include "dialogs/info.h"
 #include "export/credits.h"
 #include "platform/qt_platform.h"

@@ -9,7 +9,7 @@
 #include "data/cp1252.h"
 #include "main/app_windows.h"
 #include "main/hauptformular.h"
-#include "main/list_box.h"
+#include "widgets/list_box.h"
 #include "support/scripted_platform.h"
 #include "support/test_files.h"
 #include "ui_hauptformular.h"

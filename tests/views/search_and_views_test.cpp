@@ -11,7 +11,7 @@
 #include "ui_suche.h"
 #include "ui_uebersicht.h"
 #include "views/detailansicht.h"
-#include "views/search_match.h"
+#include "data/search_match.h"
 #include "views/string_grid.h"
 #include "views/suche.h"
 #include "views/uebersicht.h"

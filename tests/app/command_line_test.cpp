@@ -251,7 +251,9 @@ TEST(CommandLine, AFileFirstOpensTheWindow) {
         const ProgramRun run = RunTessarin(dir.path(), arguments, "QT_QPA_PLATFORM=offscreen timeout 3");
         EXPECT_EQ(run.exitCode, 124) << run.err;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(dir.listing(), "sammlung.tsl\n");
+        // Nothing written but the lock of the open collection, which the stopped
+        // window could not remove (the next window takes it over).
+        EXPECT_EQ(dir.listing(), ".sammlung.tsl.tessarin-lock\nsammlung.tsl\n");
     }
 }
 

@@ -1,4 +1,4 @@
-#include "main/look.h"
+#include "widgets/look.h"
 
 #include <QApplication>
 #include <QComboBox>

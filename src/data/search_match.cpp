@@ -1,4 +1,4 @@
-#include "views/search_match.h"
+#include "data/search_match.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 
 #include "data/settings_file.h"
 #include "main/app_windows.h"
-#include "main/command_line.h"
+#include "app/command_line.h"
 #include "main/hauptformular.h"
-#include "main/look.h"
+#include "widgets/look.h"
 #include "platform/qt_platform.h"
 
 int main(int argc, char* argv[]) {

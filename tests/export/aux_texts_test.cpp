@@ -1,4 +1,4 @@
-#include "dialogs/aux_texts.h"
+#include "export/aux_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "main/list_box.h"
+#include "widgets/list_box.h"
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "main/command_line.h"
+#include "app/command_line.h"
 
 #include <QDate>
 #include <QFileInfo>
