@@ -49,9 +49,8 @@ private:
 };
 
 // While a dialog is open: the window that was active before it, and its focused
-// control, get the keyboard back when the dialog closes. Under a window manager a
-// dialog closed while its own popup was showing (the file name completion) could
-// otherwise leave no window of the program active.
+// control, get the keyboard back when the dialog closes, whichever window the window
+// manager would pick by itself.
 class GiveKeyboardBack {
 public:
     GiveKeyboardBack() : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget()) {}

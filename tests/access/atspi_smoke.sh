@@ -6,7 +6,6 @@ program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 
 skip() { echo "SKIPPED: $1 (bash scripts/setup.sh --tests installs it)"; exit 77; }
-command -v Xvfb > /dev/null || skip "Xvfb (Debian package xvfb) is not installed"
 command -v dbus-run-session > /dev/null || skip "dbus-run-session (Debian package dbus) is not installed"
 [ -x /usr/libexec/at-spi-bus-launcher ] || skip "the AT-SPI bus (Debian package at-spi2-core) is not installed"
 # The Debian package is for the system's Python, whatever python3 comes first in PATH.
@@ -15,25 +14,12 @@ python=/usr/bin/python3
 "$python" -c 'import pyatspi' 2> /dev/null || skip "pyatspi (Debian package python3-pyatspi) is not installed"
 
 work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  wait 2> /dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own: Xvfb picks a free number and writes it to the file.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+source "$here/x_session.sh"
+trap 'end_session; rm -rf "$work"' EXIT
+start_display
 # Only a window manager makes the window active, so that its focus can be read.
 if command -v openbox > /dev/null; then
-  openbox --sm-disable > "$work/openbox.log" 2>&1 &
-  pids+=($!)
-  export TESSARIN_WINDOW_MANAGER=openbox
+  start_window_manager
 else
   echo "note: openbox is not installed; the focus at start is not checked"
 fi
