@@ -10,7 +10,8 @@ packages=(
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(gnumeric python3-xlrd python3-openpyxl libreoffice-calc-nogui chromium poppler-utils
-             desktop-file-utils appstream libxml2-utils shared-mime-info clang libclang-rt-14-dev lintian man-db)
+             desktop-file-utils appstream libxml2-utils shared-mime-info clang libclang-rt-14-dev lintian man-db
+             at-spi2-core python3-pyatspi dbus xvfb openbox xdotool)
 fi
 
 missing=()

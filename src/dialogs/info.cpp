@@ -30,6 +30,14 @@ TFFInfo::TFFInfo(Platform& platform, QWidget* anchor, QWidget* parent)
     ui->SpeedButton3->setToolTip(mailHint + Text(c.makerName));
     ui->SpeedButton5->setToolTip(QStringLiteral("Homepage von ") + Text(c.makerName));
     ui->SpeedButton6->setToolTip(QStringLiteral("Homepage von ") + Text(c.makerName));
+    // The picture buttons are named for what they do; their hint stays the description.
+    const QString mailTo = QStringLiteral("E-Mail an ");
+    ui->SpeedButton1->setAccessibleName(mailTo + Text(c.ideaName));
+    ui->SpeedButton2->setAccessibleName(mailTo + Text(c.makerName));
+    ui->SpeedButton3->setAccessibleName(mailTo + Text(c.makerName));
+    ui->SpeedButton5->setAccessibleName(ui->SpeedButton5->toolTip());
+    ui->SpeedButton6->setAccessibleName(ui->SpeedButton6->toolTip());
+    LetButtonsTakeTabFocus(*this);
 
     const std::pair<QAbstractButton*, void (TFFInfo::*)()> handlers[] = {
         {ui->SpeedButton1, &TFFInfo::SpeedButton1Click}, {ui->SpeedButton2, &TFFInfo::SpeedButton2Click},

@@ -18,6 +18,10 @@ TFOptionen::TFOptionen(Platform& platform, IniFile& settings, FileDialog& openDi
       ui(std::make_unique<Ui::TFOptionen>()) {
     ui->setupUi(this);
     PrepareFixedWindow(*this, 345, 316, false);
+    LetButtonsTakeTabFocus(*this);
+    // The folder buttons show only a picture.
+    ui->SpeedButton2->setAccessibleName(QStringLiteral("Standard-Verzeichnis für Datei laden wählen"));
+    ui->SpeedButton3->setAccessibleName(QStringLiteral("Standard-Verzeichnis für Datei speichern wählen"));
     connect(ui->SpeedButton2, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFOptionen::SpeedButton2Click));
     connect(ui->SpeedButton3, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFOptionen::SpeedButton3Click));
     connect(ui->SpeedButton4, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFOptionen::SpeedButton4Click));

@@ -43,6 +43,8 @@ TFTastaturkuerzel::TFTastaturkuerzel(QWidget* parent) : QDialog(parent), ui(std:
     PrepareFixedWindow(*this, 337, 421, false);
     Fill(ui->Memo1, ShortcutActionLines());
     Fill(ui->Memo2, ShortcutKeyLines());
+    ui->Memo1->setAccessibleName(QStringLiteral("Befehle"));
+    ui->Memo2->setAccessibleName(QStringLiteral("Tastenkürzel"));
     connect(ui->SpeedButton1, &QAbstractButton::clicked, this, &TFTastaturkuerzel::SpeedButton1Click);
 }
 

@@ -37,6 +37,7 @@ TFHaupt::TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, 
     styleStatistics();
     buildPopupMenus();
     setupHints();
+    setupAccess();
     connectCommands();
     setupUndo();
     FormCreate();
@@ -162,6 +163,7 @@ void TFHaupt::SBStatistikClick() {
     ui->LSFW->setText(number(ui->LBFilmeW->count()));
     ui->LSSW->setText(number(ui->LBSpieleW->count()));
     ui->LSV->setText(number(ui->LBVerleih->count()));
+    nameStatistics();
 }
 
 void TFHaupt::connectCommands() {

@@ -155,6 +155,8 @@ private:
     void connectCommands();
     void styleStatistics();
     void setupHints();
+    void setupAccess();
+    void nameStatistics();
     void setHint(const QString& text);
     int outerWidth() const;
     int outerHeight() const;

@@ -15,37 +15,50 @@ void TFHaupt::setupHints() {
 
     const QString newEntry = QStringLiteral("fügt einen neuen Eintrag hinzu");
     const QString deleteEntry = QStringLiteral("löscht den markierten Eintrag");
-    const std::pair<QWidget*, QString> hints[] = {
-        {ui->SBFilmadd, QStringLiteral("Fügt einen Film hinzu")},
-        {ui->SBFilmchange, QStringLiteral("übernimmt aktuelle Änderungen an einem bereits eingetragenen Film")},
-        {ui->SBFilmdel, QStringLiteral("löscht den markierten Film")},
-        {ui->SBFilmup, QStringLiteral("verschiebt den markierten Film in der Liste nach oben")},
-        {ui->SBFilmdown, QStringLiteral("verschiebt den markierten Film in der Liste nach unten")},
-        {ui->SBFilmVerleih, QStringLiteral("markierten Film zur Ausleih-Liste hinzufügen")},
-        {ui->SBSpieladd, QStringLiteral("Fügt ein Spiel hinzu")},
-        {ui->SBSpielchange, QStringLiteral("übernimmt aktuelle Änderungen an einem bereits eingetragenen Spiel")},
-        {ui->SBSpieldel, QStringLiteral("löscht das markierte Spiel")},
-        {ui->SBSpielup, QStringLiteral("verschiebt das markierte Spiel in der Liste nach oben")},
-        {ui->SBSpieldown, QStringLiteral("verschiebt das markierte Spiel in der Liste nach unten")},
-        {ui->SBSpielVerleih, QStringLiteral("markiertes Spiel zur Ausleih-Liste hinzufügen")},
-        {ui->SBFilmWadd, newEntry},
-        {ui->SBSpielWadd, newEntry},
-        {ui->SBVerleihadd, newEntry},
-        {ui->SBFilmWdel, deleteEntry},
-        {ui->SBSpielWdel, deleteEntry},
-        {ui->SBVerleihdel, deleteEntry},
-        {ui->SpeedButton1, QStringLiteral("Kopiert die Statistik in die Zwischenablage")},
-        {ui->SBFileNew, QStringLiteral("legt eine neue Datei an")},
-        {ui->SBFileLoad, QStringLiteral("lädt eine Datei")},
-        {ui->SBFileSave, QStringLiteral("speichert die aktuellen Daten")},
-        {ui->SBOptionen, QStringLiteral("öffnet die Optionen")},
-        {ui->SBInfo, QStringLiteral("zeigt Informationen über das Programm an")},
-        {ui->SpeedButtonkino, QStringLiteral("Sie brauchen Infos über einen Film? Folgen Sie diesem Link auf: ") +
-                                  QString::fromStdString(TessarinCredits().filmSiteAddress)},
-        {ui->ToolButtonFilmeSpieleWausblenden, QStringLiteral("zeigt bzw. verbirgt Wunschlisten für Filme & Spiele")},
-        {ui->ToolButtonVerleihListe, QStringLiteral("zeigt bzw. verbirgt Verleih-Liste + Statistik")},
+    // Button, its name for screen readers where it shows only a picture, its hint. The
+    // hint is also the button's accessible description, so the texts live only here.
+    struct Hint {
+        QWidget* button;
+        const char* name;
+        QString text;
     };
-    for (const auto& [widget, text] : hints) {
+    const Hint hints[] = {
+        {ui->SBFilmadd, nullptr, QStringLiteral("Fügt einen Film hinzu")},
+        {ui->SBFilmchange, nullptr, QStringLiteral("übernimmt aktuelle Änderungen an einem bereits eingetragenen Film")},
+        {ui->SBFilmdel, nullptr, QStringLiteral("löscht den markierten Film")},
+        {ui->SBFilmup, "Film nach oben", QStringLiteral("verschiebt den markierten Film in der Liste nach oben")},
+        {ui->SBFilmdown, "Film nach unten", QStringLiteral("verschiebt den markierten Film in der Liste nach unten")},
+        {ui->SBFilmVerleih, "Film verleihen", QStringLiteral("markierten Film zur Ausleih-Liste hinzufügen")},
+        {ui->SBSpieladd, nullptr, QStringLiteral("Fügt ein Spiel hinzu")},
+        {ui->SBSpielchange, nullptr, QStringLiteral("übernimmt aktuelle Änderungen an einem bereits eingetragenen Spiel")},
+        {ui->SBSpieldel, nullptr, QStringLiteral("löscht das markierte Spiel")},
+        {ui->SBSpielup, "Spiel nach oben", QStringLiteral("verschiebt das markierte Spiel in der Liste nach oben")},
+        {ui->SBSpieldown, "Spiel nach unten", QStringLiteral("verschiebt das markierte Spiel in der Liste nach unten")},
+        {ui->SBSpielVerleih, "Spiel verleihen", QStringLiteral("markiertes Spiel zur Ausleih-Liste hinzufügen")},
+        {ui->SBFilmWadd, nullptr, newEntry},
+        {ui->SBSpielWadd, nullptr, newEntry},
+        {ui->SBVerleihadd, nullptr, newEntry},
+        {ui->SBFilmWdel, nullptr, deleteEntry},
+        {ui->SBSpielWdel, nullptr, deleteEntry},
+        {ui->SBVerleihdel, nullptr, deleteEntry},
+        {ui->SpeedButton1, "Statistik in die Zwischenablage kopieren",
+         QStringLiteral("Kopiert die Statistik in die Zwischenablage")},
+        {ui->SBFileNew, "Neue Liste", QStringLiteral("legt eine neue Datei an")},
+        {ui->SBFileLoad, "Liste öffnen", QStringLiteral("lädt eine Datei")},
+        {ui->SBFileSave, "Liste speichern", QStringLiteral("speichert die aktuellen Daten")},
+        {ui->SBOptionen, "Optionen", QStringLiteral("öffnet die Optionen")},
+        {ui->SBInfo, "Programminfo", QStringLiteral("zeigt Informationen über das Programm an")},
+        {ui->SpeedButtonkino, "Film im Internet suchen",
+         QStringLiteral("Sie brauchen Infos über einen Film? Folgen Sie diesem Link auf: ") +
+             QString::fromStdString(TessarinCredits().filmSiteAddress)},
+        {ui->ToolButtonFilmeSpieleWausblenden, "Wunschlisten zeigen oder verbergen",
+         QStringLiteral("zeigt bzw. verbirgt Wunschlisten für Filme & Spiele")},
+        {ui->ToolButtonVerleihListe, "Verleih-Liste und Statistik zeigen oder verbergen",
+         QStringLiteral("zeigt bzw. verbirgt Verleih-Liste + Statistik")},
+    };
+    for (const auto& [widget, name, text] : hints) {
+        if (name != nullptr) widget->setAccessibleName(QString::fromUtf8(name));
+        widget->setAccessibleDescription(text);
         hints_.emplace(widget, text);
         widget->setMouseTracking(true);
         widget->installEventFilter(this);

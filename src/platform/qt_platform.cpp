@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <algorithm>
@@ -47,9 +48,30 @@ private:
     bool mustAnswer_;
 };
 
+// While a dialog is open: the window that was active before it, and its focused
+// control, get the keyboard back when the dialog closes, whichever window the window
+// manager would pick by itself.
+class GiveKeyboardBack {
+public:
+    GiveKeyboardBack() : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget()) {}
+    GiveKeyboardBack(const GiveKeyboardBack&) = delete;
+    GiveKeyboardBack& operator=(const GiveKeyboardBack&) = delete;
+    ~GiveKeyboardBack() {
+        if (window_.isNull() || !window_->isVisible()) return;
+        if (!focus_.isNull() && focus_->window() == window_ && focus_->isVisible()) focus_->setFocus();
+        window_->raise();
+        window_->activateWindow();
+    }
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;
+};
+
 }  // namespace
 
 MsgResult QtPlatform::messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) {
+    const GiveKeyboardBack giveBack;
     const bool question = buttons != MsgButtons::Ok;
     MessageBox box(parent_, question);
     box.setWindowTitle(caption);
@@ -75,6 +97,7 @@ MsgResult QtPlatform::messageBox(const QString& text, const QString& caption, Ms
 }
 
 std::optional<QString> QtPlatform::inputQuery(const QString& caption, const QString& prompt) {
+    const GiveKeyboardBack giveBack;
     QInputDialog dialog(parent_);
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
@@ -87,6 +110,7 @@ std::optional<QString> QtPlatform::inputQuery(const QString& caption, const QStr
 }
 
 std::optional<int> QtPlatform::choose(const QString& text, const QString& caption, const QStringList& choices) {
+    const GiveKeyboardBack giveBack;
     QMessageBox box(parent_);
     box.setWindowTitle(caption);
     box.setText(text);
@@ -102,6 +126,7 @@ std::optional<int> QtPlatform::choose(const QString& text, const QString& captio
 }
 
 std::optional<QString> QtPlatform::execFileDialog(FileDialog& settings) {
+    const GiveKeyboardBack giveBack;
     QFileDialog dialog(parent_, settings.title);
     const bool saving = settings.kind == FileDialog::Kind::Save;
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -127,6 +152,7 @@ std::optional<QString> QtPlatform::execFileDialog(FileDialog& settings) {
 }
 
 void QtPlatform::showModal(QDialog& window) {
+    const GiveKeyboardBack giveBack;
     window.exec();
 }
 

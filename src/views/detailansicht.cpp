@@ -40,6 +40,11 @@ TFDetailansicht::TFDetailansicht(QWidget* parent) : QDialog(parent), ui(std::mak
     hint.setColor(QPalette::WindowText, QColor(62, 106, 151));
     ui->Label6->setPalette(hint);
     ui->Label6->installEventFilter(this);
+    const std::pair<QLabel*, QWidget*> buddies[] = {
+        {ui->Label1, ui->EName}, {ui->Label2, ui->ECDanzahl}, {ui->Label3, ui->ECDFormat},
+        {ui->Label4, ui->EGenre}, {ui->Label5, ui->EKommentar},
+    };
+    for (const auto& [label, field] : buddies) label->setBuddy(field);
 }
 
 TFDetailansicht::~TFDetailansicht() = default;

@@ -136,7 +136,7 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
     printer_.setDocName(QStringLiteral("Tessarin Liste"));
 
     tools_ = new QToolBar(this);
-    addTool(QStringLiteral("&Drucken…"), QStringLiteral("PrintAction"), [this] { print(); });
+    addTool(QStringLiteral("&Drucken…"), QStringLiteral("PrintAction"), [this] { print(); }, QKeySequence::Print);
     addTool(QStringLiteral("&Seite einrichten…"), QStringLiteral("PageSetupAction"), [this] { setupPage(); });
     tools_->addSeparator();
     addTool(QStringLiteral("&Hochformat"), QStringLiteral("PortraitAction"),
@@ -144,17 +144,19 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
     addTool(QStringLiteral("&Querformat"), QStringLiteral("LandscapeAction"),
             [this] { setOrientation(QPageLayout::Landscape); });
     tools_->addSeparator();
-    tools_->addWidget(new QLabel(QStringLiteral(" Seite "), tools_));
+    auto* pageLabel = new QLabel(QStringLiteral(" Seite "), tools_);
+    tools_->addWidget(pageLabel);
     pageNumber_ = new QSpinBox(tools_);
     pageNumber_->setObjectName(QStringLiteral("PageNumber"));
+    pageLabel->setBuddy(pageNumber_);
     tools_->addWidget(pageNumber_);
     pageTotal_ = new QLabel(tools_);
     tools_->addWidget(pageTotal_);
     tools_->addSeparator();
     addTool(QStringLiteral("&Verkleinern"), QStringLiteral("ZoomOutAction"),
-            [this] { view_->setScale(view_->scale() / kZoomStep); });
+            [this] { view_->setScale(view_->scale() / kZoomStep); }, QKeySequence(Qt::CTRL | Qt::Key_Minus));
     addTool(QStringLiteral("V&ergrößern"), QStringLiteral("ZoomInAction"),
-            [this] { view_->setScale(view_->scale() * kZoomStep); });
+            [this] { view_->setScale(view_->scale() * kZoomStep); }, QKeySequence(Qt::CTRL | Qt::Key_Plus));
     addTool(QStringLiteral("&Ganze Breite"), QStringLiteral("FitWidthAction"), [this] { view_->fitWidth(); });
 
     view_ = new PageView(printer_, this);
@@ -163,6 +165,29 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
     layout->setSpacing(0);
     layout->addWidget(tools_);
     layout->addWidget(view_, 1);
+
+    // Every tool takes the focus with Tab; the pages turn with the keys of a document.
+    for (QAction* action : tools_->actions()) {
+        if (QWidget* button = tools_->widgetForAction(action); button != nullptr && !action->isSeparator()) {
+            if (button->focusPolicy() == Qt::NoFocus) button->setFocusPolicy(Qt::TabFocus);
+        }
+    }
+    const std::pair<QKeySequence, std::function<int()>> turns[] = {
+        {QKeySequence(Qt::Key_PageUp), [this] { return view_->currentPage() - 1; }},
+        {QKeySequence(Qt::Key_PageDown), [this] { return view_->currentPage() + 1; }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), [] { return 0; }},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), [this] { return pages_->pageCount() - 1; }},
+    };
+    for (const auto& [key, target] : turns) {
+        auto* turn = new QAction(this);
+        turn->setShortcut(key);
+        addAction(turn);
+        connect(turn, &QAction::triggered, this, [this, target = target] {
+            view_->showPage(std::clamp(target(), 0, std::max(0, pages_->pageCount() - 1)));
+        });
+    }
+    view_->setFocusPolicy(Qt::StrongFocus);
+    view_->setFocus();  // the pages have the keys as soon as the preview opens
 
     connect(pageNumber_, &QSpinBox::valueChanged, view_, [this](int number) {
         if (number - 1 != view_->currentPage()) view_->showPage(number - 1);
@@ -181,9 +206,11 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
 
 TFDruckvorschau::~TFDruckvorschau() = default;
 
-void TFDruckvorschau::addTool(const QString& text, const QString& name, const std::function<void()>& handler) {
+void TFDruckvorschau::addTool(const QString& text, const QString& name, const std::function<void()>& handler,
+                              const QKeySequence& key) {
     QAction* action = tools_->addAction(text);
     action->setObjectName(name);
+    action->setShortcut(key);
     connect(action, &QAction::triggered, this, [this, handler] { RunGuarded(platform_, handler); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QDialog>
+#include <QKeySequence>
 #include <QPageLayout>
 #include <QPrinter>
 #include <functional>
@@ -71,7 +72,8 @@ private:
     void print();
     void setupPage();
     void setOrientation(QPageLayout::Orientation orientation);
-    void addTool(const QString& text, const QString& name, const std::function<void()>& handler);
+    void addTool(const QString& text, const QString& name, const std::function<void()>& handler,
+                 const QKeySequence& key = {});
 
     CatalogueContent content_;
     Platform& platform_;

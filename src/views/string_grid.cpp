@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 
 #include "data/cp1252.h"
 
@@ -82,6 +83,11 @@ int TStringGrid::selectionTop() const {
     return top + 1;
 }
 
+int TStringGrid::currentRow() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
 void TStringGrid::selectHeaderCell() {
     selectionModel()->clearSelection();
     selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
@@ -91,4 +97,25 @@ void TStringGrid::selectHeaderCell() {
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
     emit cellDoubleClicked();
+}
+
+// Qt makes the first cell current when a view without a current cell gets the focus.
+// Here that would put an unseen row under Enter and make the first Down skip row 1;
+// so the current cell stays where it was until an arrow key picks the first row.
+void TStringGrid::focusInEvent(QFocusEvent* event) {
+    const bool hadCurrent = currentIndex().isValid();
+    QTableView::focusInEvent(event);
+    if (!hadCurrent && selectionModel()->selectedIndexes().isEmpty()) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentRow() > 0) {
+        emit rowEntered();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }

@@ -75,13 +75,19 @@ public:
     // The top row of the selection in grid rows (the header is row 0); 0 when no
     // record row is selected.
     int selectionTop() const;
+    // The grid row of the current cell (the one the arrow keys move); 0 when none.
+    int currentRow() const;
     void selectHeaderCell();
 
 signals:
     void cellDoubleClicked();
+    // Enter, with a current cell.
+    void rowEntered();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     GridModel model_;

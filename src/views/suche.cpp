@@ -23,6 +23,11 @@ TFSuche::TFSuche(Platform& platform, const TDatBas& store, const QWidget& mainWi
     searchText.setColor(QPalette::Text, QColor(48, 84, 143));
     ui->ESuchtext->setPalette(searchText);
     ui->SGTab->grid().setSize(2, 6);
+    ui->Label1->setBuddy(ui->ESuchtext);
+    // "go" says little to a screen reader; the button also takes the focus with Tab.
+    ui->SBSuchestarten->setAccessibleName(QStringLiteral("Suche starten"));
+    ui->SBSuchestarten->setFocusPolicy(Qt::TabFocus);
+    connect(ui->ESuchtext, &QLineEdit::returnPressed, this, Guarded(platform_, this, &TFSuche::SBSuchestartenClick));
     connect(ui->SBSuchestarten, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFSuche::SBSuchestartenClick));
     connect(ui->SpeedButton1, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFSuche::SpeedButton1Click));
 }

@@ -21,6 +21,7 @@ TFUebersicht::TFUebersicht(Platform& platform, QWidget* anchor, QWidget* parent)
     ui->setupUi(this);
     PrepareFixedWindow(*this, 907, 673, true);
     connect(ui->SGTab, &TStringGrid::cellDoubleClicked, this, Guarded(platform_, this, &TFUebersicht::SGTabDblClick));
+    connect(ui->SGTab, &TStringGrid::rowEntered, this, Guarded(platform_, this, &TFUebersicht::SGTabEnter));
     connect(ui->SpeedButton1, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFUebersicht::SpeedButton1Click));
 }
 
@@ -31,6 +32,7 @@ TStringGrid& TFUebersicht::grid() { return *ui->SGTab; }
 void TFUebersicht::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     move(anchor_->pos());
+    ui->SGTab->setFocus();  // the arrow keys move through the table at once
 }
 
 void TFUebersicht::FillFilmTable(const TDatBas& store) {
@@ -44,8 +46,15 @@ void TFUebersicht::FillSpielTable(const TDatBas& store) {
 }
 
 void TFUebersicht::SGTabDblClick() {
+    showDetail(ui->SGTab->selectionTop());
+}
+
+void TFUebersicht::SGTabEnter() {
+    showDetail(ui->SGTab->currentRow());
+}
+
+void TFUebersicht::showDetail(int row) {
     // The header row (0) and the empty area below the rows hold no record.
-    const int row = ui->SGTab->selectionTop();
     if (row <= 0 || !detail_) return;
     const GridModel& grid = ui->SGTab->grid();
     std::vector<std::string> cells;

@@ -24,6 +24,8 @@ public:
     void FillFilmTable(const TDatBas& store);
     void FillSpielTable(const TDatBas& store);
     void SGTabDblClick();
+    // Enter in the grid: the detail view of the current row.
+    void SGTabEnter();
     void SpeedButton1Click();
 
     TStringGrid& grid();
@@ -33,6 +35,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void showDetail(int row);
+
     Platform& platform_;
     QWidget* anchor_;  // the main window, whose corner the overview takes
     TFDetailansicht* detail_ = nullptr;

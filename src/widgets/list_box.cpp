@@ -108,5 +108,11 @@ void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TListBox::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (itemIndex() >= 0) emit lineDoubleClicked();
+        event->accept();
+        return;
+    }
     byUser([&] { QListView::keyPressEvent(event); });
 }

@@ -56,6 +56,7 @@ signals:
     // After every click on a line (also the selected one) and every key or drag that
     // moved the selection; the selection is already in place.
     void userSelected();
+    // A double click, or Enter on a selected line: the keyboard's double click.
     void lineDoubleClicked();
 
 protected:

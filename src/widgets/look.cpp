@@ -8,6 +8,8 @@
 #include <QStyleFactory>
 #include <QToolButton>
 
+#include "widgets/focus_frame.h"
+
 namespace {
 
 const QColor kWindow(62, 106, 151);
@@ -40,6 +42,7 @@ void ApplyApplicationLook() {
                       QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
     font.setPointSize(8);
     QApplication::setFont(font);
+    FocusFrame::install();
 }
 
 void ApplyWindowLook(QWidget& window) {
@@ -67,6 +70,10 @@ void ApplyWindowLook(QWidget& window) {
         combo->setPalette(palette);
         combo->setCurrentIndex(-1);
     }
+}
+
+void LetButtonsTakeTabFocus(QWidget& window) {
+    for (auto* button : window.findChildren<QToolButton*>()) button->setFocusPolicy(Qt::TabFocus);
 }
 
 void PrepareFixedWindow(QWidget& window, int width, int height, bool minimizeBox) {

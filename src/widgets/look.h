@@ -10,6 +10,10 @@ void ApplyApplicationLook();
 // black text in combo boxes, bold group box captions.
 void ApplyWindowLook(QWidget& window);
 
+// The window's flat buttons take the focus with Tab (and press with Space), but not
+// with a click, so a mouse user sees them as before.
+void LetButtonsTakeTabFocus(QWidget& window);
+
 // A fixed-size auxiliary window: dialog frame, client size width x height, the
 // program's look.
 void PrepareFixedWindow(QWidget& window, int width, int height, bool minimizeBox);

@@ -1,0 +1,184 @@
+// What a screen reader is told about each control, read through Qt's accessibility
+// interface as the platform bridge reads it.
+#include <QAccessible>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTest>
+
+#include "dialogs/info.h"
+#include "dialogs/optionen.h"
+#include "dialogs/tastaturkuerzel.h"
+#include "dialogs/version.h"
+#include "export/credits.h"
+#include "support/main_window_fixture.h"
+#include "views/detailansicht.h"
+#include "views/druckvorschau.h"
+#include "views/suche.h"
+
+namespace {
+
+struct Expected {
+    const char* object;
+    const char* name;
+    QAccessible::Role role;
+    bool readOnly = false;
+};
+
+QAccessibleInterface* Interface(QWidget& window, const char* object) {
+    auto* widget = window.findChild<QWidget*>(QString::fromLatin1(object));
+    if (widget == nullptr) return nullptr;
+    return QAccessible::queryAccessibleInterface(widget);
+}
+
+// On Linux Qt names an editable combo box by its text; a screen reader names it by
+// the label it is tied to.
+QString SpokenName(QAccessibleInterface* control) {
+    if (control->role() != QAccessible::ComboBox) return control->text(QAccessible::Name);
+    const auto labels = control->relations(QAccessible::Label);
+    return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+}
+
+void ExpectNamed(QWidget& window, std::initializer_list<Expected> controls) {
+    for (const Expected& c : controls) {
+        QAccessibleInterface* control = Interface(window, c.object);
+        ASSERT_NE(control, nullptr) << c.object;
+        EXPECT_EQ(SpokenName(control).toStdString(), c.name) << c.object;
+        EXPECT_EQ(control->role(), c.role) << c.object;
+        EXPECT_EQ(control->state().readOnly, c.readOnly) << c.object;
+    }
+}
+
+class Accessibility : public MainWindowTest {};
+
+TEST_F(Accessibility, MainWindowControlsAreNamedByTheirLabelsPanelsAndPurpose) {
+    addFilm(QStringLiteral("Alien"), QStringLiteral("2"));
+    addFilm(QStringLiteral("Brazil"), QStringLiteral("3"));
+    addSpiel(QStringLiteral("Doom"));
+    const auto field = QAccessible::EditableText;
+    const auto combo = QAccessible::ComboBox;
+    const auto list = QAccessible::List;
+    const auto button = QAccessible::PushButton;
+    const auto text = QAccessible::StaticText;
+    ExpectNamed(*haupt, {
+        {"EFFilm", "Film :", field},
+        {"EFCDAnzahl", "CD-Anzahl :", field},
+        {"EFCDFormat", "CD-Format :", combo},
+        {"EFGenre", "Genre :", combo},
+        {"EFKommentar", "Kommentar :", field},
+        {"ESSpiel", "Spiel :", field},
+        {"ESCDAnzahl", "CD-Anzahl :", field},
+        {"ESGenre", "Genre :", combo},
+        {"ESKommentar", "Kommentar :", field},
+        {"LBFilme", "Filme", list},
+        {"LBSpiele", "Spiele", list},
+        {"LBVerleih", "Verleih", list},
+        {"LBFilmeW", "Wunschliste (Filme)", list},
+        {"LBSpieleW", "Wunschliste (Spiele)", list},
+        {"SBFileNew", "Neue Liste", button},
+        {"SBFileLoad", "Liste öffnen", button},
+        {"SBFileSave", "Liste speichern", button},
+        {"SBOptionen", "Optionen", button},
+        {"SBInfo", "Programminfo", button},
+        {"SpeedButtonkino", "Film im Internet suchen", button},
+        {"ToolButtonFilmeSpieleWausblenden", "Wunschlisten zeigen oder verbergen", button},
+        {"ToolButtonVerleihListe", "Verleih-Liste und Statistik zeigen oder verbergen", button},
+        {"SBFilmchange", "ändern", button},
+        {"SBFilmup", "Film nach oben", button},
+        {"SBFilmdown", "Film nach unten", button},
+        {"SBFilmVerleih", "Film verleihen", button},
+        {"SBSpielup", "Spiel nach oben", button},
+        {"SBSpieldown", "Spiel nach unten", button},
+        {"SBSpielVerleih", "Spiel verleihen", button},
+        {"SpeedButton1", "Statistik in die Zwischenablage kopieren", button},
+        {"LSF", "Filme: 2 (5 CDs)", text, true},
+        {"LSFW", "Wunschfilme: 0", text, true},
+        {"LSS", "Spiele: 1 (1 CDs)", text, true},
+        {"LSSW", "Wunschspiele: 0", text, true},
+        {"LSV", "Verliehen: 0", text, true},
+    });
+}
+
+// Every button with a status-bar hint describes itself with that hint: what the
+// mouse shows on the status bar, a screen reader reads as the description.
+TEST_F(Accessibility, ButtonsAreDescribedByTheirStatusBarHint) {
+    addFilm(QStringLiteral("Alien"));
+    addSpiel(QStringLiteral("Doom"));
+    addLine(ui->SBVerleihadd, QStringLiteral("Verleih:"), QStringLiteral("Tom"));
+    addLine(ui->SBFilmWadd, QStringLiteral("Wunschliste - Filme:"), QStringLiteral("Heat"));
+    addLine(ui->SBSpielWadd, QStringLiteral("Wunschliste - Spiele:"), QStringLiteral("Myst"));
+    int described = 0;
+    for (QAbstractButton* button : ui->centralwidget->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible()) continue;  // the hidden refresh button has no hint
+        QTest::mouseMove(ui->GBFilme, QPoint(140, 360));  // bare panel area: clears the text
+        QTest::mouseMove(button, QPoint(3, 3));
+        const QString hint = haupt->statusText();
+        EXPECT_FALSE(hint.isEmpty()) << button->objectName().toStdString();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description), hint)
+            << button->objectName().toStdString();
+        ++described;
+    }
+    EXPECT_EQ(described, 27);
+}
+
+TEST_F(Accessibility, StatisticsNamesFollowTheirValues) {
+    QAccessibleInterface* films = QAccessible::queryAccessibleInterface(ui->LSF);
+    EXPECT_EQ(films->text(QAccessible::Name), QStringLiteral("Filme: 0 (0 CDs)"));
+    addFilm(QStringLiteral("Alien"), QStringLiteral("4"));
+    EXPECT_EQ(films->text(QAccessible::Name), QStringLiteral("Filme: 1 (4 CDs)"));
+    platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"), QStringLiteral("Datei wurde geändert"),
+                           MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+    ui->MainNew->trigger();
+    EXPECT_EQ(films->text(QAccessible::Name), QStringLiteral("Filme: 0 (0 CDs)"));
+}
+
+TEST_F(Accessibility, OtherWindowsNameTheirControls) {
+    const Credits& c = TessarinCredits();
+    const std::string idea = "E-Mail an " + c.ideaName;
+    const std::string makerMail = "E-Mail an " + c.makerName;
+    const std::string makerHome = "Homepage von " + c.makerName;
+    const auto button = QAccessible::PushButton;
+    const auto field = QAccessible::EditableText;
+    AppWindows& w = app->windows();
+    ExpectNamed(*w.FSuche, {
+        {"SBSuchestarten", "Suche starten", button},
+        {"ESuchtext", "Bitte geben Sie hier den Text ein, nach dem Sie suchen:", field},
+    });
+    ExpectNamed(*w.FOptionen, {
+        {"SpeedButton2", "Standard-Verzeichnis für Datei laden wählen", button},
+        {"SpeedButton3", "Standard-Verzeichnis für Datei speichern wählen", button},
+        {"SpeedButton4", "Fenster schliessen", button},
+    });
+    // The shortcut table may be typed into; the version history may not.
+    ExpectNamed(*w.FTastaturkuerzel, {
+        {"Memo1", "Befehle", field},
+        {"Memo2", "Tastenkürzel", field},
+    });
+    ExpectNamed(*w.FVersion, {{"Memo1", "Versionsübersicht : ", field, true}});
+    ExpectNamed(*w.FDetailansicht, {
+        {"EName", "Name :", field, true},
+        {"ECDanzahl", "CD-Anzahl :", field, true},
+        {"ECDFormat", "CD-Format :", field, true},
+        {"EGenre", "Genre :", field, true},
+        {"EKommentar", "Kommentar :", field, true},
+    });
+    for (const auto& [object, name] : {std::pair{"SpeedButton1", idea}, std::pair{"SpeedButton2", makerMail},
+                                       std::pair{"SpeedButton3", makerMail}, std::pair{"SpeedButton5", makerHome},
+                                       std::pair{"SpeedButton6", makerHome}}) {
+        QAccessibleInterface* mail = Interface(*w.FFInfo, object);
+        ASSERT_NE(mail, nullptr) << object;
+        EXPECT_EQ(mail->text(QAccessible::Name).toStdString(), name) << object;
+    }
+}
+
+TEST_F(Accessibility, ThePreviewsPageBoxIsNamedByItsLabel) {
+    addFilm(QStringLiteral("Alien"));
+    platform.expectModal(QStringLiteral("PrintPreview"), [](QDialog& preview) {
+        auto* pages = preview.findChild<QSpinBox*>(QStringLiteral("PageNumber"));
+        ASSERT_NE(pages, nullptr);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(pages)->text(QAccessible::Name).trimmed(), QStringLiteral("Seite"));
+    });
+    ui->MainPrint->trigger();
+}
+
+}  // namespace
