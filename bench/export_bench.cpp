@@ -11,7 +11,7 @@
 
 #include "export/csv.h"
 #include "export/exports.h"
-#include "export/spreadsheet_app.h"
+#include "export/workbook.h"
 
 namespace {
 
@@ -54,12 +54,12 @@ void RunExport(benchmark::State& state, Make make) {
 
 void BM_Text(benchmark::State& s) { RunExport(s, [] { return TextReportLines(Big().store, Big().lines); }); }
 void BM_Html(benchmark::State& s) { RunExport(s, [] { return HtmlPageLines(Big().store, Big().lines); }); }
-void BM_DifFilms(benchmark::State& s) { RunExport(s, [] { return DifLines(Big().store, true); }); }
-void BM_CsvFilms(benchmark::State& s) { RunExport(s, [] { return CsvLines(Big().store, true); }); }
+void BM_DifFilms(benchmark::State& s) { RunExport(s, [] { return DifLines<TFilm>(Big().store); }); }
+void BM_CsvFilms(benchmark::State& s) { RunExport(s, [] { return CsvLines<TFilm>(Big().store); }); }
 
 // Reading the CSV table of 100,000 films back into records. Goal: under 1 s.
 void BM_CsvImportFilms(benchmark::State& state) {
-    const std::string text(CsvLines(Big().store, true).text());
+    const std::string text(CsvLines<TFilm>(Big().store).text());
     for (auto _ : state) benchmark::DoNotOptimize(ReadCsvRecords<TFilm>(text).records.size());
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }
@@ -78,28 +78,17 @@ void BM_RawWriteOfHtmlSize(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 
-// 60,000 films copied cell by cell into a workbook and saved. Goal: under 2 s each.
-void SaveWorkbook(benchmark::State& state, const char* name) {
+// 60,000 films laid out as a workbook and saved. Goal: under 2 s each.
+void SaveFilmWorkbook(benchmark::State& state, const char* name) {
     const std::string path = BenchPath(name);
-    const auto& films = Big().store.films().all();
-    for (auto _ : state) {
-        SpreadsheetApplication app;
-        app.workbooks.Add(kWorksheetTemplate);
-        Worksheet& sheet = app.workbooks(1).WorkSheets(1);
-        sheet.Name = "My Sheet Name";
-        for (int row = 1; row <= 60000; ++row) {
-            const auto fields = Fields(films[static_cast<std::size_t>(row - 1)]);
-            sheet.SetCell(row + 1, 1, static_cast<double>(row));
-            for (std::size_t c = 0; c < fields.size(); ++c) sheet.SetCell(row + 1, static_cast<int>(c + 2), fields[c]->str());
-        }
-        app.workbooks(1).SaveAs(path);
-        app.Quit();
-    }
+    const auto& all = Big().store.films().all();
+    const RecordList<TFilm>::Records films(all.begin(), all.begin() + 60000);
+    for (auto _ : state) SaveWorkbook(RecordWorkbook<TFilm>(films), path);
     ::unlink(path.c_str());
 }
 
-void BM_Xls60000Films(benchmark::State& s) { SaveWorkbook(s, "tessarin-bench.xls"); }
-void BM_Xlsx60000Films(benchmark::State& s) { SaveWorkbook(s, "tessarin-bench.xlsx"); }
+void BM_Xls60000Films(benchmark::State& s) { SaveFilmWorkbook(s, "tessarin-bench.xls"); }
+void BM_Xlsx60000Films(benchmark::State& s) { SaveFilmWorkbook(s, "tessarin-bench.xlsx"); }
 
 }  // namespace
 

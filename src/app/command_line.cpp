@@ -16,12 +16,12 @@
 #include "data/collection_file.h"
 #include "data/file_error.h"
 #include "data/file_identity.h"
+#include "data/record_kind.h"
 #include "export/csv.h"
 #include "export/exports.h"
-#include "main/hauptformular_excel.h"
+#include "export/workbook.h"
 #include "platform/platform.h"
 #include "views/catalogue_print.h"
-#include "views/string_grid.h"
 
 namespace {
 
@@ -44,26 +44,24 @@ QString Quoted(const QString& path) { return QLatin1Char('"') + path + QLatin1Ch
 
 // The menu's text and HTML exports refuse a collection without any entry.
 void RequireEntries(const Collection& c, const QString& path) {
-    if (c.store.FilmCount() == 0 && c.store.SpielCount() == 0 && c.lines.empty()) {
+    if (CollectionIsEmpty(c.store, c.lines)) {
         Fail(CommandLineExit::FileFailed, QStringLiteral("Keine Daten vorhanden: Die Sammlung %1 ist leer.").arg(Quoted(path)));
     }
 }
 
-void WriteWorkbook(const Collection& c, bool films, const QString& collectionPath, const std::string& target) {
-    if ((films ? c.store.FilmCount() : c.store.SpielCount()) == 0) {
-        Fail(CommandLineExit::FileFailed, (films ? QStringLiteral("Die Sammlung %1 enthält keine Filme.")
-                                                 : QStringLiteral("Die Sammlung %1 enthält keine Spiele."))
-                                              .arg(Quoted(collectionPath)));
-    }
-    GridModel grid;
-    if (films) {
-        FillRecordGrid(grid, c.store.films().all());
-    } else {
-        FillRecordGrid(grid, c.store.spiele().all());
-    }
-    const QString tooLong = WorkbookRowLimitText(grid.gridRows(), target);
-    if (!tooLong.isEmpty()) Fail(CommandLineExit::FileFailed, QString(tooLong).replace(QLatin1Char('\r'), QLatin1Char(' ')));
-    SaveGridAsWorkbook(grid, target);
+void WriteWorkbook(const Collection& c, CollectionList list, const QString& collectionPath, const std::string& target) {
+    WithRecordType(list, [&]<typename Record> {
+        const auto& records = c.store.records<Record>().all();
+        if (records.empty()) {
+            Fail(CommandLineExit::FileFailed, QStringLiteral("Die Sammlung %1 enthält keine %2.")
+                                                  .arg(Quoted(collectionPath), QString::fromUtf8(RecordKind<Record>::many)));
+        }
+        const std::string tooLong = WorkbookRowLimitText(records.size() + 1, target);
+        if (!tooLong.empty()) {
+            Fail(CommandLineExit::FileFailed, QString::fromStdString(tooLong).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+        }
+        SaveWorkbook(RecordWorkbook<Record>(records), target);
+    });
 }
 
 // One format of --export. perList formats write the film or the game list.
@@ -71,33 +69,35 @@ struct ExportFormat {
     const char* name;
     bool perList;
     const char* requiredSuffix;  // the ending the target must have, if any
-    std::function<void(const Collection&, bool films, const QString& collectionPath, const std::string& target)> write;
+    // list names the film or the game list for perList formats.
+    std::function<void(const Collection&, CollectionList list, const QString& collectionPath, const std::string& target)>
+        write;
 };
 
 const std::vector<ExportFormat>& Formats() {
     static const std::vector<ExportFormat> formats = {
         {"txt", false, nullptr,
-         [](const Collection& c, bool, const QString& path, const std::string& target) {
+         [](const Collection& c, CollectionList, const QString& path, const std::string& target) {
              RequireEntries(c, path);
              WriteExportFile(target, TextReportLines(c.store, c.lines));
          }},
         {"html", false, nullptr,
-         [](const Collection& c, bool, const QString& path, const std::string& target) {
+         [](const Collection& c, CollectionList, const QString& path, const std::string& target) {
              RequireEntries(c, path);
              WriteExportFile(target, HtmlPageLines(c.store, c.lines));
          }},
         {"dif", true, nullptr,
-         [](const Collection& c, bool films, const QString&, const std::string& target) {
-             WriteExportFile(target, DifLines(c.store, films));
+         [](const Collection& c, CollectionList list, const QString&, const std::string& target) {
+             WithRecordType(list, [&]<typename Record> { WriteExportFile(target, DifLines<Record>(c.store)); });
          }},
         {"xls", true, ".xls", WriteWorkbook},
         {"xlsx", true, ".xlsx", WriteWorkbook},
         {"csv", true, nullptr,
-         [](const Collection& c, bool films, const QString&, const std::string& target) {
-             WriteExportFile(target, CsvLines(c.store, films));
+         [](const Collection& c, CollectionList list, const QString&, const std::string& target) {
+             WithRecordType(list, [&]<typename Record> { WriteExportFile(target, CsvLines<Record>(c.store)); });
          }},
         {"pdf", false, nullptr,
-         [](const Collection& c, bool, const QString& path, const std::string& target) {
+         [](const Collection& c, CollectionList, const QString& path, const std::string& target) {
              RequireEntries(c, path);
              WriteCataloguePdf(target, CatalogueContent{c.store, c.lines, QFileInfo(path).fileName(),
                                                         QDate::currentDate()});
@@ -227,8 +227,6 @@ Request ParseArguments(int argc, char* argv[]) {
 }
 
 Collection ReadCollection(const std::string& path) {
-    // A folder, a pipe or a device is no collection; reading a pipe could wait forever.
-    if (StampOf(path) && !IsOrdinaryFile(path)) ThrowFileError(FileAction::Open, path, "Das ist keine gewöhnliche Datei");
     Collection c;
     ReadCollectionFile(path, c.store, c.lines);
     return c;
@@ -257,7 +255,7 @@ void RunExport(const Request& request) {
         WrongUsage(QStringLiteral("ZIEL ist die Sammlung selbst; sie würde überschrieben."));
     }
     const Collection collection = ReadCollection(collectionPath);
-    format.write(collection, !request.spiele, Shown(collectionPath), target);
+    format.write(collection, request.spiele ? CollectionList::Spiele : CollectionList::Filme, Shown(collectionPath), target);
 }
 
 }  // namespace

@@ -119,11 +119,6 @@ void WriteCollectionFile(const std::string& path, const TDatBas& store, const Co
     file.commit();
 }
 
-bool IsOrdinaryFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines& lines,
                         const std::function<void()>& onOpened) {
     ReadableFile file(path);

@@ -26,9 +26,10 @@ static_assert(sizeof(TDateiSatz) == 3072);
 void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines,
                          const std::function<void()>& onCreated = {});
 
-// Whether path names an ordinary file (after following links): a folder, a pipe or
-// a device is no collection file. Tells without opening, so a pipe cannot block.
-bool IsOrdinaryFile(const std::string& path);
+// Whether the collection has nothing to show: no film, no game, no line.
+inline bool CollectionIsEmpty(const TDatBas& store, const CollectionLines& lines) {
+    return store.FilmCount() == 0 && store.SpielCount() == 0 && lines.empty();
+}
 
 // Appends the entries of the file at path to store and lines, skipping placeholder
 // slots. onOpened runs once the file is open, before the first row is read. A torn

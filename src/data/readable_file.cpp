@@ -46,6 +46,11 @@ std::size_t ReadableFile::read(char* buffer, std::size_t count) {
     return done;
 }
 
+bool IsOrdinaryFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string ReadWholeFile(const std::string& path) {
     ReadableFile file(path);
     std::string bytes;

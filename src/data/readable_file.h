@@ -25,5 +25,9 @@ private:
     std::size_t size_ = 0;
 };
 
+// Whether path names an ordinary file (after following links): a folder, a pipe or
+// a device is no collection file. Tells without opening, so a pipe cannot block.
+bool IsOrdinaryFile(const std::string& path);
+
 // The bytes of the ordinary file at path.
 std::string ReadWholeFile(const std::string& path);

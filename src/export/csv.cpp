@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "data/cp1252.h"
+#include "data/record_kind.h"
 #include "data/file_error.h"
 #include "data/readable_file.h"
 
@@ -296,17 +297,14 @@ void AppendNotes(std::string& out, const char* heading, const std::vector<CsvNot
 
 }  // namespace
 
-ExportLines CsvLines(const TDatBas& store, bool films) {
+template <typename Record>
+ExportLines CsvLines(const TDatBas& store) {
     ExportLines out;
     out.append(kByteOrderMark);
-    const auto& titles = ColumnTitles(films);
+    const auto& titles = RecordKind<Record>::exportTitles;
     for (std::size_t i = 0; i < titles.size(); ++i) out.append(i == 0 ? "" : ";").append(titles[i]);
     out.endLine();
-    if (films) {
-        AppendCsvRecords(out, store.films().all());
-    } else {
-        AppendCsvRecords(out, store.spiele().all());
-    }
+    AppendCsvRecords(out, store.records<Record>().all());
     return out;
 }
 
@@ -355,6 +353,8 @@ CsvImport<Record> ReadCsvFile(const std::string& path) {
     }
 }
 
+template ExportLines CsvLines<TFilm>(const TDatBas&);
+template ExportLines CsvLines<TSpiel>(const TDatBas&);
 template struct CsvImport<TFilm>;
 template struct CsvImport<TSpiel>;
 template CsvImport<TFilm> ReadCsvRecords<TFilm>(std::string_view);

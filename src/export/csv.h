@@ -13,7 +13,8 @@
 // mark (inner quotation marks doubled), every line ending in CR LF. First the column
 // titles, then one line per record with its running number; a line break in a field
 // becomes a blank, as in every export.
-ExportLines CsvLines(const TDatBas& store, bool films);
+template <typename Record>
+ExportLines CsvLines(const TDatBas& store);
 
 // A line of an imported file and what happened to it, in German (UTF-8).
 struct CsvNote {

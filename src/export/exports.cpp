@@ -4,6 +4,7 @@
 
 #include "data/atomic_file.h"
 #include "data/cp1252.h"
+#include "data/record_kind.h"
 #include "data/file_error.h"
 #include "export/credits.h"
 
@@ -247,44 +248,38 @@ ExportLines HtmlPageLines(const TDatBas& store, const CollectionLines& lines) {
     return out;
 }
 
-const std::vector<std::string_view>& ColumnTitles(bool films) {
-    static const std::vector<std::string_view> filmTitles{"Nummer", "Filmname", "CD-Anzahl", "CD-Format", "Genre",
-                                                          "Kommentar"};
-    static const std::vector<std::string_view> spielTitles{"Nummer", "Spiel", "CD-Anzahl", "Genre", "Kommentar"};
-    return films ? filmTitles : spielTitles;
-}
-
-ExportLines DifLines(const TDatBas& store, bool films) {
-    const std::size_t count = films ? store.films().all().size() : store.spiele().all().size();
+template <typename Record>
+ExportLines DifLines(const TDatBas& store) {
+    using Kind = RecordKind<Record>;
+    const auto& records = store.records<Record>().all();
+    const std::size_t count = records.size();
     ExportLines out;
     out.reserve(count * 120 + 1024);
     Append(out, {"TABLE", "0,1", "\"EXCEL\"", "VECTORS", "0,18", "\"\"", "TUPLES", "0,8", "\"\"", "DATA", "0,0", "\"\""});
     DifRowStart(out);
     DifBlankCell(out);
-    DifValue(out, "\"Die CD-Sammlung enthaelt " + std::to_string(count) + (films ? " Filme\"" : " Spiele\""));
+    DifValue(out, "\"Die CD-Sammlung enthaelt " + std::to_string(count) + " " + std::string(Kind::many) + "\"");
     DifRowStart(out);
     DifRowStart(out);
-    for (const std::string_view title : ColumnTitles(films)) DifValue(out, std::string("\"").append(title) + "\"");
+    for (const std::string_view title : Kind::exportTitles) DifValue(out, std::string("\"").append(title) + "\"");
     DifRowStart(out);
-    const auto row = [&](std::size_t n, const auto& record) {
+    for (std::size_t n = 0; n < count; ++n) {
         DifRowStart(out);
-        DifValue(out, DifString(std::to_string(n) + " "));
-        for (const ShortStr* field : Fields(record)) DifValue(out, DifString(field->str() + " "));
-    };
-    if (films) {
-        for (std::size_t n = 0; n < count; ++n) row(n + 1, store.films().all()[n]);
-    } else {
-        for (std::size_t n = 0; n < count; ++n) row(n + 1, store.spiele().all()[n]);
+        DifValue(out, DifString(std::to_string(n + 1) + " "));
+        for (const ShortStr* field : Fields(records[n])) DifValue(out, DifString(field->str() + " "));
     }
     DifRowStart(out);
     DifBlankCell(out);
     DifRowStart(out);
     DifBlankCell(out);
-    DifValue(out, "\"Diese CD-Sammlung wurde erstellt mit: Tessarin " + std::string(films ? "v1.0" : "v0.2") + "  [ " +
+    DifValue(out, "\"Diese CD-Sammlung wurde erstellt mit: Tessarin " + std::string(Kind::difVersion) + "  [ " +
                       Cp(TessarinCredits().difHomePage) + " ]\"");
     Append(out, {"-1,0", "EOD"});
     return out;
 }
+
+template ExportLines DifLines<TFilm>(const TDatBas&);
+template ExportLines DifLines<TSpiel>(const TDatBas&);
 
 std::vector<std::string> ExportLines::lines() const {
     std::vector<std::string> out;

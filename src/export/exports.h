@@ -40,11 +40,9 @@ private:
 // by another program may hold, becomes a blank (OnOneLine), as a typed one does.
 ExportLines TextReportLines(const TDatBas& store, const CollectionLines& lines);
 ExportLines HtmlPageLines(const TDatBas& store, const CollectionLines& lines);
-// The DIF table of the films (films = true) or of the games.
-ExportLines DifLines(const TDatBas& store, bool films);
-// The column titles of the film (films = true) or game tables (DIF, CSV, print):
-// "Nummer", then one per field.
-const std::vector<std::string_view>& ColumnTitles(bool films);
+// The DIF table of the films (TFilm) or of the games (TSpiel).
+template <typename Record>
+ExportLines DifLines(const TDatBas& store);
 
 // Writes an export whole or not at all. A failure throws FileError with the text
 // "Datei <path> kann nicht erstellt werden" and the reason; an existing file stays.

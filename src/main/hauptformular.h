@@ -193,15 +193,15 @@ private:
     void showStep(const EditStep& step, int selected);
     // nativePath is what the system is asked for; shownName goes into the title.
     void readCollection(const std::string& nativePath, const QString& shownName);
-    bool collectionIsEmpty() const;
     const CollectionLines& collectionLines() const { return lines_; }
     void setupExportDialogs();
     void setupExcelDialog();
     void setupImportDialog();
-    void exportToExcel(bool films);
+    template <typename Record> void exportToExcel();
+    template <typename Record> void showTable();
     bool refuseEmptyExport();
     // Warns "Es sind keine Filme/Spiele eingetragen!" when that list is empty.
-    bool refuseEmptyList(bool films);
+    template <typename Record> bool refuseEmptyList();
     void exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines,
                   const QString& successText);
     // Lets the user choose the file, has write put the export there, offers to open it.

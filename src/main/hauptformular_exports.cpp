@@ -45,11 +45,6 @@ void TFHaupt::setupExportDialogs() {
                                   NameFilters(QStringLiteral("PDF-Dateien (*.pdf)|*.pdf")), QStringLiteral("pdf"));
 }
 
-bool TFHaupt::collectionIsEmpty() const {
-    return DatBas_->FilmCount() == 0 && DatBas_->SpielCount() == 0 && ui->LBVerleih->count() == 0 &&
-           ui->LBFilmeW->count() == 0 && ui->LBSpieleW->count() == 0;
-}
-
 void TFHaupt::exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines,
                        const QString& successText) {
     exportFileTo(dialog, [&](const std::string& path) { WriteExportFile(path, makeLines()); }, successText);
@@ -68,7 +63,7 @@ void TFHaupt::exportFileTo(FileDialog& dialog, const std::function<void(const st
 }
 
 bool TFHaupt::refuseEmptyExport() {
-    if (!collectionIsEmpty()) return false;
+    if (!CollectionIsEmpty(*DatBas_, lines_)) return false;
     platform_.messageBox(QStringLiteral("Keine Daten vorhanden"), QStringLiteral("Fehler:"), MsgButtons::Ok,
                          MsgIcon::Warning);
     return true;
@@ -85,19 +80,19 @@ void TFHaupt::HTMLDateihtmhtml1Click() {
 }
 
 void TFHaupt::ExportDifFilmClick() {
-    exportTo(SaveDialogdif_, [this] { return DifLines(*DatBas_, true); }, kDifWritten);
+    exportTo(SaveDialogdif_, [this] { return DifLines<TFilm>(*DatBas_); }, kDifWritten);
 }
 
 void TFHaupt::ExportDifSpielClick() {
-    exportTo(SaveDialogdif_, [this] { return DifLines(*DatBas_, false); }, kDifWritten);
+    exportTo(SaveDialogdif_, [this] { return DifLines<TSpiel>(*DatBas_); }, kDifWritten);
 }
 
 void TFHaupt::ExportCsvFilmClick() {
-    exportTo(SaveDialogcsv_, [this] { return CsvLines(*DatBas_, true); }, kReportWritten);
+    exportTo(SaveDialogcsv_, [this] { return CsvLines<TFilm>(*DatBas_); }, kReportWritten);
 }
 
 void TFHaupt::ExportCsvSpielClick() {
-    exportTo(SaveDialogcsv_, [this] { return CsvLines(*DatBas_, false); }, kReportWritten);
+    exportTo(SaveDialogcsv_, [this] { return CsvLines<TSpiel>(*DatBas_); }, kReportWritten);
 }
 
 void TFHaupt::PdfExportClick() {

@@ -8,6 +8,7 @@
 #include "data/cp1252.h"
 #include "data/file_error.h"
 #include "data/file_identity.h"
+#include "data/readable_file.h"
 #include "data/statistics.h"
 #include "dialogs/optionen.h"
 #include "main/app_windows.h"
@@ -129,7 +130,7 @@ void TFHaupt::MainLoadClick() {
 void TFHaupt::MainSaveClick() {
     const auto path = chooseSaveFile();
     if (!path) return;
-    if (collectionIsEmpty()) {
+    if (CollectionIsEmpty(*DatBas_, lines_)) {
         rememberFile(*path, "savefilepath");
         platform_.messageBox(QStringLiteral("Speichern ist fehlgeschlagen!\nEs sind keine Daten eingetragen!"),
                              QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::Warning);

@@ -4,6 +4,7 @@
 #include "dialogs/info.h"
 #include "dialogs/tastaturkuerzel.h"
 #include "dialogs/version.h"
+#include "data/record_kind.h"
 #include "export/credits.h"
 #include "main/app_windows.h"
 #include "main/hauptformular.h"
@@ -19,27 +20,29 @@ void TFHaupt::SpielePopupMSuchenClick() {
     FilmePopupMSuchenClick();
 }
 
-bool TFHaupt::refuseEmptyList(bool films) {
-    const bool empty = films ? DatBas_->FilmCount() == 0 : DatBas_->SpielCount() == 0;
+template <typename Record>
+bool TFHaupt::refuseEmptyList() {
+    const bool empty = DatBas_->records<Record>().count() == 0;
     if (empty) {
-        platform_.messageBox(films ? QStringLiteral("Es sind keine Filme eingetragen!")
-                                   : QStringLiteral("Es sind keine Spiele eingetragen!"),
-                             QStringLiteral("Fehler"), MsgButtons::Ok, MsgIcon::Warning);
+        const std::string_view text = RecordKind<Record>::noneEntered;
+        platform_.messageBox(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QStringLiteral("Fehler"),
+                             MsgButtons::Ok, MsgIcon::Warning);
     }
     return empty;
 }
 
-void TFHaupt::Filme1Click() {
-    if (refuseEmptyList(true)) return;
-    windows_.FUebersicht->FillFilmTable(*DatBas_);
+template bool TFHaupt::refuseEmptyList<TFilm>();
+template bool TFHaupt::refuseEmptyList<TSpiel>();
+
+template <typename Record>
+void TFHaupt::showTable() {
+    if (refuseEmptyList<Record>()) return;
+    windows_.FUebersicht->FillTable<Record>(*DatBas_);
     platform_.showModal(*windows_.FUebersicht);
 }
 
-void TFHaupt::Spiele1Click() {
-    if (refuseEmptyList(false)) return;
-    windows_.FUebersicht->FillSpielTable(*DatBas_);
-    platform_.showModal(*windows_.FUebersicht);
-}
+void TFHaupt::Filme1Click() { showTable<TFilm>(); }
+void TFHaupt::Spiele1Click() { showTable<TSpiel>(); }
 
 void TFHaupt::info1Click() {
     platform_.showModal(*windows_.FFInfo);

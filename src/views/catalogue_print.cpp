@@ -19,6 +19,7 @@
 #include <type_traits>
 
 #include "data/file_identity.h"
+#include "data/record_kind.h"
 #include "export/exports.h"
 #include "widgets/widget_text.h"
 
@@ -46,7 +47,9 @@ struct Section {
 template <typename Records>
 Section RecordSection(const char* heading, const Records& records, std::vector<double> shares) {
     Section section{QString::fromUtf8(heading), {}, std::move(shares), static_cast<int>(records.size()), {}};
-    for (const std::string_view title : ColumnTitles(std::is_same_v<typename Records::value_type, TFilm>)) section.titles << QString::fromUtf8(title);
+    for (const std::string_view title : RecordKind<typename Records::value_type>::exportTitles) {
+        section.titles << QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+    }
     section.cell = [&records](int row, int column) { return Fields(records[row])[column - 1]->view(); };
     return section;
 }

@@ -49,7 +49,8 @@ TFDetailansicht::TFDetailansicht(QWidget* parent) : QDialog(parent), ui(std::mak
 
 TFDetailansicht::~TFDetailansicht() = default;
 
-void TFDetailansicht::showRecord(int row, bool film, const std::vector<std::string>& cells) {
+void TFDetailansicht::showRecord(int row, CollectionList list, const std::vector<std::string>& cells) {
+    const bool film = list == CollectionList::Filme;
     const QString kind = film ? QStringLiteral(" Film # ") : QStringLiteral(" Spiel # ");
     ui->GB->setTitle(kind + QString::number(row) + QStringLiteral(" : "));
     const auto cell = [&](std::size_t i) { return i < cells.size() ? ToWidgetText(cells[i]) : QString(); };

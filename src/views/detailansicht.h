@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "data/collection_lines.h"
+
 namespace Ui { class TFDetailansicht; }
 
 // One record of the table overview in read-only lines. Esc anywhere in it, or a click
@@ -16,7 +18,8 @@ public:
     ~TFDetailansicht() override;
 
     // cells: the row's fields after the number column (films five, games four).
-    void showRecord(int row, bool film, const std::vector<std::string>& cells);
+    // cells: the fields of a record of list, as the overview shows them.
+    void showRecord(int row, CollectionList list, const std::vector<std::string>& cells);
 
     Ui::TFDetailansicht& form() { return *ui; }
 

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "data/record_kind.h"
 #include "data/records.h"
 
 // The cells of a grid whose row 0 is a fixed header row, as Windows-1252 text. Kept
@@ -41,12 +42,10 @@ private:
 template <typename Records>
 void FillRecordGrid(GridModel& grid, const Records& records, const std::vector<std::size_t>& positions) {
     using Record = typename Records::value_type;
-    static const char* const filmTitles[] = {"#", "Film", "CDs", "CD-Format", "Genre", "Kommentar"};
-    static const char* const spielTitles[] = {"#", "Spiel", "CDs", "Genre", "Kommentar"};
-    const char* const* titles = std::is_same_v<Record, TFilm> ? filmTitles : spielTitles;
+    const auto& titles = RecordKind<Record>::tableTitles;
     const std::size_t fieldCount = Fields(Record{}).size();
     grid.setSize(static_cast<int>(positions.size()) + 1, static_cast<int>(fieldCount + 1));
-    for (std::size_t c = 0; c <= fieldCount; ++c) grid.setCell(static_cast<int>(c), 0, titles[c]);
+    for (std::size_t c = 0; c <= fieldCount; ++c) grid.setCell(static_cast<int>(c), 0, std::string(titles[c]));
     for (std::size_t m = 0; m < positions.size(); ++m) {
         const int row = static_cast<int>(m) + 1;
         grid.setCell(0, row, std::to_string(positions[m] + 1));

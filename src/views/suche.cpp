@@ -1,6 +1,7 @@
 #include "views/suche.h"
 
 #include "data/datbas.h"
+#include "data/record_kind.h"
 #include "widgets/look.h"
 #include "widgets/widget_text.h"
 #include "ui_suche.h"
@@ -49,10 +50,11 @@ void TFSuche::FormShow() {
 
 void TFSuche::SpeedButton1Click() { close(); }
 
-int TFSuche::chosenField(bool films) const {
-    if (ui->RBFormat->isChecked()) return 2;
-    if (ui->RBGenre->isChecked()) return films ? 3 : 2;
-    if (ui->RBKomment->isChecked()) return films ? 4 : 3;
+template <typename Record>
+std::size_t TFSuche::chosenField() const {
+    if (ui->RBFormat->isChecked()) return 2;  // films only: games are refused before
+    if (ui->RBGenre->isChecked()) return RecordKind<Record>::genreField;
+    if (ui->RBKomment->isChecked()) return RecordKind<Record>::commentField;
     return 0;
 }
 
@@ -66,7 +68,7 @@ void TFSuche::SBSuchestartenClick() {
     }
     const std::string text = FromWidgetText(ui->ESuchtext->text()).substr(0, 255);
     if (ui->RBWoFilm->isChecked()) {
-        search<TFilm>(text, QStringLiteral("Film"), {28, 285, 43, 110, 120, 220});
+        search<TFilm>(text);
         return;
     }
     if (ui->RBFormat->isChecked()) {
@@ -74,18 +76,20 @@ void TFSuche::SBSuchestartenClick() {
                              QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::None);
         return;
     }
-    search<TSpiel>(text, QStringLiteral("Spiel"), {28, 328, 50, 180, 220});
+    search<TSpiel>(text);
 }
 
 template <typename Record>
-void TFSuche::search(const std::string& text, const QString& kind, const std::vector<int>& widths) {
+void TFSuche::search(const std::string& text) {
+    using Kind = RecordKind<Record>;
+    const QString kind = QString::fromUtf8(Kind::one.data(), static_cast<qsizetype>(Kind::one.size()));
     const auto& records = store_.records<Record>().all();
     if (records.empty()) {
-        const QString plural = kind == QStringLiteral("Film") ? QStringLiteral("Filme") : QStringLiteral("Spiele");
-        platform_.messageBox(NoRecordsText(plural), QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::None);
+        platform_.messageBox(NoRecordsText(QString::fromUtf8(Kind::many.data(), static_cast<qsizetype>(Kind::many.size()))),
+                             QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::None);
         return;
     }
-    const std::size_t field = static_cast<std::size_t>(chosenField(std::is_same_v<Record, TFilm>));
+    const std::size_t field = chosenField<Record>();
     std::vector<std::size_t> matches;
     for (std::size_t n = 0; n < records.size(); ++n) {
         if (MatchesSearchText(Fields(records[n])[field]->view(), text)) matches.push_back(n);
@@ -93,7 +97,7 @@ void TFSuche::search(const std::string& text, const QString& kind, const std::ve
 
     GridModel& grid = ui->SGTab->grid();
     FillRecordGrid(grid, records, matches);
-    ui->SGTab->setColumnWidths(widths);
+    ui->SGTab->setColumnWidths({Kind::searchWidths.begin(), Kind::searchWidths.end()});
     if (matches.empty()) {
         grid.setSize(2, grid.gridColumns());
         platform_.messageBox(QStringLiteral("Es wurden leider keine Übereinstimmungen gefunden"),

@@ -28,8 +28,10 @@ protected:
 
 private:
     template <typename Record>
-    void search(const std::string& text, const QString& kindPlural, const std::vector<int>& titleWidths);
-    int chosenField(bool films) const;
+    void search(const std::string& text);
+    // The record field the chosen search looks at.
+    template <typename Record>
+    std::size_t chosenField() const;
 
     Platform& platform_;
     const TDatBas& store_;

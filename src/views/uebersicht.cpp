@@ -5,17 +5,6 @@
 #include "views/detailansicht.h"
 #include "views/string_grid.h"
 
-namespace {
-
-template <typename Records>
-void FillTable(TStringGrid& table, const Records& records, const std::vector<int>& widths) {
-    FillRecordGrid(table.grid(), records);
-    table.setColumnWidths(widths);
-    table.selectHeaderCell();
-}
-
-}  // namespace
-
 TFUebersicht::TFUebersicht(Platform& platform, QWidget* anchor, QWidget* parent)
     : QDialog(parent), platform_(platform), anchor_(anchor), ui(std::make_unique<Ui::TFUebersicht>()) {
     ui->setupUi(this);
@@ -35,15 +24,18 @@ void TFUebersicht::showEvent(QShowEvent* event) {
     ui->SGTab->setFocus();  // the arrow keys move through the table at once
 }
 
-void TFUebersicht::FillFilmTable(const TDatBas& store) {
-    setWindowTitle(kFilmTableCaption);
-    FillTable(*ui->SGTab, store.films().all(), {28, 305, 43, 110, 120, 240});
+template <typename Record>
+void TFUebersicht::FillTable(const TDatBas& store) {
+    using Kind = RecordKind<Record>;
+    shown_ = Kind::list;
+    setWindowTitle(QString::fromUtf8(Kind::tableCaption.data(), static_cast<qsizetype>(Kind::tableCaption.size())));
+    FillRecordGrid(ui->SGTab->grid(), store.records<Record>().all());
+    ui->SGTab->setColumnWidths({Kind::overviewWidths.begin(), Kind::overviewWidths.end()});
+    ui->SGTab->selectHeaderCell();
 }
 
-void TFUebersicht::FillSpielTable(const TDatBas& store) {
-    setWindowTitle(kSpielTableCaption);
-    FillTable(*ui->SGTab, store.spiele().all(), {28, 338, 50, 180, 250});
-}
+template void TFUebersicht::FillTable<TFilm>(const TDatBas&);
+template void TFUebersicht::FillTable<TSpiel>(const TDatBas&);
 
 void TFUebersicht::SGTabDblClick() {
     showDetail(ui->SGTab->selectionTop());
@@ -59,7 +51,7 @@ void TFUebersicht::showDetail(int row) {
     const GridModel& grid = ui->SGTab->grid();
     std::vector<std::string> cells;
     for (int c = 1; c < grid.gridColumns(); ++c) cells.push_back(grid.cell(c, row));
-    detail_->showRecord(row, windowTitle() == kFilmTableCaption, cells);
+    detail_->showRecord(row, shown_, cells);
     detail_->move(pos() + QPoint(19, 36));
     platform_.showModal(*detail_);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "data/datbas.h"
+#include "data/record_kind.h"
 #include "platform/platform.h"
 
 namespace Ui { class TFUebersicht; }
@@ -21,8 +22,10 @@ public:
     void setDetailView(TFDetailansicht* detail) { detail_ = detail; }
 
     // Fill the grid from the store without showing the window (the Excel export uses them too).
-    void FillFilmTable(const TDatBas& store);
-    void FillSpielTable(const TDatBas& store);
+    void FillFilmTable(const TDatBas& store) { FillTable<TFilm>(store); }
+    void FillSpielTable(const TDatBas& store) { FillTable<TSpiel>(store); }
+    template <typename Record>
+    void FillTable(const TDatBas& store);
     void SGTabDblClick();
     // Enter in the grid: the detail view of the current row.
     void SGTabEnter();
@@ -40,8 +43,6 @@ private:
     Platform& platform_;
     QWidget* anchor_;  // the main window, whose corner the overview takes
     TFDetailansicht* detail_ = nullptr;
+    CollectionList shown_ = CollectionList::Filme;  // the list the grid holds
     std::unique_ptr<Ui::TFUebersicht> ui;
 };
-
-inline const QString kFilmTableCaption = QStringLiteral("Tessarin - Tabellansicht: Filme");
-inline const QString kSpielTableCaption = QStringLiteral("Tessarin - Tabellansicht: Spiele");

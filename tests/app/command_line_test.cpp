@@ -65,10 +65,10 @@ TEST(CommandLine, EachFormatWritesWhatItsExportFunctionWrites) {
     const std::pair<const char*, std::string> cases[] = {
         {"--export txt sammlung.tsl ziel.txt", std::string(TextReportLines(store, lines).text())},
         {"--export html sammlung.tsl ziel.html", std::string(HtmlPageLines(store, lines).text())},
-        {"--export dif sammlung.tsl ziel.dif", std::string(DifLines(store, true).text())},
-        {"--export DIF --spiele sammlung.tsl ziel.dif", std::string(DifLines(store, false).text())},
-        {"--export csv --filme sammlung.tsl ziel.csv", std::string(CsvLines(store, true).text())},
-        {"--export csv --spiele sammlung.tsl ziel.csv", std::string(CsvLines(store, false).text())},
+        {"--export dif sammlung.tsl ziel.dif", std::string(DifLines<TFilm>(store).text())},
+        {"--export DIF --spiele sammlung.tsl ziel.dif", std::string(DifLines<TSpiel>(store).text())},
+        {"--export csv --filme sammlung.tsl ziel.csv", std::string(CsvLines<TFilm>(store).text())},
+        {"--export csv --spiele sammlung.tsl ziel.csv", std::string(CsvLines<TSpiel>(store).text())},
         {"--export xls sammlung.tsl ziel.xls", XlsWorkbookBytes(FilmSheet())},
     };
     for (const auto& [arguments, expected] : cases) {
@@ -218,7 +218,7 @@ TEST(CommandLine, FileErrorsEndWithCodeOneAndLeaveTheTargetAlone) {
         {"--export txt fehlt.tsl ziel.txt",
          "tessarin: Die Datei \"fehlt.tsl\" kann nicht geöffnet werden: Datei oder Ordner nicht gefunden.\n"},
         {"--export txt . ziel.txt",
-         "tessarin: Die Datei \".\" kann nicht geöffnet werden: Das ist keine gewöhnliche Datei.\n"},
+         "tessarin: Die Datei \".\" kann nicht geöffnet werden: Das ist ein Ordner, keine Datei.\n"},
         {"--export csv kaputt.tsl ziel.txt", ""},  // a torn last row: named by the reader
         {"--export html leer.tsl ziel.txt", "tessarin: Keine Daten vorhanden: Die Sammlung \"leer.tsl\" ist leer.\n"},
         {"--export xls --spiele leer.tsl ziel.xls", "tessarin: Die Sammlung \"leer.tsl\" enthält keine Spiele.\n"},

@@ -67,16 +67,16 @@ Rows ReadCells(const TempDir& dir, const std::string& path) {
 
 TEST(CsvExport, WritesTheExactBytes) {
     const TDatBas store = SampleStore();
-    EXPECT_EQ(CsvLines(store, true).text(), kFilmCsv);
-    EXPECT_EQ(CsvLines(store, false).text(),
+    EXPECT_EQ(CsvLines<TFilm>(store).text(), kFilmCsv);
+    EXPECT_EQ(CsvLines<TSpiel>(store).text(),
               "\xEF\xBB\xBFNummer;Spiel;CD-Anzahl;Genre;Kommentar\r\n1;Myst;3;Adventure;\r\n");
-    EXPECT_EQ(CsvLines(TDatBas(), false).text(), "\xEF\xBB\xBFNummer;Spiel;CD-Anzahl;Genre;Kommentar\r\n");
+    EXPECT_EQ(CsvLines<TSpiel>(TDatBas()).text(), "\xEF\xBB\xBFNummer;Spiel;CD-Anzahl;Genre;Kommentar\r\n");
 }
 
 TEST(CsvExport, PythonsCsvModuleReadsItCellForCell) {
     if (!Installed("/usr/bin/python3 -c ''")) GTEST_SKIP() << "python3 is not installed; the CSV file was not read back";
     TempDir dir;
-    WriteExportFile(dir.file("liste.csv"), CsvLines(SampleStore(), true));
+    WriteExportFile(dir.file("liste.csv"), CsvLines<TFilm>(SampleStore()));
     EXPECT_EQ(ReadCells(dir, dir.file("liste.csv")), kFilmCells);
 }
 
@@ -86,7 +86,7 @@ TEST(CsvExport, LibreOfficeReadsItCellForCell) {
     }
     if (!Installed("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "python3-openpyxl is not installed";
     TempDir dir;
-    WriteExportFile(dir.file("liste.csv"), CsvLines(SampleStore(), true));
+    WriteExportFile(dir.file("liste.csv"), CsvLines<TFilm>(SampleStore()));
     // A private profile, so the test neither needs nor touches the user's settings.
     const std::string command = "soffice --headless -env:UserInstallation=file://" + dir.file("profile") +
                                 " --convert-to xlsx --infilter=CSV:59,34,76 --outdir '" + dir.path() + "' '" +
@@ -210,8 +210,8 @@ TEST(CsvImport, ExportThenImportGivesTheSameRecords) {
     store.FilmAdd(TFilm{everyByte, "2", " DVD ", "", std::string(255, 'k')});
     store.FilmAdd(TFilm{"\"", ";", "1;2", "\"\"", "=1+1"});
     store.SpielAdd(TSpiel{"Myst", "", "Adventure", everyByte});
-    const CsvImport<TFilm> films = ReadCsvRecords<TFilm>(CsvLines(store, true).text());
-    const CsvImport<TSpiel> games = ReadCsvRecords<TSpiel>(CsvLines(store, false).text());
+    const CsvImport<TFilm> films = ReadCsvRecords<TFilm>(CsvLines<TFilm>(store).text());
+    const CsvImport<TSpiel> games = ReadCsvRecords<TSpiel>(CsvLines<TSpiel>(store).text());
     EXPECT_EQ(films.records, std::vector<TFilm>(store.films().all().begin(), store.films().all().end()));
     EXPECT_EQ(games.records, std::vector<TSpiel>(store.spiele().all().begin(), store.spiele().all().end()));
     EXPECT_TRUE(films.skipped.empty() && films.changed.empty() && games.skipped.empty() && games.changed.empty());

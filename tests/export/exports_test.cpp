@@ -217,14 +217,14 @@ TEST(Dif, EmptyFilmList) {
                             Utf8ToCp1252(TessarinCredits().difHomePage) + " ]\"",
                         "-1,0", "EOD"};
     expected.insert(expected.end(), rest.begin(), rest.end());
-    EXPECT_EQ(DifLines(TDatBas(), true).lines(), expected);
+    EXPECT_EQ(DifLines<TFilm>(TDatBas()).lines(), expected);
 }
 
 TEST(Dif, RecordRowsAreStringsWithATrailingBlank) {
     TDatBas store;
     for (int i = 1; i <= 10; ++i) store.SpielAdd(TSpiel{"Spiel " + std::to_string(i), "1", "Sport", ""});
     store.SpielSet(1, TSpiel{"Say \"Hi\"", "2", "Quiz", ""});
-    const Lines dif = DifLines(store, false).lines();
+    const Lines dif = DifLines<TSpiel>(store).lines();
     EXPECT_EQ(Slice(dif, 0, 12), DifHeader());
     EXPECT_EQ(dif[17], "\"Die CD-Sammlung enthaelt 10 Spiele\"");
     // Column titles: Nummer, Spiel, CD-Anzahl, Genre, Kommentar.
@@ -265,10 +265,10 @@ TEST(LineBreaksInFields, EveryExportWritesThemAsABlank) {
     const std::pair<const char*, std::function<std::string(const Collection&)>> formats[] = {
         {"text", [](const Collection& c) { return std::string(TextReportLines(c.store, c.lines).text()); }},
         {"html", [](const Collection& c) { return std::string(HtmlPageLines(c.store, c.lines).text()); }},
-        {"dif films", [](const Collection& c) { return std::string(DifLines(c.store, true).text()); }},
-        {"dif games", [](const Collection& c) { return std::string(DifLines(c.store, false).text()); }},
-        {"csv films", [](const Collection& c) { return std::string(CsvLines(c.store, true).text()); }},
-        {"csv games", [](const Collection& c) { return std::string(CsvLines(c.store, false).text()); }},
+        {"dif films", [](const Collection& c) { return std::string(DifLines<TFilm>(c.store).text()); }},
+        {"dif games", [](const Collection& c) { return std::string(DifLines<TSpiel>(c.store).text()); }},
+        {"csv films", [](const Collection& c) { return std::string(CsvLines<TFilm>(c.store).text()); }},
+        {"csv games", [](const Collection& c) { return std::string(CsvLines<TSpiel>(c.store).text()); }},
     };
     const Collection blanks = EveryFieldHolding(" ");
     const std::pair<const char*, const char*> lineBreaks[] = {{"\r", "CR"}, {"\n", "LF"}, {"\r\n", "CR LF"}};
@@ -300,7 +300,7 @@ TEST(LineBreaksInFields, LibreOfficeReadsOneDifRowPerRecord) {
     store.FilmAdd(TFilm{"Heat", "2", "DVD", "Krimi", "Zeile 1\nZeile 2"});
     store.FilmAdd(TFilm{"Ran", "1\r\n", "VCD", "Drama", ""});
     store.FilmAdd(TFilm{"Up", "1", "DVD", "Trick", "danach"});
-    WriteExportFile(dir.file("liste.dif"), DifLines(store, true));
+    WriteExportFile(dir.file("liste.dif"), DifLines<TFilm>(store));
     const std::vector<std::vector<std::string>> rows = ReadSheet(SheetReader::LibreOffice, dir.file("liste.dif")).rows;
     // Title, gap, column titles and gap above the records; a gap and the credit line below.
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(4 + store.FilmCount() + 2));
@@ -335,7 +335,7 @@ TEST(Dif, LibreOfficeReadsEveryCell) {
     TDatBas store;
     store.FilmAdd(TFilm{"Alien", "2", "DVD", "Horror", "Director's Cut"});
     store.FilmAdd(TFilm{Utf8ToCp1252("Die Brücke – 5 €"), "1", "VCD", "", "Say \"Hi\""});
-    WriteExportFile(dir.file("liste.dif"), DifLines(store, true));
+    WriteExportFile(dir.file("liste.dif"), DifLines<TFilm>(store));
     const std::vector<std::vector<std::string>> expected = {
         {"s ", "sDie CD-Sammlung enthaelt 2 Filme"},
         {},
@@ -357,7 +357,7 @@ TEST(Dif, ASpreadsheetProgramReadsIt) {
     TDatBas store;
     store.FilmAdd(TFilm{"Alien", "2", "DVD", "Horror", "Director's Cut"});
     store.FilmAdd(TFilm{Utf8ToCp1252("Die Brücke"), "1", "VCD", "Drama", "Say \"Hi\""});
-    WriteExportFile(dir.file("liste.dif"), DifLines(store, true));
+    WriteExportFile(dir.file("liste.dif"), DifLines<TFilm>(store));
     const std::string command = "ssconvert --export-type=Gnumeric_stf:stf_csv '" + dir.file("liste.dif") + "' '" +
                                 dir.file("liste.csv") + "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "data/file_error.h"
-#include "export/spreadsheet_app.h"
+#include "export/workbook.h"
 #include "support/sheet_reader.h"
 #include "support/test_files.h"
 
@@ -10,19 +10,7 @@ namespace {
 
 using Grid = std::vector<std::vector<SheetCell>>;
 
-// Fills a workbook the way the export does: the first sheet, column by column.
-void Save(const Grid& grid, const std::string& path) {
-    SpreadsheetApplication app;
-    app.workbooks.Add(kWorksheetTemplate);
-    Worksheet& sheet = app.workbooks(1).WorkSheets(1);
-    sheet.Name = "My Sheet Name";
-    for (std::size_t c = 0; c < grid.front().size(); ++c) {
-        for (std::size_t r = 0; r < grid.size(); ++r) sheet.SetCell(static_cast<int>(r + 1), static_cast<int>(c + 1), grid[r][c]);
-    }
-    app.workbooks(1).SaveAs(path);
-    app.DisplayAlerts = false;
-    app.Quit();
-}
+void Save(const Grid& grid, const std::string& path) { SaveWorkbook(SheetTable{"My Sheet Name", grid}, path); }
 
 // The cells as a reader reports them: kind and text ("?" where the reader does not
 // tell), without the empty cells at the end of a row.

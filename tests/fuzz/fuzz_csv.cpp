@@ -22,7 +22,7 @@ void Check(std::string_view bytes) {
         if (record.Name.empty() || record.Name.isPlaceholder()) std::abort();
         store.records<Record>().add(record);
     }
-    const ExportLines csv = CsvLines(store, std::is_same_v<Record, TFilm>);
+    const ExportLines csv = CsvLines<Record>(store);
     const CsvImport<Record> again = ReadCsvRecords<Record>(csv.text());
     if (again.records != import.records || !again.skipped.empty() || !again.changed.empty()) std::abort();
 }

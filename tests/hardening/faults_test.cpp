@@ -19,9 +19,10 @@
 #include "data/atomic_file.h"
 #include "data/collection_file.h"
 #include "data/file_error.h"
+#include "data/readable_file.h"
 #include "data/settings_file.h"
 #include "export/exports.h"
-#include "export/spreadsheet_app.h"
+#include "export/workbook.h"
 #include "support/test_files.h"
 
 namespace {
@@ -44,16 +45,16 @@ std::vector<Writer> Writers() {
         {"collection", "liste.tsl", [](const std::string& p) { WriteCollectionFile(p, store, CollectionLines()); }},
         {"text export", "bericht.txt", [](const std::string& p) { WriteExportFile(p, TextReportLines(store, {})); }},
         {"html export", "seite.html", [](const std::string& p) { WriteExportFile(p, HtmlPageLines(store, {})); }},
-        {"dif export", "tabelle.dif", [](const std::string& p) { WriteExportFile(p, DifLines(store, true)); }},
+        {"dif export", "tabelle.dif", [](const std::string& p) { WriteExportFile(p, DifLines<TFilm>(store)); }},
         {"xls workbook", "mappe.xls", [](const std::string& p) {
-             Workbook book;
-             for (int r = 1; r <= 400; ++r) book.WorkSheets(1).SetCell(r, 1, std::string(200, 'z') + std::to_string(r));
-             book.SaveAs(p);
+             SheetTable book{"My Sheet Name", {}};
+             for (int r = 1; r <= 400; ++r) book.rows.push_back({std::string(200, 'z') + std::to_string(r)});
+             SaveWorkbook(book, p);
          }},
         {"xlsx workbook", "mappe.xlsx", [](const std::string& p) {
-             Workbook book;
-             for (int r = 1; r <= 4000; ++r) book.WorkSheets(1).SetCell(r, 1, std::string(200, 'z') + std::to_string(r));
-             book.SaveAs(p);
+             SheetTable book{"My Sheet Name", {}};
+             for (int r = 1; r <= 4000; ++r) book.rows.push_back({std::string(200, 'z') + std::to_string(r)});
+             SaveWorkbook(book, p);
          }},
     };
 }

@@ -68,7 +68,7 @@ TEST_F(ExportCommands, DifExportsWorkEvenWithoutRecordsAndShareOneDialog) {
     platform.expectFileDialog(QStringLiteral("als Exceldatei exportieren"), path("filme.dif"));
     platform.expectMessage(question, kDone, MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
     ui->ExportDifFilm->trigger();
-    EXPECT_EQ(ReadBytes(dir.file("filme.dif")), DifLines(TDatBas(), true).text());
+    EXPECT_EQ(ReadBytes(dir.file("filme.dif")), DifLines<TFilm>(TDatBas()).text());
 
     platform.expectFileDialog(QStringLiteral("als Exceldatei exportieren"), std::nullopt);
     ui->ExportDifSpiel->trigger();

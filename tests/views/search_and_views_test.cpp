@@ -222,11 +222,11 @@ int DarkestGrey(QWidget* widget) {
 
 TEST_F(TableOverview, AGameGreysOutTheCDFormatLine) {
     Ui::TFDetailansicht& form = detail().form();
-    detail().showRecord(1, false, {"Doom", "1", "Action", "alt"});
+    detail().showRecord(1, CollectionList::Spiele, {"Doom", "1", "Action", "alt"});
     EXPECT_GE(DarkestGrey(form.Label3), 100);
     EXPECT_NE(form.ECDFormat->palette().color(QPalette::Disabled, QPalette::Text),
               form.ECDFormat->palette().color(QPalette::Active, QPalette::Text));
-    detail().showRecord(1, true, {"Alien", "2", "DVD", "Horror", ""});
+    detail().showRecord(1, CollectionList::Filme, {"Alien", "2", "DVD", "Horror", ""});
     EXPECT_LT(DarkestGrey(form.Label3), 40);
 }
 

@@ -1,4 +1,4 @@
-#include "export/spreadsheet_app.h"
+#include "export/workbook.h"
 
 #include <xlsxwriter.h>
 
@@ -6,15 +6,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "data/atomic_file.h"
+#include "data/cp1252.h"
 #include "data/file_error.h"
 #include "data/readable_file.h"
 #include "data/records.h"
 
 namespace {
+
+// The sheet's name, as the export has always called it.
+const std::string kSheetName = "My Sheet Name";
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -161,27 +166,7 @@ bool SavesAsXlsx(const std::string& path) {
     return true;
 }
 
-void Worksheet::SetCell(int row, int column, SheetCell value) {
-    if (row < 1 || column < 1) throw std::out_of_range("Zelle außerhalb des Tabellenblatts");
-    auto& rows = table_.rows;
-    if (rows.size() < static_cast<std::size_t>(row)) rows.resize(static_cast<std::size_t>(row));
-    auto& cells = rows[static_cast<std::size_t>(row - 1)];
-    if (cells.size() < static_cast<std::size_t>(column)) cells.resize(static_cast<std::size_t>(column));
-    cells[static_cast<std::size_t>(column - 1)] = std::move(value);
-}
-
-const SheetTable& Worksheet::table() {
-    table_.name = Name;
-    return table_;
-}
-
-Worksheet& Workbook::WorkSheets(int index) {
-    if (index != 1) throw std::out_of_range("Die Arbeitsmappe hat nur ein Tabellenblatt");
-    return sheet_;
-}
-
-void Workbook::SaveAs(const std::string& path) {
-    const SheetTable& table = sheet_.table();
+void SaveWorkbook(const SheetTable& table, const std::string& path) {
     if (SavesAsXlsx(path)) {
         SaveXlsx(table, path);
     } else {
@@ -189,16 +174,56 @@ void Workbook::SaveAs(const std::string& path) {
     }
 }
 
-Workbook& Workbooks::Add(int) {
-    books_.push_back(std::make_unique<Workbook>());
-    return *books_.back();
+std::string WorkbookRowLimitText(std::size_t rows, const std::string& path) {
+    const bool xlsx = SavesAsXlsx(path);
+    if (rows <= (xlsx ? kXlsxMaxRows : kXlsMaxRows)) return {};
+    // Thousands grouped with dots, as German readers expect.
+    std::string count = std::to_string(rows);
+    for (int at = static_cast<int>(count.size()) - 3; at > 0; at -= 3) count.insert(static_cast<std::size_t>(at), ".");
+    if (xlsx) {
+        return "Die Liste hat " + count +
+               " Zeilen, eine Excel-Arbeitsmappe (*.xlsx) fasst aber höchstens 1.048.576 Zeilen.";
+    }
+    return "Die Liste hat " + count +
+           " Zeilen, eine Excel-Datei (*.xls) fasst aber höchstens 65.536 Zeilen.\rBitte wählen Sie das Format "
+           "Excel-Arbeitsmappe (*.xlsx), es fasst bis zu 1.048.576 Zeilen.";
 }
 
-Workbook& Workbooks::operator()(int index) {
-    if (index < 1 || static_cast<std::size_t>(index) > books_.size()) throw std::out_of_range("Keine solche Arbeitsmappe");
-    return *books_[static_cast<std::size_t>(index - 1)];
+SheetTable WorkbookFromGrid(std::size_t rows, std::size_t columns,
+                            const std::function<const std::string&(std::size_t column, std::size_t row)>& cell) {
+    SheetTable table{kSheetName, std::vector<std::vector<SheetCell>>(rows, std::vector<SheetCell>(columns))};
+    for (std::size_t column = 0; column < columns; ++column) {
+        for (std::size_t row = 0; row < rows; ++row) {
+            const std::string& text = cell(column, row);
+            SheetCell& out = table.rows[row][column];
+            int number = 0;
+            const char* const last = text.data() + text.size();
+            const auto [end, error] = std::from_chars(text.data(), last, number);
+            if (column == 0 && row > 0 && error == std::errc() && end == last) {
+                out = static_cast<double>(number);
+            } else {
+                std::string storage;
+                out = Cp1252ToUtf8(OnOneLine(text, storage));
+            }
+        }
+    }
+    return table;
 }
 
-void SpreadsheetApplication::Quit() {
-    workbooks = Workbooks();
+template <typename Record>
+SheetTable RecordWorkbook(const typename RecordList<Record>::Records& records) {
+    const auto& titles = RecordKind<Record>::tableTitles;
+    std::vector<std::string> cells;  // row by row, as the grid of the overview holds them
+    cells.reserve((records.size() + 1) * titles.size());
+    for (const std::string_view title : titles) cells.emplace_back(title);
+    for (std::size_t n = 0; n < records.size(); ++n) {
+        cells.push_back(std::to_string(n + 1));
+        for (const ShortStr* field : Fields(records[n])) cells.push_back(field->str());
+    }
+    const std::size_t columns = titles.size();
+    return WorkbookFromGrid(records.size() + 1, columns,
+                            [&](std::size_t column, std::size_t row) -> const std::string& { return cells[row * columns + column]; });
 }
+
+template SheetTable RecordWorkbook<TFilm>(const RecordList<TFilm>::Records&);
+template SheetTable RecordWorkbook<TSpiel>(const RecordList<TSpiel>::Records&);
