@@ -8,9 +8,12 @@ runs="${FUZZ_RUNS:-200000}"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTESSARIN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 mkdir -p build-fuzz/findings
-for target in collection_file settings_file integer cp1252 csv; do
+# The targets are what the build made: one list, in tests/fuzz/CMakeLists.txt.
+for program in build-fuzz/tests/fuzz/fuzz_*; do
+  [ -f "$program" ] && [ -x "$program" ] || continue
+  target="${program##*/fuzz_}"
   corpus="$(mktemp -d)"
-  ./build-fuzz/tests/fuzz/fuzz_$target -runs="$runs" -max_len=16384 -print_final_stats=1 \
+  "./$program" -runs="$runs" -max_len=16384 -print_final_stats=1 \
     -artifact_prefix=build-fuzz/findings/$target- "$corpus" "tests/fuzz/corpus/$target" \
     2> "build-fuzz/fuzz_$target.log" || { tail -n 40 "build-fuzz/fuzz_$target.log"; rm -rf "$corpus"; exit 1; }
   rm -rf "$corpus"

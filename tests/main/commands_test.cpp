@@ -7,13 +7,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-#include <QTimer>
 
 #include "export/aux_texts.h"
 #include "dialogs/info.h"
 #include "export/credits.h"
 #include "platform/qt_platform.h"
 #include "support/main_window_fixture.h"
+#include "support/shown_dialog.h"
 #include "ui_info.h"
 
 namespace {
@@ -224,10 +224,9 @@ TEST_F(LineBreaks, AnsweredInAnInputQueryBecomeBlanks) {
 TEST(QtPlatformInputQuery, ALineBreakPastedIntoTheQueryBecomesABlank) {
     QtPlatform platform;
     QApplication::clipboard()->setText(QStringLiteral("Tom:\r\nAlien"));
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        auto* edit = dialog->findChild<QLineEdit*>();
+    WhenShown<QInputDialog>([](QInputDialog& dialog) {
+        auto* edit = dialog.findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_Return);
     });

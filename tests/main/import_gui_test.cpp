@@ -3,12 +3,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 
 #include "data/collection_file.h"
 #include "export/csv.h"
 #include "platform/qt_platform.h"
 #include "support/main_window_fixture.h"
+#include "support/shown_dialog.h"
 
 namespace {
 
@@ -173,29 +173,19 @@ TEST_F(CsvCommands, ExportThenImportIntoAnEmptyCollectionGivesTheSameRecords) {
     EXPECT_EQ(std::vector<TFilm>(haupt->DatBas().films().all().begin(), haupt->DatBas().films().all().end()), films);
 }
 
-// Acts on the question box once it is shown.
-void OnQuestionBox(std::function<void(QMessageBox&)> act) {
-    QTimer::singleShot(0, [act] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (box && box->isVisible()) act(*box);
-        }
-    });
-}
-
 // The real question box: a click on a button answers with its choice, Enter takes the
 // first choice, Esc cancels.
 TEST(QtPlatformChoice, ButtonsKeysAndEscape) {
     QtPlatform platform;
-    OnQuestionBox([](QMessageBox& box) {
+    WhenShown<QMessageBox>([](QMessageBox& box) {
         for (QAbstractButton* button : box.buttons()) {
             if (button->text() == QStringLiteral("&Spiele")) QTest::mouseClick(button, Qt::LeftButton);
         }
     });
     EXPECT_EQ(platform.choose(kKindQuestion, kImportTitle, kKinds), 1);
-    OnQuestionBox([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+    WhenShown<QMessageBox>([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
     EXPECT_EQ(platform.choose(kKindQuestion, kImportTitle, kKinds), 0);
-    OnQuestionBox([](QMessageBox& box) {
+    WhenShown<QMessageBox>([](QMessageBox& box) {
         EXPECT_EQ(box.windowTitle(), kImportTitle);
         EXPECT_EQ(box.text(), kKindQuestion);
         QTest::keyClick(&box, Qt::Key_Escape);
