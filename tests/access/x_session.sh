@@ -21,5 +21,10 @@ start_display() {
 start_window_manager() {
   openbox --sm-disable > "$work/openbox.log" 2>&1 &
   session_pids+=($!)
+  # Windows shown before the window manager runs are never managed: wait until it
+  # answers for the desktop (a busy machine may take a while).
+  if command -v xdotool > /dev/null; then
+    for _ in $(seq 200); do xdotool get_num_desktops > /dev/null 2>&1 && break; sleep 0.05; done
+  fi
   export TESSARIN_WINDOW_MANAGER=openbox
 }

@@ -30,36 +30,26 @@ Lines TextFooter() {
             " " + std::string(57, '\xAF') + " ", " ", " "};
 }
 
-TEST(TextReport, OnlyTheLendingListHasNoClosingBlanks) {
-    CollectionLines lines;
-    lines.verleih = {"Tom: Alien", Utf8ToCp1252("Jörg: Brücke")};
-    Lines expected = {" ", " Verliehen: ", " ********** ", " ", " Tom: Alien", " J\xF6rg: Br\xFC" "cke"};
-    for (const auto& l : TextFooter()) expected.push_back(l);
-    EXPECT_EQ(TextReportLines(TDatBas(), lines).lines(), expected);
-    EXPECT_EQ(expected[expected.size() - 3].size(), 59u);
-}
-
-TEST(TextReport, SectionsInOrderWithFourBlankLinesAfterEach) {
+// Each section is followed by four blank lines, except the lending list, which the
+// footer follows at once; the file ends every line with CR LF.
+TEST(TextReport, SectionsInOrderWithFourBlankLinesAfterEachButTheLast) {
     TDatBas store;
     store.FilmAdd(TFilm{"Alien", "2", "", "Horror", "x"});
     store.SpielAdd(TSpiel{"Doom", "1", "3D-Shooter", ""});
     CollectionLines lines;
     lines.spielWunsch = {"Myst"};
-    const Lines expected = {" ",
-                            " Filmliste: ", " ********** ", " ", " Alien  ( 2 *  )", " ", " ", " ", " ",
-                            " Spieleliste: ", " ************ ", " ", " Doom  ( 3D-Shooter )", " ", " ", " ", " ",
-                            " Spiele: Wunschliste: ", " ******************** ", " ", " Myst", " ", " ", " ", " "};
-    const Lines report = TextReportLines(store, lines).lines();
-    EXPECT_EQ(Slice(report, 0, expected.size()), expected);
-    EXPECT_EQ(Slice(report, expected.size(), 8), TextFooter());
-    EXPECT_EQ(report.size(), expected.size() + 8);
-}
-
-TEST(TextReport, FileEndsEveryLineWithCrLf) {
-    ExportLines lines;
-    lines.push_back(" ");
-    lines.push_back("a");
-    EXPECT_EQ(lines.text(), " \r\na\r\n");
+    lines.verleih = {"Tom: Alien", Utf8ToCp1252("Jörg: Brücke")};
+    Lines expected = {" ",
+                      " Filmliste: ", " ********** ", " ", " Alien  ( 2 *  )", " ", " ", " ", " ",
+                      " Spieleliste: ", " ************ ", " ", " Doom  ( 3D-Shooter )", " ", " ", " ", " ",
+                      " Spiele: Wunschliste: ", " ******************** ", " ", " Myst", " ", " ", " ", " ",
+                      " Verliehen: ", " ********** ", " ", " Tom: Alien", " J\xF6rg: Br\xFC" "cke"};
+    for (const auto& l : TextFooter()) expected.push_back(l);
+    const ExportLines report = TextReportLines(store, lines);
+    EXPECT_EQ(report.lines(), expected);
+    std::string bytes;
+    for (const auto& line : expected) bytes += line + "\r\n";
+    EXPECT_EQ(report.text(), bytes);
 }
 
 class HtmlPage : public ::testing::Test {

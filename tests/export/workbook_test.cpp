@@ -116,7 +116,7 @@ TEST_P(Workbooks, GnumericReadsEveryCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Workbooks, ::testing::Values(".xls", ".xlsx"),
-                         [](const auto& info) { return std::string(info.param + 1); });
+                         [](const auto& format) { return std::string(format.param + 1); });
 
 TEST(WorkbookFailure, AFailedSaveKeepsTheOldFile) {
     TempDir dir;

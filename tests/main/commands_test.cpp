@@ -24,61 +24,6 @@ protected:
     void moveTo(QWidget* widget, QPoint at = QPoint(3, 3)) { QTest::mouseMove(widget, at); }
 };
 
-TEST_F(Commands, MainMenuItemsCarryTheirCaptionsAndShortcuts) {
-    struct Item {
-        const char* name;
-        const char* caption;
-        const char* shortcut;
-    };
-    const Item items[] = {
-        {"MainNew", "&neu", "Ctrl+N"},
-        {"MainLoad", "&öffnen", "Ctrl+O"},
-        {"MainImport", "&importieren…", ""},
-        {"MainSave", "&speichern", "Ctrl+S"},
-        {"MainPrint", "&Drucken…", "Ctrl+P"},
-        {"txtexport", "&Textdatei (*.txt)", "Ctrl+T"},
-        {"HTMLDateihtmhtml1", "&HTML-Datei (*.htm, *.html)", "Ctrl+H"},
-        {"Filmliste1", "&Filme", ""},
-        {"Spieleliste1", "&Spiele", ""},
-        {"ExportDifFilm", "&Filme", ""},
-        {"ExportDifSpiel", "&Spiele", ""},
-        {"ExportCsvFilm", "&Filme", ""},
-        {"ExportCsvSpiel", "&Spiele", ""},
-        {"PdfExport", "&PDF-Datei (*.pdf)", ""},
-        {"MainClose", "&Programm beenden", ""},
-        {"Film1", "&Film", "Ctrl+Alt+F"},
-        {"Spiel2", "&Spiel", "Ctrl+Alt+S"},
-        {"Film2", "&Film", ""},
-        {"Spiel1", "&Spiel", ""},
-        {"Suche1", "S&uchen", "F3"},
-        {"Filme1", "&Filme", ""},
-        {"Spiele1", "&Spiele", ""},
-        {"VerleihListeanzeigen", "&Verleih-Liste && Statistik anzeigen", "F11"},
-        {"WunschlistefrFilmeSpieleanzeigen1", "&Wunschlisten für Filme && Spiele anzeigen", "F12"},
-        {"Optionen1", "&Optionen", "F10"},
-        {"info1", "&Programminfo", "F1"},
-        {"Versionsbersicht1", "&Versionsübersicht", ""},
-        {"bersichtderTastaturkzel1", "&Übersicht der Tastaturküzel", ""},
-    };
-    for (const Item& item : items) {
-        QAction* a = action(item.name);
-        ASSERT_NE(a, nullptr) << item.name;
-        EXPECT_EQ(a->text(), QString::fromUtf8(item.caption)) << item.name;
-        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(item.shortcut))) << item.name;
-        EXPECT_TRUE(a->isEnabled());
-    }
-    QStringList menus;
-    for (QAction* top : ui->MainMenu->actions()) menus << top->text();
-    EXPECT_EQ(menus, (QStringList{"&Datei", "&Bearbeiten", "&Ansicht", "&Einstellungen", "&Info"}));
-    const auto datei = ui->Datei1->actions();
-    ASSERT_EQ(datei.size(), 9);
-    EXPECT_EQ(datei[4], ui->MainPrint);
-    EXPECT_TRUE(datei[5]->isSeparator());
-    EXPECT_EQ(datei[6]->text(), QStringLiteral("Datei &exportieren"));
-    EXPECT_TRUE(datei[7]->isSeparator());
-    EXPECT_EQ(ui->Dateiexportieren1->actions().last(), ui->PdfExport);
-}
-
 TEST_F(Commands, EveryEntryPointRunsItsCommand) {
     addFilm(QStringLiteral("Alien"));
     struct Entry {

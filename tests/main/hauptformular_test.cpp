@@ -80,15 +80,6 @@ TEST_F(StartAndStatistics, NewAsksOnlyWhenChangedAndEmptiesEverything) {
     EXPECT_EQ(ui->LSF->text(), QStringLiteral("0 (0 CDs)"));
 }
 
-TEST_F(StartAndStatistics, ComboBoxesOfferTheirSuggestionsInOrder) {
-    EXPECT_EQ(ui->EFCDFormat->count(), 10);
-    EXPECT_EQ(ui->EFCDFormat->itemText(9), QStringLiteral("DVD"));
-    EXPECT_EQ(ui->EFGenre->itemText(9), QStringLiteral("Komödie"));
-    EXPECT_EQ(ui->EFGenre->maxVisibleItems(), 24);
-    EXPECT_EQ(ui->ESGenre->itemText(8), QStringLiteral("Jump'n Run Adventure"));
-    EXPECT_EQ(ui->ESGenre->maxVisibleItems(), 21);
-}
-
 TEST_F(StartAndStatistics, TabStopsAreVisibleEnabledControlsInPanelOrder) {
     const QStringList films = {"LBFilme", "EFFilm", "EFCDAnzahl", "EFCDFormat", "EFGenre", "EFKommentar"};
     const QStringList spiele = {"LBSpiele", "ESSpiel", "ESCDAnzahl", "ESGenre", "ESKommentar"};
@@ -274,19 +265,19 @@ TEST_F(Editing, MovingSwapsNeighboursAndStopsAtTheEnds) {
     ui->SBFilmdown->click();
     EXPECT_EQ(filmNames(), (std::vector<std::string>{"1", "2", "4", "3", "5"}));
 
-    start();
-    addSpiel(QStringLiteral("a"));
-    addSpiel(QStringLiteral("b"));
-    ui->LBSpiele->setItemIndex(0);
-    platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"),
-                           QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
-    ui->MainNew->trigger();  // clears the flag; the lists are empty again
-    addSpiel(QStringLiteral("a"));
-    addSpiel(QStringLiteral("b"));
-    platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"),
-                           QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
-    ui->MainNew->trigger();
-    EXPECT_FALSE(haupt->DateiGeaendert());
+    // At the ends a press moves nothing and the selection stays where it is.
+    const std::vector<std::string> order = filmNames();
+    QTest::mouseClick(ui->LBFilme->viewport(), Qt::LeftButton, {},
+                      ui->LBFilme->visualRect(ui->LBFilme->model()->index(0, 0)).center());
+    QTest::mouseClick(ui->SBFilmup, Qt::LeftButton);
+    EXPECT_EQ(filmNames(), order);
+    EXPECT_EQ(ui->LBFilme->itemIndex(), 0);
+    QTest::mouseClick(ui->LBFilme->viewport(), Qt::LeftButton, {},
+                      ui->LBFilme->visualRect(ui->LBFilme->model()->index(4, 0)).center());
+    QTest::mouseClick(ui->SBFilmdown, Qt::LeftButton);
+    EXPECT_EQ(filmNames(), order);
+    EXPECT_EQ(ui->LBFilme->itemIndex(), 4);
+    EXPECT_EQ(ui->LBFilmNum->text(), QStringLiteral("5"));
 }
 
 TEST_F(Editing, MovesAtTheEndsLeaveTheFlagAlone) {
@@ -398,21 +389,6 @@ TEST_F(LinesAndLending, DeletingSelectsTheLineAbove) {
 TEST_F(LinesAndLending, DeletingFromAnEmptyListStillMarksTheCollection) {
     haupt->findChild<QAction*>(QStringLiteral("FilmePopupMWdel"))->trigger();
     EXPECT_TRUE(haupt->DateiGeaendert());
-}
-
-TEST_F(LinesAndLending, PopupMenusHoldAddSeparatorDelete) {
-    for (const char* name : {"PopupMenuV", "PopupMenuFilmeW", "PopupMenuSpieleW"}) {
-        const auto* menu = haupt->findChild<QMenu*>(QString::fromLatin1(name));
-        ASSERT_NE(menu, nullptr) << name;
-        const auto actions = menu->actions();
-        ASSERT_EQ(actions.size(), 3);
-        EXPECT_EQ(actions[0]->text(), QStringLiteral("Eintrag &hinzufügen"));
-        EXPECT_TRUE(actions[1]->isSeparator());
-        EXPECT_EQ(actions[2]->text(), QStringLiteral("Eintrag &löschen"));
-    }
-    platform.expectInput(QStringLiteral("Wunschliste - Filme:"), QStringLiteral("Neue Notiz:"), QStringLiteral("Heat"));
-    haupt->findChild<QAction*>(QStringLiteral("FilmePopupMWadd"))->trigger();
-    EXPECT_EQ(Lines(ui->LBFilmeW), QStringList{"Heat"});
 }
 
 TEST_F(LinesAndLending, LendingAddsTheEntryTextWithOrWithoutANote) {

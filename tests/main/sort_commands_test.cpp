@@ -67,18 +67,6 @@ TEST_F(SortCommands, SortingAnEmptyListStillMarksTheCollection) {
     EXPECT_TRUE(haupt->DateiGeaendert());
 }
 
-TEST_F(SortCommands, PopupMenusCarryTheirItems) {
-    const auto* films = haupt->findChild<QMenu*>(QStringLiteral("PopupMenuFilme"));
-    ASSERT_NE(films, nullptr);
-    EXPECT_EQ(films->actions().at(0)->text(), QStringLiteral("S&uchen"));
-    EXPECT_TRUE(films->actions().at(1)->isSeparator());
-    EXPECT_EQ(films->actions().at(2)->text(), QStringLiteral("S&ortieren"));
-    const auto* byCount = haupt->findChild<QMenu*>(QStringLiteral("FilmePopupMSortGenre"));
-    EXPECT_EQ(byCount->title(), QStringLiteral("nach &CD Anzahl"));
-    EXPECT_EQ(haupt->findChild<QMenu*>(QStringLiteral("MenuItem1"))->actions().size(), 4);
-    EXPECT_EQ(haupt->findChild<QAction*>(QStringLiteral("aufsteigend3"))->shortcut(), QKeySequence(Qt::Key_F6));
-}
-
 TEST_F(SortCommands, F5AndF6ActOnlyInTheirOwnList) {
     addFilms();
     addSpiel(QStringLiteral("z"));

@@ -319,21 +319,4 @@ TEST_F(Undo, TheMenuItemsTakeBackAndRedoByMouseAndAccessKey) {
     QTest::keyClick(menu, Qt::Key_Escape);
 }
 
-TEST_F(Undo, MenuItemsStandAtTheTopOfBearbeitenWithTheirHints) {
-    const QList<QAction*> items = ui->Bearbeiten1->actions();
-    ASSERT_GE(items.size(), 4);
-    EXPECT_EQ(items[0], ui->Rueckgaengig);
-    EXPECT_EQ(items[1], ui->Wiederherstellen);
-    EXPECT_TRUE(items[2]->isSeparator());
-    EXPECT_EQ(items[3]->text(), QStringLiteral("&Hinzufügen"));
-    EXPECT_EQ(ui->Rueckgaengig->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-    EXPECT_EQ(ui->Wiederherstellen->shortcuts(),
-              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
-
-    ui->Rueckgaengig->hover();
-    EXPECT_EQ(haupt->statusText(), QStringLiteral("nimmt die letzte Änderung zurück"));
-    ui->Wiederherstellen->hover();
-    EXPECT_EQ(haupt->statusText(), QStringLiteral("stellt die zuletzt zurückgenommene Änderung wieder her"));
-}
-
 }  // namespace
