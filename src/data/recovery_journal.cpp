@@ -96,6 +96,7 @@ std::optional<JournalBase> DecodeBase(std::string_view bytes) {
 // fits; the first that does not ends the journal.
 struct Frames {
     std::vector<std::string_view> payloads;
+    std::vector<std::uint64_t> ends;
     std::size_t wholeEnd = 0;
 };
 
@@ -111,6 +112,7 @@ Frames ReadFrames(std::string_view bytes) {
         if (Crc32(payload) != crc) break;
         frames.payloads.push_back(payload);
         at += kFrameHead + length;
+        frames.ends.push_back(at);
         frames.wholeEnd = at;
     }
     return frames;
@@ -194,6 +196,7 @@ LeftJournal& LeftJournal::operator=(LeftJournal&& other) noexcept {
     changes = std::move(other.changes);
     torn = other.torn;
     wholeBytes = other.wholeBytes;
+    changeEnds = std::move(other.changeEnds);
     fd_ = std::exchange(other.fd_, -1);
     return *this;
 }
@@ -244,6 +247,7 @@ std::vector<LeftJournal> FindLeftJournals(const std::string& folder) {
         for (std::size_t i = 1; i < frames.payloads.size(); ++i) journal.changes.emplace_back(frames.payloads[i]);
         journal.torn = frames.wholeEnd != bytes.size();
         journal.wholeBytes = frames.wholeEnd;
+        journal.changeEnds = frames.ends;
         // A collection's own file without changes is what that file holds already.
         const bool restoresSomething = !journal.changes.empty() || (!base->ownFile && !base->file.empty());
         if (!restoresSomething) {

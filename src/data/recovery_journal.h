@@ -40,7 +40,10 @@ public:
     std::time_t lastChange = 0;
     std::vector<std::string> changes;  // every whole change, in order
     bool torn = false;                 // bytes after the last whole change were cut off
-    std::uint64_t wholeBytes = 0;      // where the last whole change ends
+    std::uint64_t wholeBytes = 0;      // where the journal goes on: after the last whole change
+    // Where the header (index 0) and each change (index i) end: a journal taken over
+    // after its first k changes goes on at changeEnds[k].
+    std::vector<std::uint64_t> changeEnds;
 
     // Removes the journal: its changes are given up.
     void discard();

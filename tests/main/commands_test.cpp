@@ -34,6 +34,7 @@ TEST_F(Commands, MainMenuItemsCarryTheirCaptionsAndShortcuts) {
         {"MainNew", "&neu", "Ctrl+N"},
         {"MainLoad", "&öffnen", "Ctrl+O"},
         {"MainImport", "&importieren…", ""},
+        {"FruehereVersionen", "&Frühere Versionen…", ""},
         {"MainSave", "&speichern", "Ctrl+S"},
         {"MainPrint", "&Drucken…", "Ctrl+P"},
         {"txtexport", "&Textdatei (*.txt)", "Ctrl+T"},
@@ -71,11 +72,20 @@ TEST_F(Commands, MainMenuItemsCarryTheirCaptionsAndShortcuts) {
     for (QAction* top : ui->MainMenu->actions()) menus << top->text();
     EXPECT_EQ(menus, (QStringList{"&Datei", "&Bearbeiten", "&Ansicht", "&Einstellungen", "&Info"}));
     const auto datei = ui->Datei1->actions();
-    ASSERT_EQ(datei.size(), 9);
-    EXPECT_EQ(datei[4], ui->MainPrint);
-    EXPECT_TRUE(datei[5]->isSeparator());
-    EXPECT_EQ(datei[6]->text(), QStringLiteral("Datei &exportieren"));
-    EXPECT_TRUE(datei[7]->isSeparator());
+    ASSERT_EQ(datei.size(), 10);
+    EXPECT_EQ(datei[2], ui->MainImport);
+    EXPECT_EQ(datei[3], ui->FruehereVersionen);
+    EXPECT_EQ(datei[5], ui->MainPrint);
+    EXPECT_TRUE(datei[6]->isSeparator());
+    EXPECT_EQ(datei[7]->text(), QStringLiteral("Datei &exportieren"));
+    EXPECT_TRUE(datei[8]->isSeparator());
+    // Every access letter of the "Datei" menu leads to one item only.
+    QStringList letters;
+    for (const QAction* a : datei) {
+        const qsizetype amp = a->text().indexOf(QLatin1Char('&'));
+        if (amp >= 0) letters << a->text().mid(amp + 1, 1).toLower();
+    }
+    EXPECT_EQ(letters.removeDuplicates(), 0) << letters.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(ui->Dateiexportieren1->actions().last(), ui->PdfExport);
 }
 
