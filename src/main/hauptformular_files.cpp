@@ -180,7 +180,7 @@ void TFHaupt::takeCollectionFile(const std::string& nativePath) {
     collectionLock_.reset();
     if (!nativePath.empty()) collectionLock_ = std::make_unique<CollectionLock>(nativePath);
     // The collection matches this file now: changes before need no recovery.
-    recovery_->restart({nativePath, true, collectionStamp_});
+    recovery_->restart({nativePath, !nativePath.empty(), collectionStamp_});
 }
 
 bool TFHaupt::mayOpen(const std::string& nativePath) {

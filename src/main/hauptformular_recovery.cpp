@@ -25,7 +25,7 @@ QString ShownBaseName(const std::string& nativePath) {
 QString RecoveryQuestion(const LeftJournal& journal) {
     const QString when = QDateTime::fromSecsSinceEpoch(journal.lastChange).toString(QStringLiteral("dd.MM.yyyy, HH:mm"));
     const JournalBase& base = journal.base;
-    const QString what = base.ownFile ? QStringLiteral("„%1“").arg(ShownBaseName(base.file))
+    const QString what = base.ownFile && !base.file.empty() ? QStringLiteral("„%1“").arg(ShownBaseName(base.file))
                                       : QStringLiteral("einer neuen, noch nicht gespeicherten Sammlung");
     QString question = QStringLiteral("Tessarin wurde nicht ordnungsgemäß beendet. Sollen die nicht gespeicherten "
                                       "Änderungen an %1 vom %2 wiederhergestellt werden?")
