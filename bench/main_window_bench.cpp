@@ -45,6 +45,8 @@ struct Fixture {
             lines.spielWunsch.push_back("Wunsch " + n);
         }
         WriteCollectionFile(file, store, lines);
+        // Every command below also writes its change to the recovery journal.
+        ::setenv("XDG_STATE_HOME", BenchPath("tessarin-bench-state").c_str(), 1);
         app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(BenchPath("tessarin-bench-setup.ini")),
                                                 QByteArrayList{QByteArray::fromStdString(file)});
         app->main().show();

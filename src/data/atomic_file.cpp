@@ -128,14 +128,15 @@ void SyncDirectory(const std::string& dir) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string targetPath)
-    : target_(std::move(targetPath)), destination_(FinalLinkTarget(target_)) {
+AtomicFile::AtomicFile(std::string targetPath, ReplaceHook beforeReplacing)
+    : target_(std::move(targetPath)), destination_(FinalLinkTarget(target_)), beforeReplacing_(std::move(beforeReplacing)) {
     std::optional<struct stat> existing;
     int writable = -1;  // the existing file opened for writing, or -1
     int refusal = 0;    // why it could not be
     if (struct stat st {}; ::stat(destination_.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) ThrowFileError(FileAction::Create, target_, NotAFileReason(st.st_mode));
         existing = st;
+        replacing_ = true;
         writable = ::open(destination_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (writable < 0) refusal = errno;
         // A rename would split the hard links: only the name written would see the save.
@@ -168,6 +169,7 @@ AtomicFile::~AtomicFile() {
 void AtomicFile::writeInPlace(int fd) {
     fd_ = fd;
     inPlace_ = true;
+    if (beforeReplacing_) beforeReplacing_(destination_, false);
 }
 
 void AtomicFile::write(const void* data, std::size_t size) {
@@ -193,6 +195,7 @@ void AtomicFile::commit() {
     fd_ = -1;
     if (::close(fd) != 0) fail(errno);
     if (inPlace_) return;
+    if (replacing_ && beforeReplacing_) beforeReplacing_(destination_, true);
     if (::rename(temp_.c_str(), destination_.c_str()) != 0) fail(errno);
     const std::string prefix = temp_.substr(0, temp_.size() - kRandomTail);
     temp_.clear();

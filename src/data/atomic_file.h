@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,13 @@
 // no longer guarantees the old content after a failure.
 class AtomicFile {
 public:
-    explicit AtomicFile(std::string targetPath);
+    // Runs once before an existing file is replaced, with its path and whether a
+    // rename replaces it (then a hard link to it keeps the old content); written in
+    // place, it runs before the first byte. It must not throw: keeping the old file
+    // is never a reason to fail the save.
+    using ReplaceHook = std::function<void(const std::string& replaced, bool renamed)>;
+
+    explicit AtomicFile(std::string targetPath, ReplaceHook beforeReplacing = {});
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -37,6 +44,8 @@ private:
     std::string temp_;         // empty when writing in place
     int fd_ = -1;
     bool inPlace_ = false;
+    bool replacing_ = false;  // a file is there
+    ReplaceHook beforeReplacing_;
     off_t written_ = 0;
 };
 

@@ -28,6 +28,19 @@ std::string LineSubject(CollectionList list) {
 void CollectionEdits::perform(std::unique_ptr<EditStep> step) {
     step->redo(store_, lines_);
     history_.record(std::move(step));
+    if (observer_) observer_(*history_.nextUndo(), true);
+}
+
+const EditStep* CollectionEdits::undo() {
+    const EditStep* step = history_.undo(store_, lines_);
+    if (step && observer_) observer_(*step, false);
+    return step;
+}
+
+const EditStep* CollectionEdits::redo() {
+    const EditStep* step = history_.redo(store_, lines_);
+    if (step && observer_) observer_(*step, true);
+    return step;
 }
 
 template <typename Record>

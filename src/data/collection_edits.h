@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,13 @@ public:
 
     // Take back the last edit, or do the last one taken back again; the step, or
     // nullptr when there is none.
-    const EditStep* undo() { return history_.undo(store_, lines_); }
-    const EditStep* redo() { return history_.redo(store_, lines_); }
+    const EditStep* undo();
+    const EditStep* redo();
+
+    // Told of every change as it is done: the step and whether it went forward (done
+    // or redone) or back (undone). The recovery journal writes it down.
+    using Observer = std::function<void(const EditStep& step, bool forward)>;
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
 
     EditHistory& history() { return history_; }
     const EditHistory& history() const { return history_; }
@@ -55,4 +61,5 @@ private:
     TDatBas& store_;
     CollectionLines& lines_;
     EditHistory history_;
+    Observer observer_;
 };

@@ -91,7 +91,8 @@ void ReadRows(ReadableFile& file, TDatBas& store, CollectionLines& lines) {
 }  // namespace
 
 void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines,
-                         const std::function<void()>& onCreated) {
+                         const std::function<void()>& onCreated,
+                         const std::function<void(const std::string& replaced, bool renamed)>& keepReplaced) {
     const auto& films = store.films().all();
     const auto& spiele = store.spiele().all();
     const std::size_t rows = std::max({films.size(), spiele.size(), lines.verleih.size(),
@@ -99,7 +100,7 @@ void WriteCollectionFile(const std::string& path, const TDatBas& store, const Co
     const TFilm placeholderFilm = PlaceholderFilm();
     const TSpiel placeholderSpiel = PlaceholderSpiel();
 
-    AtomicFile file(path);
+    AtomicFile file(path, keepReplaced);
     if (onCreated) onCreated();
     const std::size_t blockRows = std::min(kRowsPerBlock, std::max<std::size_t>(rows, 1));
     auto block = std::make_unique<TDateiSatz[]>(blockRows);

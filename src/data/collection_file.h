@@ -22,9 +22,11 @@ static_assert(sizeof(TDateiSatz) == 3072);
 // Writes the whole collection to path, replacing the file whole or, on failure,
 // leaving it exactly as it was. Lines are cut to 255 characters; slots past the end
 // of a shorter list hold the placeholder "x". onCreated runs once the file has been
-// created, before any row is written. Throws FileError.
+// created, before any row is written; keepReplaced as AtomicFile's hook, to keep the
+// file the save replaces. Throws FileError.
 void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines,
-                         const std::function<void()>& onCreated = {});
+                         const std::function<void()>& onCreated = {},
+                         const std::function<void(const std::string& replaced, bool renamed)>& keepReplaced = {});
 
 // Whether the collection has nothing to show: no film, no game, no line.
 inline bool CollectionIsEmpty(const TDatBas& store, const CollectionLines& lines) {

@@ -19,6 +19,13 @@ public:
         list.reserve(list.all().size() + records_.size());
         for (const Record& record : records_) list.add(record);
     }
+    void describe(bool forward, ChangeWriter& out) const override {
+        if (forward) {
+            out.appendRecords(records_);
+        } else {
+            out.removeLastRecords(list(), records_.size());
+        }
+    }
 
 private:
     std::vector<Record> records_;
@@ -32,6 +39,9 @@ public:
 
     void undo(TDatBas& store, CollectionLines&) const override { store.records<Record>().set(position_, before_); }
     void redo(TDatBas& store, CollectionLines&) const override { store.records<Record>().set(position_, after_); }
+    void describe(bool forward, ChangeWriter& out) const override {
+        out.setRecord(position_, forward ? after_ : before_);
+    }
 
 private:
     int position_;
@@ -47,6 +57,13 @@ public:
 
     void undo(TDatBas& store, CollectionLines&) const override { store.records<Record>().insert(position_, record_); }
     void redo(TDatBas& store, CollectionLines&) const override { store.records<Record>().remove(position_); }
+    void describe(bool forward, ChangeWriter& out) const override {
+        if (forward) {
+            out.removeRecord(list(), position_);
+        } else {
+            out.insertRecord(position_, record_);
+        }
+    }
 
 private:
     int position_;
@@ -61,6 +78,7 @@ public:
 
     void undo(TDatBas& store, CollectionLines&) const override { swap(store); }
     void redo(TDatBas& store, CollectionLines&) const override { swap(store); }
+    void describe(bool, ChangeWriter& out) const override { out.swapRecords(list(), first_, second_); }
 
 private:
     void swap(TDatBas& store) const {
@@ -90,6 +108,7 @@ public:
         store.records<Record>().reorder(inverse);
     }
     void redo(TDatBas& store, CollectionLines&) const override { store.records<Record>().reorder(order_); }
+    void describe(bool forward, ChangeWriter& out) const override { out.reorder(list(), order_, !forward); }
 
 private:
     std::vector<std::uint32_t> order_;
@@ -104,6 +123,13 @@ public:
 
     void undo(TDatBas&, CollectionLines& lines) const override { apply(lines, !inserted_); }
     void redo(TDatBas&, CollectionLines& lines) const override { apply(lines, inserted_); }
+    void describe(bool forward, ChangeWriter& out) const override {
+        if (forward == inserted_) {
+            out.insertLine(list(), index_, line_);
+        } else {
+            out.removeLine(list(), index_);
+        }
+    }
 
 private:
     void apply(CollectionLines& lines, bool insert) const {

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "collection_change.h"
 #include "collection_lines.h"
 #include "datbas.h"
 #include "record_kind.h"
@@ -31,6 +32,8 @@ public:
 
     virtual void undo(TDatBas& store, CollectionLines& lines) const = 0;
     virtual void redo(TDatBas& store, CollectionLines& lines) const = 0;
+    // Writes down what redo (forward) or undo does, for the recovery journal.
+    virtual void describe(bool forward, ChangeWriter& out) const = 0;
 
     // What the menu calls the step, in UTF-8 ("Film löschen").
     const std::string& name() const { return name_; }
@@ -84,6 +87,8 @@ public:
     // The collection as it is now matches its file.
     void markClean() { clean_ = done_; }
     bool isClean() const { return clean_ == done_; }
+    // No state in the history matches a file: a collection restored or opened unsaved.
+    void forgetClean() { clean_.reset(); }
 
 private:
     std::vector<std::unique_ptr<EditStep>> steps_;

@@ -63,6 +63,7 @@ void TFHaupt::FormCreate() {
     SortTreeS_ = std::make_unique<TDBSortTreeS>(*DatBas_);
     IniDatei_ = std::make_unique<IniFile>(settingsPath_.toStdString());
     edits_ = std::make_unique<CollectionEdits>(*DatBas_, lines_);
+    setupRecovery();
     ui->LBVerleih->showLines(lines_.verleih);
     ui->LBFilmeW->showLines(lines_.filmWunsch);
     ui->LBSpieleW->showLines(lines_.spielWunsch);
@@ -90,7 +91,8 @@ void TFHaupt::showEvent(QShowEvent* event) {
 void TFHaupt::FormShow() {
     DateiGeaendert_ = false;
     applySettingsAtStart();
-    loadStartupFile();
+    // Changes a crashed run left come first: the restored collection wins over the start-up file.
+    if (!offerRecovery()) loadStartupFile();
     SBStatistikClick();
 }
 
@@ -98,6 +100,7 @@ void TFHaupt::closeEvent(QCloseEvent* event) {
     bool mayClose = false;  // stays false when saving fails with an error
     RunGuarded(platform_, [&] { mayClose = offerToSave(QStringLiteral("Wollen Sie die Änderungen speichern ?")); });
     if (mayClose) {
+        recovery_->end();  // saved, or "Nein": nothing left to recover
         event->accept();
     } else {
         event->ignore();
@@ -174,6 +177,7 @@ void TFHaupt::connectCommands() {
     on(ui->MainLoad, menu, &TFHaupt::MainLoadClick);
     on(ui->SBFileLoad, click, &TFHaupt::MainLoadClick);
     on(ui->MainImport, menu, &TFHaupt::MainImportClick);
+    on(ui->FruehereVersionen, menu, &TFHaupt::FruehereVersionenClick);
     on(ui->MainSave, menu, &TFHaupt::MainSaveClick);
     on(ui->SBFileSave, click, &TFHaupt::MainSaveClick);
     on(ui->MainClose, menu, &TFHaupt::MainCloseClick);

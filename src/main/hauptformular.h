@@ -13,7 +13,9 @@
 #include "data/datbas.h"
 #include "data/collection_edits.h"
 #include "data/file_identity.h"
+#include "data/recovery_journal.h"
 #include "data/settings_file.h"
+#include "data/version_store.h"
 #include "export/exports.h"
 #include "platform/platform.h"
 #include "sort/sort_tree.h"
@@ -27,7 +29,11 @@ class QLabel;
 class QLineEdit;
 class TListBox;
 class TStringGrid;
+class QTimer;
 struct AppWindows;
+
+// A file name as the title shows it: UTF-8 bytes, or else Windows-1252.
+QString ShownFileName(const QByteArray& nativePath);
 
 // The widgets of one editing panel (films or games). The film and game commands are
 // one implementation over this description; the panels differ only in what it holds.
@@ -108,6 +114,7 @@ public:
     void MainLoadClick();
     void MainSaveClick();
     void MainImportClick();
+    void FruehereVersionenClick();
     void ShowLoadedCollection();
     void SpeedButton1Click();  // statistics to the clipboard
 
@@ -140,6 +147,8 @@ public:
     // State that other windows and the tests read.
     const TDatBas& DatBas() const { return *DatBas_; }
     bool DateiGeaendert() const { return DateiGeaendert_; }
+    // Writes the recovery journal to the disk now instead of within the next second.
+    void syncRecovery();
     IniFile& IniDatei() { return *IniDatei_; }
     FileDialog& OpenDialog() { return OpenDialog_; }
     FileDialog& SaveDialog() { return SaveDialog_; }
@@ -194,6 +203,20 @@ private:
     // nativePath is what the system is asked for; shownName goes into the title.
     void readCollection(const std::string& nativePath, const QString& shownName);
     const CollectionLines& collectionLines() const { return lines_; }
+    // Recovery of unsaved changes and earlier versions (hauptformular_recovery.cpp).
+    void setupRecovery();
+    // Offers the changes that an ended run left; true when a collection was restored.
+    bool offerRecovery();
+    void restoreJournal(LeftJournal&& journal);
+    void journalChange(const EditStep& step, bool forward);
+    // A state folder that cannot be written: one warning per run, never a refusal.
+    void warnStateFolder(const FileError& error);
+    // For WriteCollectionFile: keeps the file a save replaces as an earlier version.
+    std::function<void(const std::string&, bool)> versionKeeper(std::optional<FileError>& failure);
+    // Shows store and lines as they are now in all five lists.
+    void showWholeCollection();
+    // The collection now holds changes that no file has.
+    void markUnsavedFromStart();
     void setupExportDialogs();
     void setupExcelDialog();
     void setupImportDialog();
@@ -277,6 +300,10 @@ private:
     std::string collectionFile_;              // read from or written to last; empty for a new collection
     std::optional<FileStamp> collectionStamp_;  // that file as it was then
     std::unique_ptr<CollectionLock> collectionLock_;
+    std::unique_ptr<RecoveryRecorder> recovery_;
+    std::unique_ptr<VersionStore> versions_;
+    QTimer* journalSync_ = nullptr;
+    bool stateFolderWarned_ = false;
     std::map<const QObject*, QString> hints_;
     QLabel* hintLabel_ = nullptr;
 };

@@ -27,13 +27,6 @@ FileDialog CollectionDialog(FileDialog::Kind kind, const QString& title) {
                           QStringLiteral("tsl"));
 }
 
-// A file name as the title shows it: its bytes are UTF-8 on this system, and a name
-// from an older disk is most likely Latin-1 (Windows-1252).
-QString ShownFileName(const QByteArray& nativePath) {
-    const std::string bytes = nativePath.toStdString();
-    return QString::fromStdString(IsValidUtf8(bytes) ? bytes : Cp1252ToUtf8(bytes));
-}
-
 std::string FolderWithSeparator(const QString& path) {
     return (QFileInfo(path).path() + QLatin1Char('/')).toStdString();
 }
@@ -48,6 +41,13 @@ QString OpenedElsewhereQuestion(const QString& file, const LockOwner& owner) {
 }
 
 }  // namespace
+
+// Its bytes are UTF-8 on this system, and a name from an older disk is most likely
+// Latin-1 (Windows-1252).
+QString ShownFileName(const QByteArray& nativePath) {
+    const std::string bytes = nativePath.toStdString();
+    return QString::fromStdString(IsValidUtf8(bytes) ? bytes : Cp1252ToUtf8(bytes));
+}
 
 void TFHaupt::setupDialogs() {
     OpenDialog_ = CollectionDialog(FileDialog::Kind::Open, QStringLiteral("Tessarin - Liste öffnen"));
@@ -139,10 +139,12 @@ void TFHaupt::MainSaveClick() {
     const std::string file = QFile::encodeName(*path).toStdString();
     if (!mayReplace(file)) return;
     // The collection goes first: settings that cannot be written must not keep it from its file.
-    WriteCollectionFile(file, *DatBas_, collectionLines(), [&] { setTitle(*path); });
+    std::optional<FileError> versionFailure;
+    WriteCollectionFile(file, *DatBas_, collectionLines(), [&] { setTitle(*path); }, versionKeeper(versionFailure));
     takeCollectionFile(file);
     DateiGeaendert_ = false;
     edits_->history().markClean();
+    if (versionFailure) warnStateFolder(*versionFailure);
     rememberFile(*path, "savefilepath");
 }
 
@@ -178,6 +180,8 @@ void TFHaupt::takeCollectionFile(const std::string& nativePath) {
     collectionStamp_ = StampOf(nativePath);
     collectionLock_.reset();
     if (!nativePath.empty()) collectionLock_ = std::make_unique<CollectionLock>(nativePath);
+    // The collection matches this file now: changes before need no recovery.
+    recovery_->restart({nativePath, !nativePath.empty(), collectionStamp_});
 }
 
 bool TFHaupt::mayOpen(const std::string& nativePath) {

@@ -63,10 +63,11 @@ void TFHaupt::setupHints() {
         widget->setMouseTracking(true);
         widget->installEventFilter(this);
     }
-    // The menu items for paper say what they do while the mouse rests on them.
+    // The menu items for paper and for earlier versions say what they do while the mouse rests on them.
     const std::pair<QAction*, QString> menuHints[] = {
         {ui->MainPrint, QStringLiteral("druckt die Listen der Sammlung")},
         {ui->PdfExport, QStringLiteral("speichert die Listen der Sammlung als PDF-Datei")},
+        {ui->FruehereVersionen, QStringLiteral("zeigt die beim Speichern aufbewahrten früheren Versionen der Sammlung")},
     };
     for (const auto& [action, text] : menuHints) {
         connect(action, &QAction::hovered, this, [this, hint = text] { setHint(hint); });

@@ -78,6 +78,7 @@ TEST_F(Menus, EveryMenuItemArrivesAtItsCommandByItsKeys) {
          },
          menu(Qt::Key_D, {{Qt::Key_Odiaeresis, Qt::NoModifier, QStringLiteral("ö")}})},
         {"Datei > importieren", dialog("CSV-Datei importieren"), menu(Qt::Key_D, {{Qt::Key_I}})},
+        {"Datei > Frühere Versionen", modal("FFruehereVersionen"), menu(Qt::Key_D, {{Qt::Key_F}})},
         {"Datei > speichern", dialog("Tessarin - Liste speichern"), menu(Qt::Key_D, {{Qt::Key_S}})},
         {"Datei > Drucken", modal("PrintPreview"), menu(Qt::Key_D, {{Qt::Key_D}})},
         {"Datei > exportieren > Textdatei", dialog("als Textdatei exportieren"), menu(Qt::Key_D, {{Qt::Key_E}, {Qt::Key_T}})},

@@ -28,6 +28,9 @@ protected:
     TFHaupt* haupt = nullptr;
     Ui::THauptformular* ui = nullptr;
 
+    std::unique_ptr<TempDir> state;
+    bool reuseState = false;  // a restart finds the state folder as the last run left it
+
     std::string settingsPath() const { return dir.file("setup.ini"); }
 
     void SetUp() override { start(); }
@@ -46,6 +49,10 @@ protected:
     // Starts with the command line as the system passes it.
     void startWithBytes(const QByteArrayList& arguments, Platform* through = nullptr) {
         app.reset();
+        // Recovery journals and kept versions: a fresh folder for each start, unless
+        // the test restarts on what the last run left there.
+        if (!reuseState || !state) state = std::make_unique<TempDir>();
+        qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state->path()));
         app = std::make_unique<TessarinWindows>(through != nullptr ? *through : platform,
                                                 QString::fromStdString(settingsPath()), arguments);
         haupt = &app->main();

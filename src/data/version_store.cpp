@@ -1,0 +1,243 @@
+#include "version_store.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "collection_file.h"
+#include "file_error.h"
+
+namespace {
+
+constexpr std::string_view kVersionSuffix = ".tsl";
+
+std::uint64_t Fnv64(std::string_view text) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return hash;
+}
+
+// The file a save of path writes: links followed, made absolute.
+std::string CanonicalFile(const std::string& path) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        std::string result(real);
+        std::free(real);
+        return result;
+    }
+    if (!path.empty() && path.front() == '/') return path;
+    char cwd[PATH_MAX];
+    return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
+}
+
+int MakeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        if (slash == std::string::npos) break;
+    }
+    return 0;
+}
+
+struct VersionFile {
+    std::string path;
+    timespec modified{};
+    std::uint64_t size = 0;
+};
+
+bool Older(const VersionFile& a, const VersionFile& b) {
+    if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec < b.modified.tv_sec;
+    if (a.modified.tv_nsec != b.modified.tv_nsec) return a.modified.tv_nsec < b.modified.tv_nsec;
+    return a.path < b.path;
+}
+
+std::vector<VersionFile> VersionFilesIn(const std::string& folder) {
+    std::vector<VersionFile> files;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return files;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.starts_with(".") || !name.ends_with(kVersionSuffix)) continue;
+        VersionFile file;
+        file.path = folder + "/" + std::string(name);
+        struct stat st {};
+        if (::lstat(file.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        file.modified = st.st_mtim;
+        file.size = static_cast<std::uint64_t>(st.st_size);
+        files.push_back(std::move(file));
+    }
+    ::closedir(dir);
+    return files;
+}
+
+std::vector<std::string> SubFolders(const std::string& root) {
+    std::vector<std::string> folders;
+    DIR* dir = ::opendir(root.c_str());
+    if (dir == nullptr) return folders;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.starts_with(".")) continue;
+        const std::string path = root + "/" + std::string(name);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) folders.push_back(path);
+    }
+    ::closedir(dir);
+    return folders;
+}
+
+std::string VersionName() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now);
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now - seconds).count();
+    const std::time_t t = seconds.count();
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "%Y%m%d-%H%M%S", &local);
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "-%09lld", static_cast<long long>(nanos));
+    return std::string(name) + tail;
+}
+
+// Copies source to target (a new file), with source's modification time, so the
+// version shows when its content was saved. Throws FileError naming what failed.
+void CopyVersion(const std::string& source, const std::string& target) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) ThrowFileErrno(FileAction::Read, source, errno);
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        ThrowFileErrno(FileAction::Create, target, error);
+    }
+    const auto failed = [&](FileAction action, const std::string& path, int error) {
+        ::close(in);
+        ::close(out);
+        ::unlink(target.c_str());
+        ThrowFileErrno(action, path, error);
+    };
+    std::unique_ptr<char[]> buffer(new char[1 << 20]);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.get(), 1 << 20);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) failed(FileAction::Read, source, errno);
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t n = ::write(out, buffer.get() + done, static_cast<std::size_t>(got - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) failed(FileAction::Write, target, n < 0 ? errno : ENOSPC);
+            done += n;
+        }
+    }
+    struct stat st {};
+    if (::fstat(in, &st) == 0) {
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out, times);
+    }
+    if (::close(out) != 0) {
+        const int error = errno;
+        ::close(in);
+        ::unlink(target.c_str());
+        ThrowFileErrno(FileAction::Write, target, error);
+    }
+    ::close(in);
+}
+
+// The films and games of a collection file, counted the way the reader takes them:
+// whole rows only, placeholder slots skipped.
+void CountEntries(const std::string& path, KeptVersion& version) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    constexpr std::size_t kRows = 256;
+    auto rows = std::make_unique<TDateiSatz[]>(kRows);
+    std::size_t carried = 0;  // bytes of a row begun in the last block
+    char* bytes = reinterpret_cast<char*>(rows.get());
+    for (;;) {
+        const ssize_t got = ::read(fd, bytes + carried, kRows * sizeof(TDateiSatz) - carried);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        const std::size_t have = carried + static_cast<std::size_t>(got);
+        const std::size_t whole = have / sizeof(TDateiSatz);
+        for (std::size_t i = 0; i < whole; ++i) {
+            if (!rows[i].Film.Name.isPlaceholder()) ++version.films;
+            if (!rows[i].Spiel.Name.isPlaceholder()) ++version.spiele;
+        }
+        carried = have % sizeof(TDateiSatz);
+        std::copy(bytes + whole * sizeof(TDateiSatz), bytes + have, bytes);
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+std::string VersionsFolder(const std::string& stateFolder) {
+    return stateFolder + "/versions";
+}
+
+VersionStore::VersionStore(std::string root, VersionLimits limits) : root_(std::move(root)), limits_(limits) {}
+
+std::string VersionStore::folderFor(const std::string& collectionPath) const {
+    const std::string file = CanonicalFile(collectionPath);
+    std::string base = file.substr(file.rfind('/') + 1);
+    if (base.size() > 80) base.resize(80);
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv64(file)));
+    return root_ + "/" + base + "-" + hash;
+}
+
+std::string VersionStore::keep(const std::string& collectionPath, bool mayLink) {
+    const std::string folder = folderFor(collectionPath);
+    if (const int error = MakeFolders(folder); error != 0) ThrowFileErrno(FileAction::Create, folder, error);
+    std::string target = folder + "/" + VersionName() + std::string(kVersionSuffix);
+    const std::string source = CanonicalFile(collectionPath);
+    if (!mayLink || ::link(source.c_str(), target.c_str()) != 0) CopyVersion(source, target);
+    prune();
+    return target;
+}
+
+std::vector<KeptVersion> VersionStore::list(const std::string& collectionPath) const {
+    std::vector<VersionFile> files = VersionFilesIn(folderFor(collectionPath));
+    std::sort(files.begin(), files.end(), [](const VersionFile& a, const VersionFile& b) { return Older(b, a); });
+    std::vector<KeptVersion> versions;
+    for (const VersionFile& file : files) {
+        KeptVersion version;
+        version.path = file.path;
+        version.written = file.modified.tv_sec;
+        version.size = file.size;
+        CountEntries(file.path, version);
+        versions.push_back(std::move(version));
+    }
+    return versions;
+}
+
+void VersionStore::prune() const {
+    std::vector<VersionFile> all;
+    for (const std::string& folder : SubFolders(root_)) {
+        std::vector<VersionFile> files = VersionFilesIn(folder);
+        std::sort(files.begin(), files.end(), Older);
+        const std::size_t extra = files.size() > limits_.perCollection ? files.size() - limits_.perCollection : 0;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (i < extra) {
+                ::unlink(files[i].path.c_str());
+            } else {
+                all.push_back(files[i]);
+            }
+        }
+        if (extra == files.size()) ::rmdir(folder.c_str());  // only when nothing else is in it
+    }
+    std::sort(all.begin(), all.end(), Older);
+    std::uint64_t total = 0;
+    for (const VersionFile& file : all) total += file.size;
+    for (const VersionFile& file : all) {
+        if (total <= limits_.totalBytes) break;
+        if (::unlink(file.path.c_str()) == 0) total -= file.size;
+    }
+}

@@ -1,0 +1,184 @@
+#include "data/version_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "data/collection_file.h"
+#include "data/file_error.h"
+#include "support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class VersionStoreTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string root() const { return dir.file("state/versions"); }
+
+    // Saves a collection of films films and one game to path, keeping the file it replaces.
+    void save(VersionStore& store, const std::string& path, int films) {
+        TDatBas data;
+        for (int i = 0; i < films; ++i) data.FilmAdd(TFilm{std::string("F").append(std::to_string(i)), "1", "", "", ""});
+        data.SpielAdd(TSpiel{"S", "1", "", ""});
+        WriteCollectionFile(path, data, {}, {}, [&](const std::string& replaced, bool renamed) {
+            EXPECT_EQ(replaced, fs::canonical(path).string());
+            store.keep(replaced, renamed);
+        });
+    }
+};
+
+// Every save keeps the file it replaces, newest first in the list, with its time,
+// size and counts; the collection's own file holds the last save.
+TEST_F(VersionStoreTest, EverySaveKeepsTheReplacedFile) {
+    VersionStore store(root());
+    const std::string path = dir.file("Meine Sammlung.tsl");
+    save(store, path, 1);
+    EXPECT_TRUE(store.list(path).empty());  // nothing was replaced yet
+    save(store, path, 2);
+    save(store, path, 3);
+    const std::vector<KeptVersion> versions = store.list(path);
+    ASSERT_EQ(versions.size(), 2u);
+    EXPECT_EQ(versions[0].films, 2);
+    EXPECT_EQ(versions[1].films, 1);
+    EXPECT_EQ(versions[0].spiele, 1);
+    EXPECT_EQ(versions[0].size, 2u * sizeof(TDateiSatz));
+    EXPECT_GE(versions[0].written, versions[1].written);
+    TDatBas current;
+    CollectionLines lines;
+    ReadCollectionFile(path, current, lines);
+    EXPECT_EQ(current.FilmCount(), 3);
+    // Another collection has versions of its own.
+    EXPECT_TRUE(store.list(dir.file("andere.tsl")).empty());
+    // A symbolic link to the collection leads to the same versions.
+    fs::create_symlink(path, dir.file("link.tsl"));
+    EXPECT_EQ(store.list(dir.file("link.tsl")).size(), 2u);
+}
+
+// A save that renames keeps the old file by a hard link (no copy); a save in place
+// (a file with several hard links) must copy, or the version would be overwritten.
+TEST_F(VersionStoreTest, LinkedWhenRenamedCopiedWhenWrittenInPlace) {
+    VersionStore store(root());
+    const std::string path = dir.file("a.tsl");
+    save(store, path, 1);
+    const auto before = fs::status(path);
+    struct stat old {};
+    ::stat(path.c_str(), &old);
+    save(store, path, 2);
+    auto versions = store.list(path);
+    ASSERT_EQ(versions.size(), 1u);
+    struct stat kept {};
+    ::stat(versions[0].path.c_str(), &kept);
+    EXPECT_EQ(kept.st_ino, old.st_ino);  // the very file, not a copy
+
+    fs::create_hard_link(path, dir.file("zweiter-name.tsl"));
+    const std::string secondSave = ReadBytes(path);
+    save(store, path, 5);
+    versions = store.list(path);
+    ASSERT_EQ(versions.size(), 2u);
+    struct stat copy {};
+    ::stat(versions[0].path.c_str(), &copy);
+    struct stat now {};
+    ::stat(path.c_str(), &now);
+    EXPECT_NE(copy.st_ino, now.st_ino);
+    EXPECT_EQ(ReadBytes(versions[0].path), secondSave);
+    EXPECT_EQ(versions[0].films, 2);
+    EXPECT_EQ(ReadBytes(dir.file("zweiter-name.tsl")), ReadBytes(path));  // the links stay one file
+    (void)before;
+}
+
+// The limits: at most ten versions per collection, and for all versions together at
+// most the byte limit; the oldest go first.
+TEST_F(VersionStoreTest, OldestGoFirstBeyondTheLimits) {
+    struct Case {
+        const char* what;
+        VersionLimits limits;
+        int savesA;
+        int savesB;
+        std::size_t keptA;
+        std::size_t keptB;
+    };
+    const std::uint64_t row = sizeof(TDateiSatz);
+    const Case cases[] = {
+        {"ten per collection", VersionLimits{}, 13, 2, 10, 1},
+        // Versions of A hold 1..n rows, of B 1 row; B's is the newest.
+        {"bytes for all", VersionLimits{10, 6 * row}, 4, 2, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir place;
+        VersionStore store(place.file("versions"), c.limits);
+        const std::string a = place.file("a.tsl");
+        const std::string b = place.file("b.tsl");
+        for (int i = 1; i <= c.savesA; ++i) save(store, a, i);
+        for (int i = 1; i <= c.savesB; ++i) save(store, b, 1);
+        const auto versionsA = store.list(a);
+        EXPECT_EQ(versionsA.size(), c.keptA);
+        EXPECT_EQ(store.list(b).size(), c.keptB);
+        // The newest stay: the last kept version of A holds the save before the last.
+        ASSERT_FALSE(versionsA.empty());
+        EXPECT_EQ(versionsA.front().films, c.savesA - 1);
+    }
+}
+
+// The real limit of 2 GB, on sparse files that take no room on the disk.
+TEST_F(VersionStoreTest, TwoGigabytesForAllVersions) {
+    VersionStore store(root());
+    const std::string folder = store.folderFor(dir.file("gross.tsl"));
+    fs::create_directories(folder);
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = folder + "/2026010" + std::to_string(i + 1) + "-120000-000000000.tsl";
+        const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_EQ(::ftruncate(fd, 900LL << 20), 0);
+        const timespec times[2] = {{1700000000 + i, 0}, {1700000000 + i, 0}};
+        ::futimens(fd, times);
+        ::close(fd);
+    }
+    store.prune();
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    // 2.7 GB became 1.8 GB: the oldest went.
+    EXPECT_EQ(left, (std::vector<std::string>{"20260102-120000-000000000.tsl", "20260103-120000-000000000.tsl"}));
+}
+
+// A versions folder that cannot be written: the save's hook gets a German message
+// naming the folder, and the save itself goes through.
+TEST_F(VersionStoreTest, UnwritableFolderFailsTheVersionNotTheSave) {
+    if (!CanChangeUser()) GTEST_SKIP() << "needs root to act as another user";
+    const std::string path = dir.file("a.tsl");
+    VersionStore store(root());
+    save(store, path, 1);
+    fs::create_directories(root());
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(dir.file("state"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
+    fs::permissions(root(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    ::chmod(path.c_str(), 0666);
+    const ChildResult child = RunInChild({.unprivileged = true}, [&](std::string& message) {
+        TDatBas data;
+        data.FilmAdd(TFilm{"neu", "", "", "", ""});
+        data.FilmAdd(TFilm{"neu2", "", "", "", ""});
+        WriteCollectionFile(path, data, {}, {}, [&](const std::string& replaced, bool renamed) {
+            try {
+                store.keep(replaced, renamed);
+            } catch (const FileError& e) {
+                message = e.what();
+            }
+        });
+        return 0;
+    });
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_NE(child.message.find("kann nicht erstellt werden: Zugriff verweigert"), std::string::npos) << child.message;
+    EXPECT_NE(child.message.find(root()), std::string::npos) << child.message;
+    EXPECT_EQ(fs::file_size(path), 2 * sizeof(TDateiSatz));
+}
+
+}  // namespace

@@ -1,0 +1,361 @@
+// Recovery of unsaved changes after the program ended without closing, and the earlier
+// versions every save keeps, through the window as a person uses it.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "data/collection_file.h"
+#include "data/recovery_journal.h"
+#include "dialogs/fruehere_versionen.h"
+#include "support/main_window_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString kRecoveryCaption = QStringLiteral("Wiederherstellen");
+const QString kSaveTitle = QStringLiteral("Tessarin - Liste speichern");
+
+// Two films, a game and a lending line.
+void WriteCollection(const std::string& path, const std::vector<std::string>& films) {
+    TDatBas store;
+    for (const auto& name : films) store.FilmAdd(TFilm{name, "1", "DVD", "Drama", ""});
+    store.SpielAdd(TSpiel{"Myst", "3", "Adventure", ""});
+    CollectionLines lines;
+    lines.verleih = {"Tom - Alien"};
+    WriteCollectionFile(path, store, lines);
+}
+
+class Recovery : public MainWindowTest {
+protected:
+    std::string recoveryFolder() const { return state->path() + "/tessarin/recovery"; }
+
+    std::vector<std::string> journals() const {
+        std::vector<std::string> names;
+        if (!fs::exists(recoveryFolder())) return names;
+        for (const auto& entry : fs::directory_iterator(recoveryFolder())) names.push_back(entry.path());
+        return names;
+    }
+
+    // The question at start-up for the one journal there is.
+    QString question(const QString& what) const {
+        const auto found = journals();
+        EXPECT_EQ(found.size(), 1u);
+        struct stat st {};
+        ::stat(found.front().c_str(), &st);
+        const QString when = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).toString(QStringLiteral("dd.MM.yyyy, HH:mm"));
+        return QStringLiteral("Tessarin wurde nicht ordnungsgemäß beendet. Sollen die nicht gespeicherten Änderungen "
+                              "an %1 vom %2 wiederhergestellt werden?")
+            .arg(what, when);
+    }
+
+    // A film typed into the fields and added with a click, as a person does it.
+    void typeFilm(const QString& name) {
+        ui->EFFilm->clear();
+        QTest::keyClicks(ui->EFFilm, name);
+        QTest::mouseClick(ui->SBFilmadd, Qt::LeftButton);
+    }
+
+    // The program ends without closing its window (killed, power cut); the next start
+    // finds the state folder as it was.
+    void restartAfterCrash(const QStringList& arguments = {}) {
+        reuseState = true;
+        start(arguments);
+    }
+};
+
+// Changes to a file, to a new collection: the next start asks first, even when the
+// command line names another collection; "Ja" shows them unsaved under the file's
+// name, and Save proposes that file.
+TEST_F(Recovery, TheNextStartRestoresTheChanges) {
+    struct Case {
+        const char* what;
+        bool named;
+    };
+    for (const Case c : {Case{"a file", true}, Case{"a new collection", false}}) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.file("Meine Sammlung.tsl");
+        const std::string other = dir.file("andere.tsl");
+        WriteCollection(file, {"Alien", "Heat"});
+        WriteCollection(other, {"Anders"});
+        reuseState = false;
+        start(c.named ? QStringList{QString::fromStdString(file)} : QStringList{});
+        if (!c.named) typeFilm(QStringLiteral("Erster"));
+        typeFilm(QStringLiteral("Neuer Film"));
+        ui->LBFilme->setItemIndex(0);
+        QTest::mouseClick(ui->SBFilmdel, Qt::LeftButton);
+        platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:"), QStringLiteral("Anna - Heat"));
+        QTest::mouseClick(ui->SBVerleihadd, Qt::LeftButton);
+        const std::vector<std::string> expected =
+            c.named ? std::vector<std::string>{"Heat", "Neuer Film"} : std::vector<std::string>{"Neuer Film"};
+        ASSERT_EQ(filmNames(), expected);
+        const QStringList lending = Lines(ui->LBVerleih);
+
+        platform.expectMessage(question(c.named ? QStringLiteral("„Meine Sammlung.tsl“")
+                                                : QStringLiteral("einer neuen, noch nicht gespeicherten Sammlung")),
+                               kRecoveryCaption, MsgButtons::YesNo, MsgIcon::Warning, MsgResult::Yes);
+        restartAfterCrash({QString::fromStdString(other)});
+        EXPECT_EQ(filmNames(), expected);
+        EXPECT_EQ(Lines(ui->LBVerleih), lending);
+        EXPECT_EQ(ui->LBSpiele->count(), c.named ? 1 : 0);
+        EXPECT_TRUE(haupt->DateiGeaendert());
+        EXPECT_EQ(haupt->windowTitle().contains(QStringLiteral("Meine Sammlung.tsl")), c.named);
+        EXPECT_EQ(ui->LSF->text(), c.named ? QStringLiteral("2 (2 CDs)") : QStringLiteral("1 (1 CDs)"));
+
+        // Restored changes are kept again at once: a second crash loses nothing either.
+        typeFilm(QStringLiteral("Danach"));
+        platform.expectMessage(question(c.named ? QStringLiteral("„Meine Sammlung.tsl“")
+                                                : QStringLiteral("einer neuen, noch nicht gespeicherten Sammlung")),
+                               kRecoveryCaption, MsgButtons::YesNo, MsgIcon::Warning, MsgResult::Yes);
+        restartAfterCrash();
+        auto withDanach = expected;
+        withDanach.push_back("Danach");
+        EXPECT_EQ(filmNames(), withDanach);
+
+        // Save proposes the collection's file; after it nothing is left to recover.
+        const std::string target = c.named ? file : dir.file("neu.tsl");
+        platform.expectFileDialog(kSaveTitle, QString::fromStdString(target));
+        QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+        if (c.named) EXPECT_EQ(platform.lastProposedFileName(), QString::fromStdString(file));
+        EXPECT_FALSE(haupt->DateiGeaendert());
+        EXPECT_TRUE(journals().empty());
+        restartAfterCrash();  // asks nothing
+        EXPECT_TRUE(platform.done());
+    }
+}
+
+// "Nein" at the question, and "Nein" at the closing question, give the changes up; the
+// start-up file is then loaded as always.
+TEST_F(Recovery, NeinGivesTheChangesUp) {
+    const std::string file = dir.file("a.tsl");
+    WriteCollection(file, {"Alien"});
+    start({QString::fromStdString(file)});
+    typeFilm(QStringLiteral("Weg damit"));
+    platform.expectMessage(question(QStringLiteral("„a.tsl“")), kRecoveryCaption, MsgButtons::YesNo, MsgIcon::Warning,
+                           MsgResult::No);
+    restartAfterCrash({QString::fromStdString(file)});
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Alien"});
+    EXPECT_FALSE(haupt->DateiGeaendert());
+    EXPECT_TRUE(journals().empty());
+
+    typeFilm(QStringLiteral("Auch weg"));
+    EXPECT_EQ(journals().size(), 1u);
+    platform.expectMessage(QStringLiteral("Wollen Sie die Änderungen speichern ?"), QStringLiteral("Datei wurde geändert"),
+                           MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+    EXPECT_TRUE(haupt->close());
+    EXPECT_TRUE(journals().empty());
+    restartAfterCrash({QString::fromStdString(file)});
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Alien"});
+
+    // Undoing every change leaves nothing to recover either.
+    typeFilm(QStringLiteral("Zurueck"));
+    QTest::keyClick(ui->LBFilme, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(haupt->DateiGeaendert());
+    EXPECT_TRUE(journals().empty());
+}
+
+// A file changed since, and a journal cut off in its last change: the question says
+// so, and every whole change is restored.
+TEST_F(Recovery, ChangedFileAndCutJournalAreToldInTheQuestion) {
+    const std::string file = dir.file("a.tsl");
+    WriteCollection(file, {"Alien"});
+    start({QString::fromStdString(file)});
+    typeFilm(QStringLiteral("Eins"));
+    typeFilm(QStringLiteral("Zwei"));
+    typeFilm(QStringLiteral("Drei"));
+    haupt->syncRecovery();
+    app.reset();
+    const std::string journal = journals().front();
+    fs::resize_file(journal, fs::file_size(journal) - 3);
+    WriteCollection(file, {"Alien", "Heat"});  // another program wrote the file
+    ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0);
+    platform.expectMessage(question(QStringLiteral("„a.tsl“")) +
+                               QStringLiteral("\rDie Datei wurde seitdem geändert; die Änderungen werden auf ihren "
+                                              "jetzigen Inhalt angewandt, und was nicht mehr dazu passt, geht verloren."
+                                              "\rDie Wiederherstellungsdaten brechen mitten in einer Änderung ab; "
+                                              "2 vollständige Änderungen lassen sich wiederherstellen."),
+                           kRecoveryCaption, MsgButtons::YesNo, MsgIcon::Warning, MsgResult::Yes);
+    restartAfterCrash();
+    EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Heat", "Eins", "Zwei"}));
+    EXPECT_TRUE(haupt->DateiGeaendert());
+}
+
+// A state folder that cannot be written: one warning, at the first change; editing and
+// saving go on, and the save writes the file.
+TEST_F(Recovery, UnwritableStateFolderWarnsOnceAndSavesAnyway) {
+    state = std::make_unique<TempDir>();
+    WriteBytes(state->file("tessarin"), "a file where the folder should be");
+    reuseState = true;
+    const std::string file = dir.file("a.tsl");
+    WriteCollection(file, {"Alien"});
+    start({QString::fromStdString(file)});
+    platform.expectMessage(QStringLiteral("Die Datei \"%1/tessarin/recovery\" kann nicht erstellt werden: Ein Teil des "
+                                          "Pfades ist kein Ordner.\rNicht gespeicherte Änderungen können nach einem "
+                                          "Absturz nicht wiederhergestellt werden, und frühere Versionen werden nicht "
+                                          "aufbewahrt. Bearbeiten und Speichern gehen weiter.")
+                               .arg(QString::fromStdString(state->path())),
+                           kApplicationTitle, MsgButtons::Ok, MsgIcon::Warning);
+    typeFilm(QStringLiteral("Eins"));
+    typeFilm(QStringLiteral("Zwei"));
+    platform.expectFileDialog(kSaveTitle, QString::fromStdString(file));
+    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(haupt->DateiGeaendert());
+    TDatBas saved;
+    CollectionLines lines;
+    ReadCollectionFile(file, saved, lines);
+    EXPECT_EQ(saved.FilmCount(), 3);
+    typeFilm(QStringLiteral("Drei"));  // no second warning
+}
+
+class Versions : public Recovery {
+protected:
+    void save(const std::string& file) {
+        platform.expectFileDialog(kSaveTitle, QString::fromStdString(file));
+        ui->MainSave->trigger();
+    }
+
+    // Shows "Frühere Versionen…" and hands the dialog to act; then: what else is expected.
+    void showVersions(const std::function<void(TFFruehereVersionen&)>& act, const std::function<void()>& then = {}) {
+        platform.expectModal(QStringLiteral("FFruehereVersionen"),
+                             [&](QDialog& dialog) { act(static_cast<TFFruehereVersionen&>(dialog)); });
+        if (then) then();
+        ui->FruehereVersionen->trigger();
+    }
+};
+
+// Every save keeps the file it replaced; the list shows them newest first with their
+// counts, and "Öffnen" shows the chosen one as a new, unsaved collection while the file
+// stays as it is.
+TEST_F(Versions, SavesAreKeptListedAndOpened) {
+    const std::string file = dir.file("a.tsl");
+    start();
+    showVersions([](TFFruehereVersionen& dialog) {  // a new collection has none
+        EXPECT_EQ(dialog.list()->rowCount(), 0);
+        EXPECT_FALSE(dialog.openButton()->isEnabled());
+        QTest::keyClick(dialog.list(), Qt::Key_Escape);
+    });
+    typeFilm(QStringLiteral("Eins"));
+    save(file);
+    typeFilm(QStringLiteral("Zwei"));
+    save(file);
+    typeFilm(QStringLiteral("Drei"));
+    save(file);
+    const std::string current = ReadBytes(file);
+    showVersions([](TFFruehereVersionen& dialog) {
+        ASSERT_EQ(dialog.list()->rowCount(), 2);
+        EXPECT_EQ(dialog.list()->item(0, 2)->text(), QStringLiteral("2"));  // films of the newest
+        EXPECT_EQ(dialog.list()->item(1, 2)->text(), QStringLiteral("1"));
+        EXPECT_EQ(dialog.list()->item(1, 3)->text(), QStringLiteral("0"));
+        EXPECT_EQ(dialog.list()->item(1, 1)->text(), QStringLiteral("3 KB"));
+        // The older one, by keys: down, Enter.
+        QTest::keyClick(dialog.list(), Qt::Key_Down);
+        QTest::keyClick(dialog.list(), Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Eins"});
+    EXPECT_TRUE(haupt->DateiGeaendert());
+    EXPECT_FALSE(haupt->windowTitle().contains(QStringLiteral("a.tsl")));
+    EXPECT_EQ(ReadBytes(file), current);
+
+    // Unsaved from the first moment: a crash now restores the version.
+    platform.expectMessage(question(QStringLiteral("einer neuen, noch nicht gespeicherten Sammlung")), kRecoveryCaption,
+                           MsgButtons::YesNo, MsgIcon::Warning, MsgResult::Yes);
+    restartAfterCrash();
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Eins"});
+}
+
+// A damaged version gives the usual error and leaves the collection as it was; the
+// limit of ten versions holds through the window too.
+TEST_F(Versions, DamagedVersionLeavesTheCollectionAlone) {
+    const std::string file = dir.file("a.tsl");
+    start();
+    for (int i = 0; i < 12; ++i) {
+        typeFilm(QStringLiteral("F%1").arg(i));
+        save(file);
+    }
+    std::string damaged;
+    showVersions([&](TFFruehereVersionen& dialog) {
+        ASSERT_EQ(dialog.list()->rowCount(), 10);
+        EXPECT_EQ(dialog.list()->item(9, 2)->text(), QStringLiteral("2"));  // the oldest two are gone
+        QTest::mouseClick(dialog.openButton(), Qt::LeftButton);  // the newest is chosen from the start
+    });
+    EXPECT_EQ(filmNames().size(), 11u);
+    EXPECT_TRUE(haupt->DateiGeaendert());
+    // Back to the file, then a torn version.
+    platform.expectMessage(kSaveFirstQuestion, QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None,
+                           MsgResult::No);
+    platform.expectFileDialog(QStringLiteral("Tessarin - Liste öffnen"), QString::fromStdString(file));
+    platform.expectMessage(kSaveFirstQuestion, QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None,
+                           MsgResult::No);
+    ui->MainLoad->trigger();
+    const std::string folder = fs::path(VersionStore(state->path() + "/tessarin/versions").folderFor(file)).string();
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(folder)) kept.push_back(entry.path());
+    std::sort(kept.begin(), kept.end());
+    fs::resize_file(kept.back(), 2 * sizeof(TDateiSatz) + 10);
+    showVersions([](TFFruehereVersionen& dialog) { QTest::mouseClick(dialog.openButton(), Qt::LeftButton); },
+                 [&] { platform.expectErrorReportContaining(QStringLiteral("die letzte Zeile der Datei ist unvollständig")); });
+    EXPECT_EQ(filmNames().size(), 12u);
+    EXPECT_FALSE(haupt->DateiGeaendert());
+}
+
+// The real program, killed (SIGKILL) after changes a person typed: the next start
+// restores them. Qt loads a test input plugin into the program to do the typing.
+TEST_F(Recovery, KilledProgramLosesNothing) {
+    const std::string file = dir.file("Meine Sammlung.tsl");
+    WriteCollection(file, {"Alien"});
+    TempDir run;
+    const std::string done = run.file("done");
+    WriteBytes(run.file("script"), "type EFFilm Getippt\nclick SBFilmadd\ntype EFFilm Noch einer\nclick SBFilmadd\n"
+                                   "done " + done + "\n");
+    state = std::make_unique<TempDir>();
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (!entry.starts_with("XDG_STATE_HOME=") && !entry.starts_with("QT_")) env.push_back(entry);
+    }
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back("XDG_STATE_HOME=" + state->path());
+    env.push_back("QT_PLUGIN_PATH=" TESSARIN_TEST_PLUGINS);
+    env.push_back("QT_QPA_GENERIC_PLUGINS=tessarintestinput:" + run.file("script"));
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = TESSARIN_PROGRAM;
+    std::string argument = file;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(done) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(fs::exists(done)) << "the program did not take the typed changes within 20 seconds";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    platform.expectMessage(question(QStringLiteral("„Meine Sammlung.tsl“")), kRecoveryCaption, MsgButtons::YesNo,
+                           MsgIcon::Warning, MsgResult::Yes);
+    restartAfterCrash();
+    EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Getippt", "Noch einer"}));
+    EXPECT_TRUE(haupt->DateiGeaendert());
+    EXPECT_TRUE(haupt->windowTitle().contains(QStringLiteral("Meine Sammlung.tsl")));
+}
+
+}  // namespace
