@@ -3,11 +3,11 @@
 // raw from the page cache. Peak memory is reported against the bytes of the records.
 #include <benchmark/benchmark.h>
 
-#include "bench_files.h"
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "bench_files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -120,7 +120,7 @@ int MemoryProbe(const char* path) {
     TDatBas store;
     CollectionLines lines;
     ReadCollectionFile(path, store, lines);
-    rusage usage {};
+    rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     std::size_t lineBytes = 0;
     for (const auto* list : {&lines.verleih, &lines.filmWunsch, &lines.spielWunsch}) {

@@ -2,9 +2,9 @@
 // number of bytes raw with the same flush. Goal: each within 3x of the raw write.
 #include <benchmark/benchmark.h>
 
-#include "bench_files.h"
 #include <fcntl.h>
 #include <unistd.h>
+#include "bench_files.h"
 
 #include <cstdlib>
 #include <string>
@@ -52,10 +52,18 @@ void RunExport(benchmark::State& state, Make make) {
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-void BM_Text(benchmark::State& s) { RunExport(s, [] { return TextReportLines(Big().store, Big().lines); }); }
-void BM_Html(benchmark::State& s) { RunExport(s, [] { return HtmlPageLines(Big().store, Big().lines); }); }
-void BM_DifFilms(benchmark::State& s) { RunExport(s, [] { return DifLines<TFilm>(Big().store); }); }
-void BM_CsvFilms(benchmark::State& s) { RunExport(s, [] { return CsvLines<TFilm>(Big().store); }); }
+void BM_Text(benchmark::State& s) {
+    RunExport(s, [] { return TextReportLines(Big().store, Big().lines); });
+}
+void BM_Html(benchmark::State& s) {
+    RunExport(s, [] { return HtmlPageLines(Big().store, Big().lines); });
+}
+void BM_DifFilms(benchmark::State& s) {
+    RunExport(s, [] { return DifLines<TFilm>(Big().store); });
+}
+void BM_CsvFilms(benchmark::State& s) {
+    RunExport(s, [] { return CsvLines<TFilm>(Big().store); });
+}
 
 // Reading the CSV table of 100,000 films back into records. Goal: under 1 s.
 void BM_CsvImportFilms(benchmark::State& state) {

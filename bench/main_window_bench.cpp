@@ -1,27 +1,27 @@
 // Editing commands of the main window on lists of 100,000 entries each (offscreen).
 // Goal: every command well under 50 ms.
+#include <benchmark/benchmark.h>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <benchmark/benchmark.h>
 
 #include "bench_files.h"
 
 #include <cstdlib>
 #include <memory>
 
+#include <QRadioButton>
 #include "data/collection_file.h"
 #include "main/app_windows.h"
 #include "main/hauptformular.h"
-#include "widgets/list_box.h"
-#include "widgets/look.h"
+#include "silent_platform.h"
 #include "ui_hauptformular.h"
 #include "ui_suche.h"
 #include "views/string_grid.h"
 #include "views/suche.h"
 #include "views/uebersicht.h"
-#include "silent_platform.h"
-#include <QRadioButton>
+#include "widgets/list_box.h"
+#include "widgets/look.h"
 
 namespace {
 

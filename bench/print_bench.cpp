@@ -1,12 +1,12 @@
 // The catalogue for paper (offscreen). Goals: the print preview shows its first page
 // of 100,000 films in under 2 s; the PDF of 10,000 films is written in under 3 s.
-#include <QApplication>
 #include <benchmark/benchmark.h>
+#include <QApplication>
 
 #include "bench_files.h"
 #include "platform/platform.h"
-#include "views/druckvorschau.h"
 #include "silent_platform.h"
+#include "views/druckvorschau.h"
 
 namespace {
 
@@ -15,7 +15,8 @@ TDatBas Films(int count) {
     store.films().reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
-        store.FilmAdd(TFilm{"Film " + n, "2", "DVD", "Drama", i % 10 == 0 ? std::string(20, 'k') + " \x80 lang " + n : ""});
+        store.FilmAdd(
+            TFilm{"Film " + n, "2", "DVD", "Drama", i % 10 == 0 ? std::string(20, 'k') + " \x80 lang " + n : ""});
     }
     return store;
 }

@@ -18,8 +18,8 @@ TDatBas MakeStore(bool presorted) {
     std::vector<TFilm> films;
     for (int i = 0; i < kFilms; ++i) {
         const auto r = std::to_string(random() % 1000000);
-        films.push_back(TFilm{"Film " + r, std::to_string(random() % 12), "DivX " + r.substr(0, 2), "Genre " + r.substr(1),
-                              "Kommentar " + r});
+        films.push_back(TFilm{"Film " + r, std::to_string(random() % 12), "DivX " + r.substr(0, 2),
+                              "Genre " + r.substr(1), "Kommentar " + r});
     }
     TDatBas store;
     for (const auto& f : films) store.FilmAdd(f);

@@ -45,7 +45,8 @@ QString Quoted(const QString& path) { return QLatin1Char('"') + path + QLatin1Ch
 // The menu's text and HTML exports refuse a collection without any entry.
 void RequireEntries(const Collection& c, const QString& path) {
     if (CollectionIsEmpty(c.store, c.lines)) {
-        Fail(CommandLineExit::FileFailed, QStringLiteral("Keine Daten vorhanden: Die Sammlung %1 ist leer.").arg(Quoted(path)));
+        Fail(CommandLineExit::FileFailed,
+             QStringLiteral("Keine Daten vorhanden: Die Sammlung %1 ist leer.").arg(Quoted(path)));
     }
 }
 
@@ -53,12 +54,14 @@ void WriteWorkbook(const Collection& c, CollectionList list, const QString& coll
     WithRecordType(list, [&]<typename Record> {
         const auto& records = c.store.records<Record>().all();
         if (records.empty()) {
-            Fail(CommandLineExit::FileFailed, QStringLiteral("Die Sammlung %1 enthält keine %2.")
-                                                  .arg(Quoted(collectionPath), QString::fromUtf8(RecordKind<Record>::many)));
+            Fail(CommandLineExit::FileFailed,
+                 QStringLiteral("Die Sammlung %1 enthält keine %2.")
+                     .arg(Quoted(collectionPath), QString::fromUtf8(RecordKind<Record>::many)));
         }
         const std::string tooLong = WorkbookRowLimitText(records.size() + 1, target);
         if (!tooLong.empty()) {
-            Fail(CommandLineExit::FileFailed, QString::fromStdString(tooLong).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+            Fail(CommandLineExit::FileFailed,
+                 QString::fromStdString(tooLong).replace(QLatin1Char('\r'), QLatin1Char(' ')));
         }
         SaveWorkbook(RecordWorkbook<Record>(records), target);
     });
@@ -70,7 +73,8 @@ struct ExportFormat {
     bool perList;
     const char* requiredSuffix;  // the ending the target must have, if any
     // list names the film or the game list for perList formats.
-    std::function<void(const Collection&, CollectionList list, const QString& collectionPath, const std::string& target)>
+    std::function<void(const Collection&, CollectionList list, const QString& collectionPath,
+                       const std::string& target)>
         write;
 };
 
@@ -99,8 +103,8 @@ const std::vector<ExportFormat>& Formats() {
         {"pdf", false, nullptr,
          [](const Collection& c, CollectionList, const QString& path, const std::string& target) {
              RequireEntries(c, path);
-             WriteCataloguePdf(target, CatalogueContent{c.store, c.lines, QFileInfo(path).fileName(),
-                                                        QDate::currentDate()});
+             WriteCataloguePdf(target,
+                               CatalogueContent{c.store, c.lines, QFileInfo(path).fileName(), QDate::currentDate()});
          }},
     };
     return formats;
@@ -115,23 +119,24 @@ QString FormatNames(bool perListOnly) {
 }
 
 QString HelpText() {
-    return QStringLiteral("Aufruf: tessarin [SAMMLUNG.tsl]\n"
-                          "        %1\n"
-                          "\n"
-                          "Ohne Optionen öffnet Tessarin das Hauptfenster, mit SAMMLUNG.tsl geladen;\n"
-                          "weitere Angaben danach bleiben unbeachtet. Optionen stehen am Anfang.\n"
-                          "\n"
-                          "Optionen:\n"
-                          "  --export FORMAT  schreibt einen Export der Sammlung nach ZIEL, ohne Fenster\n"
-                          "                   und ohne Bildschirm; FORMAT ist eines von: %2\n"
-                          "  --filme          exportiert die Filmliste (bei %3; Vorgabe)\n"
-                          "  --spiele         exportiert die Spieleliste (bei %3)\n"
-                          "  -h, --help       zeigt diese Hilfe an\n"
-                          "  -v, --version    zeigt die Version an\n"
-                          "  --               beendet die Optionen: danach darf ein Dateiname mit - beginnen\n"
-                          "\n"
-                          "Rückgabewert: 0 bei Erfolg, 1 bei einem Fehler beim Lesen oder Schreiben einer Datei,\n"
-                          "2 bei einem falschen Aufruf.\n")
+    return QStringLiteral(
+               "Aufruf: tessarin [SAMMLUNG.tsl]\n"
+               "        %1\n"
+               "\n"
+               "Ohne Optionen öffnet Tessarin das Hauptfenster, mit SAMMLUNG.tsl geladen;\n"
+               "weitere Angaben danach bleiben unbeachtet. Optionen stehen am Anfang.\n"
+               "\n"
+               "Optionen:\n"
+               "  --export FORMAT  schreibt einen Export der Sammlung nach ZIEL, ohne Fenster\n"
+               "                   und ohne Bildschirm; FORMAT ist eines von: %2\n"
+               "  --filme          exportiert die Filmliste (bei %3; Vorgabe)\n"
+               "  --spiele         exportiert die Spieleliste (bei %3)\n"
+               "  -h, --help       zeigt diese Hilfe an\n"
+               "  -v, --version    zeigt die Version an\n"
+               "  --               beendet die Optionen: danach darf ein Dateiname mit - beginnen\n"
+               "\n"
+               "Rückgabewert: 0 bei Erfolg, 1 bei einem Fehler beim Lesen oder Schreiben einer Datei,\n"
+               "2 bei einem falschen Aufruf.\n")
         .arg(kUsage, FormatNames(false), FormatNames(true));
 }
 
@@ -173,8 +178,8 @@ struct Request {
 enum class Option { Export, Filme, Spiele, Help, Version };
 
 constexpr std::pair<std::string_view, Option> kOptionNames[] = {
-    {"--export", Option::Export}, {"--filme", Option::Filme}, {"--spiele", Option::Spiele},
-    {"-h", Option::Help},         {"--help", Option::Help},   {"-?", Option::Help},
+    {"--export", Option::Export}, {"--filme", Option::Filme},     {"--spiele", Option::Spiele},
+    {"-h", Option::Help},         {"--help", Option::Help},       {"-?", Option::Help},
     {"-v", Option::Version},      {"--version", Option::Version},
 };
 
@@ -234,7 +239,8 @@ Collection ReadCollection(const std::string& path) {
 
 void RunExport(const Request& request) {
     if (!request.format) {
-        if (request.filme || request.spiele) WrongUsage(QStringLiteral("--filme und --spiele gelten nur zusammen mit --export."));
+        if (request.filme || request.spiele)
+            WrongUsage(QStringLiteral("--filme und --spiele gelten nur zusammen mit --export."));
         WrongUsage(QStringLiteral("Es fehlt die Option --export FORMAT."));
     }
     const ExportFormat& format = FormatNamed(Shown(*request.format));
@@ -242,7 +248,8 @@ void RunExport(const Request& request) {
     if (!format.perList && (request.filme || request.spiele)) {
         WrongUsage(QStringLiteral("--filme und --spiele gelten nur für die Formate %1.").arg(FormatNames(true)));
     }
-    if (request.files.size() != 2) WrongUsage(QStringLiteral("Bitte genau zwei Dateien angeben: SAMMLUNG.tsl und ZIEL."));
+    if (request.files.size() != 2)
+        WrongUsage(QStringLiteral("Bitte genau zwei Dateien angeben: SAMMLUNG.tsl und ZIEL."));
     const std::string& collectionPath = request.files[0];
     const std::string& target = request.files[1];
     if (format.requiredSuffix && !EndsWithIgnoringCase(target, format.requiredSuffix)) {
@@ -255,14 +262,13 @@ void RunExport(const Request& request) {
         WrongUsage(QStringLiteral("ZIEL ist die Sammlung selbst; sie würde überschrieben."));
     }
     const Collection collection = ReadCollection(collectionPath);
-    format.write(collection, request.spiele ? CollectionList::Spiele : CollectionList::Filme, Shown(collectionPath), target);
+    format.write(collection, request.spiele ? CollectionList::Spiele : CollectionList::Filme, Shown(collectionPath),
+                 target);
 }
 
 }  // namespace
 
-bool IsCommandLineRun(int argc, char* argv[]) {
-    return argc > 1 && argv[1][0] == '-';
-}
+bool IsCommandLineRun(int argc, char* argv[]) { return argc > 1 && argv[1][0] == '-'; }
 
 int RunCommandLine(int argc, char* argv[]) {
     try {
@@ -277,7 +283,8 @@ int RunCommandLine(int argc, char* argv[]) {
             // Qt's notes on the missing desktop session are no concern of an export; the
             // run's own messages go to standard error themselves.
             qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-                if (type == QtCriticalMsg || type == QtFatalMsg) std::fputs(qPrintable(message + QLatin1Char('\n')), stderr);
+                if (type == QtCriticalMsg || type == QtFatalMsg)
+                    std::fputs(qPrintable(message + QLatin1Char('\n')), stderr);
             });
             // Qt sees none of the arguments: a file named like one of its options stays a file.
             int appArgc = 1;

@@ -4,12 +4,12 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "app/command_line.h"
 #include "data/settings_file.h"
 #include "main/app_windows.h"
-#include "app/command_line.h"
 #include "main/hauptformular.h"
-#include "widgets/look.h"
 #include "platform/qt_platform.h"
+#include "widgets/look.h"
 
 int main(int argc, char* argv[]) {
     // Exports, help and version run without a display: no window system is touched.

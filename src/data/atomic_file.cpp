@@ -79,7 +79,8 @@ std::string TemporaryPrefix(const std::string& destination) {
 
 std::chrono::system_clock::time_point ModificationTime(const struct stat& st) {
     const auto sinceEpoch = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
-    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceEpoch));
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceEpoch));
 }
 
 // Removes temporary files of the same target that an earlier run left behind when
@@ -95,8 +96,7 @@ void RemoveStaleTemporaries(const std::string& prefixPath) {
         const int fd = ::openat(::dirfd(folder), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st {};
-        const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                           ModificationTime(st) < kProgramStart &&
+        const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ModificationTime(st) < kProgramStart &&
                            ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (stale) ::unlinkat(::dirfd(folder), entry->d_name, 0);
         ::close(fd);
@@ -129,11 +129,13 @@ void SyncDirectory(const std::string& dir) {
 }  // namespace
 
 AtomicFile::AtomicFile(std::string targetPath, ReplaceHook beforeReplacing)
-    : target_(std::move(targetPath)), destination_(FinalLinkTarget(target_)), beforeReplacing_(std::move(beforeReplacing)) {
+    : target_(std::move(targetPath)),
+      destination_(FinalLinkTarget(target_)),
+      beforeReplacing_(std::move(beforeReplacing)) {
     std::optional<struct stat> existing;
     int writable = -1;  // the existing file opened for writing, or -1
     int refusal = 0;    // why it could not be
-    if (struct stat st {}; ::stat(destination_.c_str(), &st) == 0) {
+    if (struct stat st{}; ::stat(destination_.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) ThrowFileError(FileAction::Create, target_, NotAFileReason(st.st_mode));
         existing = st;
         replacing_ = true;
@@ -162,9 +164,7 @@ AtomicFile::AtomicFile(std::string targetPath, ReplaceHook beforeReplacing)
     if (TakeOverOwnerAndMode(fd_, existing) != 0) fail(errno);
 }
 
-AtomicFile::~AtomicFile() {
-    discard();
-}
+AtomicFile::~AtomicFile() { discard(); }
 
 void AtomicFile::writeInPlace(int fd) {
     fd_ = fd;

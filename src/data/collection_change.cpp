@@ -39,7 +39,8 @@ public:
     std::optional<std::uint32_t> u32() {
         if (bytes_.size() < 4) return std::nullopt;
         std::uint32_t value = 0;
-        for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(bytes_[static_cast<std::size_t>(i)]);
+        for (int i = 3; i >= 0; --i)
+            value = (value << 8) | static_cast<std::uint8_t>(bytes_[static_cast<std::size_t>(i)]);
         bytes_.remove_prefix(4);
         return value;
     }
@@ -145,7 +146,8 @@ bool ApplyRecordChange(std::uint8_t op, Reader& in, RecordList<Record>& list) {
             list.reorder(order);
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -246,9 +248,9 @@ void ChangeWriter::removeLine(CollectionList list, int index) {
     u32(static_cast<std::uint32_t>(index));
 }
 
-#define TESSARIN_RECORD_CHANGES(Record)                                                   \
-    template void ChangeWriter::appendRecords<Record>(const std::vector<Record>&);       \
-    template void ChangeWriter::setRecord<Record>(int, const Record&);                   \
+#define TESSARIN_RECORD_CHANGES(Record)                                            \
+    template void ChangeWriter::appendRecords<Record>(const std::vector<Record>&); \
+    template void ChangeWriter::setRecord<Record>(int, const Record&);             \
     template void ChangeWriter::insertRecord<Record>(int, const Record&);
 TESSARIN_RECORD_CHANGES(TFilm)
 TESSARIN_RECORD_CHANGES(TSpiel)
@@ -260,8 +262,10 @@ bool ApplyChange(std::string_view bytes, TDatBas& store, CollectionLines& lines)
     const auto list = in.u8();
     if (!op || !list) return false;
     switch (static_cast<CollectionList>(*list)) {
-        case CollectionList::Filme: return *op < kInsertLine && ApplyRecordChange(*op, in, store.films());
-        case CollectionList::Spiele: return *op < kInsertLine && ApplyRecordChange(*op, in, store.spiele());
+        case CollectionList::Filme:
+            return *op < kInsertLine && ApplyRecordChange(*op, in, store.films());
+        case CollectionList::Spiele:
+            return *op < kInsertLine && ApplyRecordChange(*op, in, store.spiele());
         default:
             if (!IsLineList(static_cast<CollectionList>(*list))) return false;
             return ApplyLineChange(*op, in, lines.of(static_cast<CollectionList>(*list)));

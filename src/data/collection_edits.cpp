@@ -17,9 +17,12 @@ std::string WholeList(const char* action) {
 // What a line of each line list is called in the names of its edits.
 std::string LineSubject(CollectionList list) {
     switch (list) {
-        case CollectionList::FilmWuensche: return "Wunschfilm";
-        case CollectionList::SpielWuensche: return "Wunschspiel";
-        default: return "Verleih-Eintrag";
+        case CollectionList::FilmWuensche:
+            return "Wunschfilm";
+        case CollectionList::SpielWuensche:
+            return "Wunschspiel";
+        default:
+            return "Verleih-Eintrag";
     }
 }
 
@@ -94,13 +97,13 @@ void CollectionEdits::removeLine(CollectionList list, int index, StepSelection s
     perform(LineRemoved(LineSubject(list) + " löschen", list, index, std::move(line), selection));
 }
 
-#define TESSARIN_RECORD_EDITS(Record)                                                            \
-    template void CollectionEdits::add<Record>(const Record&, StepSelection);                    \
-    template void CollectionEdits::import<Record>(std::vector<Record>, StepSelection);           \
-    template void CollectionEdits::change<Record>(int, const Record&, StepSelection);            \
-    template void CollectionEdits::remove<Record>(int, StepSelection);                           \
-    template void CollectionEdits::move<Record>(int, int, StepSelection);                        \
-    template void CollectionEdits::sort<Record>(std::vector<std::uint32_t>, StepSelection);      \
+#define TESSARIN_RECORD_EDITS(Record)                                                       \
+    template void CollectionEdits::add<Record>(const Record&, StepSelection);               \
+    template void CollectionEdits::import <Record>(std::vector<Record>, StepSelection);     \
+    template void CollectionEdits::change<Record>(int, const Record&, StepSelection);       \
+    template void CollectionEdits::remove<Record>(int, StepSelection);                      \
+    template void CollectionEdits::move<Record>(int, int, StepSelection);                   \
+    template void CollectionEdits::sort<Record>(std::vector<std::uint32_t>, StepSelection); \
     template void CollectionEdits::lend<Record>(std::string, StepSelection);
 TESSARIN_RECORD_EDITS(TFilm)
 TESSARIN_RECORD_EDITS(TSpiel)

@@ -20,13 +20,9 @@ constexpr std::size_t kRowsPerBlock = 256;
 
 const ShortStr kPlaceholder("x");
 
-TFilm PlaceholderFilm() {
-    return {kPlaceholder, kPlaceholder, kPlaceholder, kPlaceholder, kPlaceholder};
-}
+TFilm PlaceholderFilm() { return {kPlaceholder, kPlaceholder, kPlaceholder, kPlaceholder, kPlaceholder}; }
 
-TSpiel PlaceholderSpiel() {
-    return {kPlaceholder, kPlaceholder, kPlaceholder, kPlaceholder};
-}
+TSpiel PlaceholderSpiel() { return {kPlaceholder, kPlaceholder, kPlaceholder, kPlaceholder}; }
 
 template <typename List, typename T>
 const T& EntryOrPlaceholder(const List& list, std::size_t i, const T& placeholder) {
@@ -63,7 +59,8 @@ void TakeRow(TDateiSatz& row, TDatBas& store, CollectionLines& lines) {
 // not grow step by step; only where it can fit into the memory the machine has.
 void ReserveFor(std::size_t fileSize, TDatBas& store) {
     const auto expectedRows = fileSize / sizeof(TDateiSatz);
-    const auto memory = static_cast<std::size_t>(::sysconf(_SC_PHYS_PAGES)) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto memory =
+        static_cast<std::size_t>(::sysconf(_SC_PHYS_PAGES)) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     if (expectedRows > memory / (sizeof(TFilm) + sizeof(TSpiel))) return;
     store.films().reserve(static_cast<std::size_t>(store.FilmCount()) + expectedRows);
     store.spiele().reserve(static_cast<std::size_t>(store.SpielCount()) + expectedRows);
@@ -95,8 +92,8 @@ void WriteCollectionFile(const std::string& path, const TDatBas& store, const Co
                          const std::function<void(const std::string& replaced, bool renamed)>& keepReplaced) {
     const auto& films = store.films().all();
     const auto& spiele = store.spiele().all();
-    const std::size_t rows = std::max({films.size(), spiele.size(), lines.verleih.size(),
-                                       lines.filmWunsch.size(), lines.spielWunsch.size()});
+    const std::size_t rows = std::max(
+        {films.size(), spiele.size(), lines.verleih.size(), lines.filmWunsch.size(), lines.spielWunsch.size()});
     const TFilm placeholderFilm = PlaceholderFilm();
     const TSpiel placeholderSpiel = PlaceholderSpiel();
 

@@ -18,9 +18,12 @@ struct CollectionLines {
     // The lines of one of the three line lists (Verleih, FilmWuensche, SpielWuensche).
     std::vector<std::string>& of(CollectionList list) {
         switch (list) {
-            case CollectionList::FilmWuensche: return filmWunsch;
-            case CollectionList::SpielWuensche: return spielWunsch;
-            default: return verleih;
+            case CollectionList::FilmWuensche:
+                return filmWunsch;
+            case CollectionList::SpielWuensche:
+                return spielWunsch;
+            default:
+                return verleih;
         }
     }
     const std::vector<std::string>& of(CollectionList list) const {

@@ -117,7 +117,7 @@ CollectionLock::CollectionLock(std::string collectionPath) : lockPath_(LockFileP
     }
     const auto owner = ReadLock(lockPath_);
     if (owner && IsAlive(*owner) && !IsThisProcess(*owner)) return;  // another program's: leave it
-    ::unlink(lockPath_.c_str());  // stale or damaged
+    ::unlink(lockPath_.c_str());                                     // stale or damaged
     held_ = WriteNewLock(lockPath_);
 }
 

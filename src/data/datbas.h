@@ -83,13 +83,17 @@ public:
     // The list of films (TFilm) or of games (TSpiel), for code written once for both.
     template <typename Record>
     RecordList<Record>& records() {
-        if constexpr (std::is_same_v<Record, TFilm>) return films_;
-        else return spiele_;
+        if constexpr (std::is_same_v<Record, TFilm>)
+            return films_;
+        else
+            return spiele_;
     }
     template <typename Record>
     const RecordList<Record>& records() const {
-        if constexpr (std::is_same_v<Record, TFilm>) return films_;
-        else return spiele_;
+        if constexpr (std::is_same_v<Record, TFilm>)
+            return films_;
+        else
+            return spiele_;
     }
 
     RecordList<TFilm>& films() { return films_; }

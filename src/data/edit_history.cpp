@@ -35,7 +35,10 @@ template <typename Record>
 class ReplacedStep : public EditStep {
 public:
     ReplacedStep(std::string name, int position, const Record& before, const Record& after, StepSelection selection)
-        : EditStep(std::move(name), RecordKind<Record>::list, selection), position_(position), before_(before), after_(after) {}
+        : EditStep(std::move(name), RecordKind<Record>::list, selection),
+          position_(position),
+          before_(before),
+          after_(after) {}
 
     void undo(TDatBas& store, CollectionLines&) const override { store.records<Record>().set(position_, before_); }
     void redo(TDatBas& store, CollectionLines&) const override { store.records<Record>().set(position_, after_); }
@@ -117,8 +120,7 @@ private:
 // A line that one direction of the step puts in and the other takes out.
 class LineStep : public EditStep {
 public:
-    LineStep(std::string name, CollectionList list, int index, std::string line, bool inserted,
-             StepSelection selection)
+    LineStep(std::string name, CollectionList list, int index, std::string line, bool inserted, StepSelection selection)
         : EditStep(std::move(name), list, selection), index_(index), line_(std::move(line)), inserted_(inserted) {}
 
     void undo(TDatBas&, CollectionLines& lines) const override { apply(lines, !inserted_); }
@@ -170,18 +172,18 @@ std::unique_ptr<EditStep> RecordsSwapped(std::string name, int first, int second
 }
 
 template <typename Record>
-std::unique_ptr<EditStep> RecordsReordered(std::string name, std::vector<std::uint32_t> order, StepSelection selection) {
+std::unique_ptr<EditStep> RecordsReordered(std::string name, std::vector<std::uint32_t> order,
+                                           StepSelection selection) {
     return std::make_unique<ReorderedStep<Record>>(std::move(name), std::move(order), selection);
 }
 
-#define TESSARIN_RECORD_STEPS(Record)                                                                              \
-    template std::unique_ptr<EditStep> RecordsAppended<Record>(std::string, std::vector<Record>, StepSelection);   \
-    template std::unique_ptr<EditStep> RecordReplaced<Record>(std::string, int, const Record&, const Record&,      \
-                                                              StepSelection);                                      \
-    template std::unique_ptr<EditStep> RecordRemoved<Record>(std::string, int, const Record&, StepSelection);      \
-    template std::unique_ptr<EditStep> RecordsSwapped<Record>(std::string, int, int, StepSelection);               \
-    template std::unique_ptr<EditStep> RecordsReordered<Record>(std::string, std::vector<std::uint32_t>,           \
-                                                                StepSelection);
+#define TESSARIN_RECORD_STEPS(Record)                                                                            \
+    template std::unique_ptr<EditStep> RecordsAppended<Record>(std::string, std::vector<Record>, StepSelection); \
+    template std::unique_ptr<EditStep> RecordReplaced<Record>(std::string, int, const Record&, const Record&,    \
+                                                              StepSelection);                                    \
+    template std::unique_ptr<EditStep> RecordRemoved<Record>(std::string, int, const Record&, StepSelection);    \
+    template std::unique_ptr<EditStep> RecordsSwapped<Record>(std::string, int, int, StepSelection);             \
+    template std::unique_ptr<EditStep> RecordsReordered<Record>(std::string, std::vector<std::uint32_t>, StepSelection);
 TESSARIN_RECORD_STEPS(TFilm)
 TESSARIN_RECORD_STEPS(TSpiel)
 #undef TESSARIN_RECORD_STEPS

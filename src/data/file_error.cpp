@@ -7,24 +7,39 @@
 
 std::string GermanErrorReason(int errorNumber) {
     switch (errorNumber) {
-    case ENOENT: return "Datei oder Ordner nicht gefunden";
-    case EACCES:
-    case EPERM: return "Zugriff verweigert";
-    case ENOSPC: return "Kein Speicherplatz mehr auf dem Datenträger";
-    case EDQUOT: return "Speicherkontingent überschritten";
-    case EFBIG: return "Die Datei ist zu groß";
-    case EROFS: return "Der Datenträger ist schreibgeschützt";
-    case EISDIR: return "Das ist ein Ordner, keine Datei";
-    case ENOTDIR: return "Ein Teil des Pfades ist kein Ordner";
-    case ENAMETOOLONG: return "Der Dateiname ist zu lang";
-    case EIO: return "Ein-/Ausgabefehler des Datenträgers";
-    case EMFILE:
-    case ENFILE: return "Zu viele offene Dateien";
-    case EBUSY: return "Die Datei wird gerade benutzt";
-    case ELOOP: return "Zu viele symbolische Verknüpfungen";
-    case ENXIO:
-    case ENODEV: return "Das Gerät ist nicht verfügbar";
-    default: return std::string("Systemfehler ") + std::to_string(errorNumber) + " (" + std::strerror(errorNumber) + ")";
+        case ENOENT:
+            return "Datei oder Ordner nicht gefunden";
+        case EACCES:
+        case EPERM:
+            return "Zugriff verweigert";
+        case ENOSPC:
+            return "Kein Speicherplatz mehr auf dem Datenträger";
+        case EDQUOT:
+            return "Speicherkontingent überschritten";
+        case EFBIG:
+            return "Die Datei ist zu groß";
+        case EROFS:
+            return "Der Datenträger ist schreibgeschützt";
+        case EISDIR:
+            return "Das ist ein Ordner, keine Datei";
+        case ENOTDIR:
+            return "Ein Teil des Pfades ist kein Ordner";
+        case ENAMETOOLONG:
+            return "Der Dateiname ist zu lang";
+        case EIO:
+            return "Ein-/Ausgabefehler des Datenträgers";
+        case EMFILE:
+        case ENFILE:
+            return "Zu viele offene Dateien";
+        case EBUSY:
+            return "Die Datei wird gerade benutzt";
+        case ELOOP:
+            return "Zu viele symbolische Verknüpfungen";
+        case ENXIO:
+        case ENODEV:
+            return "Das Gerät ist nicht verfügbar";
+        default:
+            return std::string("Systemfehler ") + std::to_string(errorNumber) + " (" + std::strerror(errorNumber) + ")";
     }
 }
 
@@ -37,10 +52,18 @@ std::string NotAFileReason(mode_t mode) {
 void ThrowFileError(FileAction action, const std::string& path, const std::string& reason) {
     const char* verb = "";
     switch (action) {
-    case FileAction::Open: verb = "geöffnet"; break;
-    case FileAction::Read: verb = "gelesen"; break;
-    case FileAction::Create: verb = "erstellt"; break;
-    case FileAction::Write: verb = "geschrieben"; break;
+        case FileAction::Open:
+            verb = "geöffnet";
+            break;
+        case FileAction::Read:
+            verb = "gelesen";
+            break;
+        case FileAction::Create:
+            verb = "erstellt";
+            break;
+        case FileAction::Write:
+            verb = "geschrieben";
+            break;
     }
     throw FileError("Die Datei \"" + path + "\" kann nicht " + verb + " werden: " + reason + ".", path, reason);
 }

@@ -34,5 +34,7 @@ struct LargeBlockAllocator {
     void deallocate(T* p, std::size_t) { std::free(p); }
 
     template <typename U>
-    bool operator==(const LargeBlockAllocator<U>&) const { return true; }
+    bool operator==(const LargeBlockAllocator<U>&) const {
+        return true;
+    }
 };

@@ -28,9 +28,7 @@ ReadableFile::ReadableFile(std::string path) : path_(std::move(path)) {
     size_ = static_cast<std::size_t>(st.st_size);
 }
 
-ReadableFile::~ReadableFile() {
-    ::close(fd_);
-}
+ReadableFile::~ReadableFile() { ::close(fd_); }
 
 std::size_t ReadableFile::read(char* buffer, std::size_t count) {
     std::size_t done = 0;

@@ -39,8 +39,8 @@ struct RecordKind<TFilm> {
     static constexpr std::array<int, 6> overviewWidths{28, 305, 43, 110, 120, 240};
     static constexpr std::array<int, 6> searchWidths{28, 285, 43, 110, 120, 220};
     // The DIF file's title row.
-    static constexpr std::array<std::string_view, 6> exportTitles{"Nummer", "Filmname", "CD-Anzahl", "CD-Format", "Genre",
-                                                                  "Kommentar"};
+    static constexpr std::array<std::string_view, 6> exportTitles{"Nummer",    "Filmname", "CD-Anzahl",
+                                                                  "CD-Format", "Genre",    "Kommentar"};
     // The version the DIF file's closing line names; the games' file has always named an older one.
     static constexpr std::string_view difVersion = "v1.0";
 };

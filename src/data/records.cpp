@@ -8,9 +8,7 @@ ShortStr::ShortStr(std::string_view cp1252) {
     std::memcpy(chars, cp1252.data(), length);
 }
 
-void ShortStr::zeroTail() {
-    std::memset(chars + length, 0, kMaxLength - length);
-}
+void ShortStr::zeroTail() { std::memset(chars + length, 0, kMaxLength - length); }
 
 std::string LineBreaksToBlanks(std::string_view text) {
     std::string out;
@@ -46,6 +44,4 @@ std::string SpielEntryText(std::string_view name, std::string_view genre) {
     return text;
 }
 
-std::string SpielEntryText(const TSpiel& spiel) {
-    return SpielEntryText(spiel.Name.view(), spiel.Genre.view());
-}
+std::string SpielEntryText(const TSpiel& spiel) { return SpielEntryText(spiel.Name.view(), spiel.Genre.view()); }

@@ -86,6 +86,4 @@ inline std::string EntryText(const TSpiel& spiel) { return SpielEntryText(spiel)
 
 // Only the ASCII letters A-Z to a-z: the case rule of sorting and searching. Umlauts
 // and every other byte stay as they are.
-inline char FoldAsciiCase(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+inline char FoldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

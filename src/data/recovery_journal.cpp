@@ -52,7 +52,8 @@ void PutU64(std::string& out, std::uint64_t value) {
 
 std::uint64_t GetLe(std::string_view bytes, std::size_t at, int size) {
     std::uint64_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
     return value;
 }
 
@@ -181,9 +182,7 @@ std::string StateFolder() {
     return homeFolder + "/.local/state/tessarin";
 }
 
-std::string RecoveryFolder(const std::string& stateFolder) {
-    return stateFolder + "/recovery";
-}
+std::string RecoveryFolder(const std::string& stateFolder) { return stateFolder + "/recovery"; }
 
 LeftJournal::LeftJournal(LeftJournal&& other) noexcept { *this = std::move(other); }
 
@@ -211,9 +210,7 @@ void LeftJournal::discard() {
     fd_ = -1;
 }
 
-int LeftJournal::releaseDescriptor() {
-    return std::exchange(fd_, -1);
-}
+int LeftJournal::releaseDescriptor() { return std::exchange(fd_, -1); }
 
 std::vector<LeftJournal> FindLeftJournals(const std::string& folder) {
     std::vector<LeftJournal> found;
@@ -336,9 +333,7 @@ void JournalWriter::writeFrame(std::string_view payload) {
     end_ += total;
 }
 
-void JournalWriter::append(std::string_view change) {
-    writeFrame(change);
-}
+void JournalWriter::append(std::string_view change) { writeFrame(change); }
 
 void JournalWriter::sync() {
     if (::fdatasync(fd_) != 0) ThrowFileErrno(FileAction::Write, path_, errno);

@@ -21,8 +21,8 @@ std::string RecoveryFolder(const std::string& stateFolder);
 
 // What a journal's changes go on top of.
 struct JournalBase {
-    std::string file;      // read first; empty: an empty collection
-    bool ownFile = false;  // the collection belongs to file (title, Save); false for a version opened unsaved
+    std::string file;                // read first; empty: an empty collection
+    bool ownFile = false;            // the collection belongs to file (title, Save); false for a version opened unsaved
     std::optional<FileStamp> stamp;  // file as it was when the collection matched it
 };
 

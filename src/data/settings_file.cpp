@@ -122,9 +122,7 @@ std::optional<long long> ParseInteger(std::string_view text) {
 
 // An installed program (/usr/bin, /usr/local/bin, ~/.local/bin) keeps its settings with
 // the user even where it could write beside itself, as root can in /usr/bin.
-bool IsInstalledProgramFolder(std::string_view programDirectory) {
-    return programDirectory.ends_with("/bin");
-}
+bool IsInstalledProgramFolder(std::string_view programDirectory) { return programDirectory.ends_with("/bin"); }
 
 }  // namespace
 

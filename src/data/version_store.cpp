@@ -178,9 +178,7 @@ void CountEntries(const std::string& path, KeptVersion& version) {
 
 }  // namespace
 
-std::string VersionsFolder(const std::string& stateFolder) {
-    return stateFolder + "/versions";
-}
+std::string VersionsFolder(const std::string& stateFolder) { return stateFolder + "/versions"; }
 
 VersionStore::VersionStore(std::string root, VersionLimits limits) : root_(std::move(root)), limits_(limits) {}
 

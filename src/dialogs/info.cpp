@@ -1,8 +1,8 @@
 #include "dialogs/info.h"
 
 #include "export/credits.h"
-#include "widgets/look.h"
 #include "ui_info.h"
+#include "widgets/look.h"
 
 namespace {
 
@@ -60,17 +60,14 @@ void TFFInfo::offerMail(const std::string& firstName, const std::string& mail) {
     const QString question = QStringLiteral("Die E-Mailadresse von ") + Text(firstName) + QStringLiteral(" lautet: ") +
                              Text(mail) + QStringLiteral("\rWollen Sie jetzt eine E-Mail an ") + Text(firstName) +
                              QStringLiteral(" schreiben?");
-    if (platform_.messageBox(question, QStringLiteral("Info:"), MsgButtons::YesNo, MsgIcon::None) != MsgResult::Yes) return;
+    if (platform_.messageBox(question, QStringLiteral("Info:"), MsgButtons::YesNo, MsgIcon::None) != MsgResult::Yes)
+        return;
     platform_.openExternally(QStringLiteral("mailto:") + Text(mail) + QStringLiteral("?subject=Tessarin"));
 }
 
-void TFFInfo::SpeedButton1Click() {
-    offerMail(TessarinCredits().ideaFirstName, TessarinCredits().ideaMail);
-}
+void TFFInfo::SpeedButton1Click() { offerMail(TessarinCredits().ideaFirstName, TessarinCredits().ideaMail); }
 
-void TFFInfo::SpeedButton2Click() {
-    offerMail(TessarinCredits().makerFirstName, TessarinCredits().makerMail);
-}
+void TFFInfo::SpeedButton2Click() { offerMail(TessarinCredits().makerFirstName, TessarinCredits().makerMail); }
 
 void TFFInfo::SpeedButton3Click() { SpeedButton2Click(); }
 
@@ -79,7 +76,8 @@ void TFFInfo::SpeedButton5Click() {
     const QString question = QStringLiteral("Die Homepageadresse von ") + Text(c.makerFirstName) +
                              QStringLiteral(" lautet: ") + Text(c.makerHomePage) +
                              QStringLiteral("\rWollen Sie die Homepage jetzt öffnen?");
-    if (platform_.messageBox(question, QStringLiteral("Info:"), MsgButtons::YesNo, MsgIcon::None) != MsgResult::Yes) return;
+    if (platform_.messageBox(question, QStringLiteral("Info:"), MsgButtons::YesNo, MsgIcon::None) != MsgResult::Yes)
+        return;
     platform_.openExternally(Text(c.makerHomePage));
 }
 

@@ -5,7 +5,9 @@
 
 #include "platform/platform.h"
 
-namespace Ui { class TFFInfo; }
+namespace Ui {
+class TFFInfo;
+}
 
 // Credits, with buttons that write a mail to a credited person or open the home page.
 class TFFInfo : public QDialog {

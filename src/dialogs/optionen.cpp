@@ -4,8 +4,8 @@
 #include <QSignalBlocker>
 
 #include "data/settings_file.h"
-#include "widgets/look.h"
 #include "ui_optionen.h"
+#include "widgets/look.h"
 
 TFOptionen::TFOptionen(Platform& platform, IniFile& settings, FileDialog& openDialog, FileDialog& saveDialog,
                        const QWidget& mainWindow, QWidget* parent)
@@ -22,9 +22,12 @@ TFOptionen::TFOptionen(Platform& platform, IniFile& settings, FileDialog& openDi
     // The folder buttons show only a picture.
     ui->SpeedButton2->setAccessibleName(QStringLiteral("Standard-Verzeichnis für Datei laden wählen"));
     ui->SpeedButton3->setAccessibleName(QStringLiteral("Standard-Verzeichnis für Datei speichern wählen"));
-    connect(ui->SpeedButton2, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFOptionen::SpeedButton2Click));
-    connect(ui->SpeedButton3, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFOptionen::SpeedButton3Click));
-    connect(ui->SpeedButton4, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFOptionen::SpeedButton4Click));
+    connect(ui->SpeedButton2, &QAbstractButton::clicked, this,
+            Guarded(platform_, this, &TFOptionen::SpeedButton2Click));
+    connect(ui->SpeedButton3, &QAbstractButton::clicked, this,
+            Guarded(platform_, this, &TFOptionen::SpeedButton3Click));
+    connect(ui->SpeedButton4, &QAbstractButton::clicked, this,
+            Guarded(platform_, this, &TFOptionen::SpeedButton4Click));
     connect(ui->CBmerken, &QCheckBox::toggled, this, Guarded(platform_, this, &TFOptionen::CBmerkenClick));
     connect(ui->CBload, &QCheckBox::toggled, this, Guarded(platform_, this, &TFOptionen::CBloadClick));
 }
@@ -45,13 +48,9 @@ void TFOptionen::chooseFolder(FileDialog& dialog, const char* key) {
 void TFOptionen::SpeedButton2Click() { chooseFolder(openDialog_, "openfilepath"); }
 void TFOptionen::SpeedButton3Click() { chooseFolder(saveDialog_, "savefilepath"); }
 
-void TFOptionen::CBmerkenClick() {
-    settings_.WriteBool("Optionen", "filepathmerken", ui->CBmerken->isChecked());
-}
+void TFOptionen::CBmerkenClick() { settings_.WriteBool("Optionen", "filepathmerken", ui->CBmerken->isChecked()); }
 
-void TFOptionen::CBloadClick() {
-    settings_.WriteBool("Datei", "letztedateiladen", ui->CBload->isChecked());
-}
+void TFOptionen::CBloadClick() { settings_.WriteBool("Datei", "letztedateiladen", ui->CBload->isChecked()); }
 
 void TFOptionen::SpeedButton4Click() { close(); }
 

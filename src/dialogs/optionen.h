@@ -5,7 +5,9 @@
 
 #include "platform/platform.h"
 
-namespace Ui { class TFOptionen; }
+namespace Ui {
+class TFOptionen;
+}
 class IniFile;
 class QAbstractButton;
 

@@ -3,13 +3,13 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QScreen>
 #include <QStringList>
+#include <QTextDocument>
 
 #include "export/aux_texts.h"
-#include "widgets/look.h"
 #include "ui_tastaturkuerzel.h"
+#include "widgets/look.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class TFTastaturkuerzel; }
+namespace Ui {
+class TFTastaturkuerzel;
+}
 
 // The fixed table of the keyboard shortcuts.
 class TFTastaturkuerzel : public QDialog {

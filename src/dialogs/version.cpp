@@ -3,8 +3,8 @@
 #include <QStringList>
 
 #include "export/aux_texts.h"
-#include "widgets/look.h"
 #include "ui_version.h"
+#include "widgets/look.h"
 
 TFVersion::TFVersion(QWidget* anchor, QWidget* parent)
     : QDialog(parent), anchor_(anchor), ui(std::make_unique<Ui::TFVersion>()) {

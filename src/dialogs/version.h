@@ -3,7 +3,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class TFVersion; }
+namespace Ui {
+class TFVersion;
+}
 
 // The fixed history of the program's versions.
 class TFVersion : public QDialog {

@@ -45,30 +45,60 @@ std::vector<std::string> VersionHistoryLines(const Credits& c) {
 std::vector<std::string> ShortcutActionLines() {
     const auto dotted = [](const char* action, int dots) { return std::string(action) + std::string(dots, '.'); };
     return {
-        dotted("neue Datei", 49), dotted("Datei öffnen", 47), dotted("Datei speichern", 42), "",
-        dotted("Export in Textdatei", 37), dotted("Export in HTML-Datei", 32), "",
-        dotted("Programm beenden", 36), "",
-        dotted("Film hinzufügen", 43), dotted("Spiel hinzufügen", 41), "",
-        dotted("Suche", 57), "",
-        dotted("Filme alphabetisch sortieren", 23), dotted("Filme nach CD-Format sortieren", 18), "",
-        dotted("Spiele alphabetisch sortieren", 22), "",
-        dotted("Verleihliste ein- / ausblenden", 22), dotted("Wunschlisten ein- / ausblenden", 18), "",
-        dotted("Optionen", 53), "",
+        dotted("neue Datei", 49),
+        dotted("Datei öffnen", 47),
+        dotted("Datei speichern", 42),
+        "",
+        dotted("Export in Textdatei", 37),
+        dotted("Export in HTML-Datei", 32),
+        "",
+        dotted("Programm beenden", 36),
+        "",
+        dotted("Film hinzufügen", 43),
+        dotted("Spiel hinzufügen", 41),
+        "",
+        dotted("Suche", 57),
+        "",
+        dotted("Filme alphabetisch sortieren", 23),
+        dotted("Filme nach CD-Format sortieren", 18),
+        "",
+        dotted("Spiele alphabetisch sortieren", 22),
+        "",
+        dotted("Verleihliste ein- / ausblenden", 22),
+        dotted("Wunschlisten ein- / ausblenden", 18),
+        "",
+        dotted("Optionen", 53),
+        "",
         dotted("Programminfo", 46),
     };
 }
 
 std::vector<std::string> ShortcutKeyLines() {
     return {
-        "[ STRG ] + [ N ]", "[ STRG ] + [ O ]", "[ STRG ] + [ S ]", "",
-        "[ STRG ] + [ T ]", "[ STRG ] + [ H ]", "",
-        "[ ALT ] + [ F 4 ]", "",
-        "[ STRG ] + [ ALT ] + [ F ]", "[ STRG ] + [ ALT ] + [ S ]", "",
-        "[ F 3 ]", "",
-        "[ F 5 ]  ( Filmliste markiert )", "[ F 6 ]  ( Filmliste markiert )", "",
-        "[ F 5 ]  ( Spieleliste markiert )", "",
-        "[ F 11 ]", "[ F 12 ]", "",
-        "[ F 10 ]", "",
+        "[ STRG ] + [ N ]",
+        "[ STRG ] + [ O ]",
+        "[ STRG ] + [ S ]",
+        "",
+        "[ STRG ] + [ T ]",
+        "[ STRG ] + [ H ]",
+        "",
+        "[ ALT ] + [ F 4 ]",
+        "",
+        "[ STRG ] + [ ALT ] + [ F ]",
+        "[ STRG ] + [ ALT ] + [ S ]",
+        "",
+        "[ F 3 ]",
+        "",
+        "[ F 5 ]  ( Filmliste markiert )",
+        "[ F 6 ]  ( Filmliste markiert )",
+        "",
+        "[ F 5 ]  ( Spieleliste markiert )",
+        "",
+        "[ F 11 ]",
+        "[ F 12 ]",
+        "",
+        "[ F 10 ]",
+        "",
         "[ F 1 ]",
     };
 }
@@ -78,7 +108,8 @@ std::string FilmSearchAddress(const Credits& c, const std::string& title) {
     for (const char ch : title) {
         const auto byte = static_cast<unsigned char>(ch);
         const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
+                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                                byte == '~';
         if (unreserved) {
             encoded += ch;
         } else {

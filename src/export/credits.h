@@ -9,14 +9,14 @@ struct Credits {
     std::string makerName;
     std::string makerFirstName;
     std::string makerMail;
-    std::string makerHomePage;       // with scheme
+    std::string makerHomePage;  // with scheme
     std::string ideaName;
     std::string ideaFirstName;
     std::string ideaMail;
     std::string developmentTool;
-    std::string difHomePage;         // the page the DIF exports credit
+    std::string difHomePage;  // the page the DIF exports credit
     std::string filmSiteName;
-    std::string filmSiteAddress;     // scheme and host
+    std::string filmSiteAddress;       // scheme and host
     std::string filmSiteSessionToken;  // 32 lowercase hexadecimal digits
 };
 

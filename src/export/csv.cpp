@@ -1,6 +1,5 @@
 #include "export/csv.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -9,9 +8,9 @@
 #include <type_traits>
 
 #include "data/cp1252.h"
-#include "data/record_kind.h"
 #include "data/file_error.h"
 #include "data/readable_file.h"
+#include "data/record_kind.h"
 
 namespace {
 
@@ -115,7 +114,8 @@ private:
         std::string text;
         for (++pos_;;) {
             if (pos_ >= text_.size()) {
-                throw CsvError("Das Anführungszeichen in Zeile " + std::to_string(openedOn) + " wird nicht geschlossen");
+                throw CsvError("Das Anführungszeichen in Zeile " + std::to_string(openedOn) +
+                               " wird nicht geschlossen");
             }
             if (text_[pos_] == '"') {
                 ++pos_;
@@ -133,7 +133,8 @@ private:
     // The text up to the next line end or one of stops, which stays unread.
     std::string_view takeUntil(std::string_view stops) {
         std::size_t end = pos_;
-        while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n' && stops.find(text_[end]) == stops.npos) ++end;
+        while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n' && stops.find(text_[end]) == stops.npos)
+            ++end;
         const std::string_view taken = text_.substr(pos_, end - pos_);
         pos_ = end;
         return taken;
@@ -170,10 +171,10 @@ enum class Column { Ignored, Name, CDAnzahl, CDFormat, Genre, Kommentar };
 // overview ("#", "CDs") and the usual names of a title column, in any case.
 std::optional<Column> ColumnOfTitle(std::string_view title) {
     static const std::pair<const char*, Column> titles[] = {
-        {"nummer", Column::Ignored}, {"#", Column::Ignored},        {"filmname", Column::Name},
-        {"spiel", Column::Name},     {"spielname", Column::Name},   {"titel", Column::Name},
-        {"name", Column::Name},      {"film", Column::Name},        {"cd-anzahl", Column::CDAnzahl},
-        {"cds", Column::CDAnzahl},   {"cd-format", Column::CDFormat}, {"genre", Column::Genre},
+        {"nummer", Column::Ignored},      {"#", Column::Ignored},          {"filmname", Column::Name},
+        {"spiel", Column::Name},          {"spielname", Column::Name},     {"titel", Column::Name},
+        {"name", Column::Name},           {"film", Column::Name},          {"cd-anzahl", Column::CDAnzahl},
+        {"cds", Column::CDAnzahl},        {"cd-format", Column::CDFormat}, {"genre", Column::Genre},
         {"kommentar", Column::Kommentar},
     };
     const std::string folded = TitleKey(title);

@@ -4,8 +4,8 @@
 
 #include "data/atomic_file.h"
 #include "data/cp1252.h"
-#include "data/record_kind.h"
 #include "data/file_error.h"
+#include "data/record_kind.h"
 #include "export/credits.h"
 
 namespace {
@@ -49,11 +49,20 @@ void AppendHtml(ExportLines& out, std::string_view raw) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char* entity = nullptr;
         switch (text[i]) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '"': entity = "&quot;"; break;
-        default: continue;
+            case '&':
+                entity = "&amp;";
+                break;
+            case '<':
+                entity = "&lt;";
+                break;
+            case '>':
+                entity = "&gt;";
+                break;
+            case '"':
+                entity = "&quot;";
+                break;
+            default:
+                continue;
         }
         out.append(text.substr(plain, i - plain)).append(entity);
         plain = i + 1;
@@ -146,47 +155,79 @@ void HtmlLineSection(ExportLines& out, const char* heading, const std::vector<st
 
 void HtmlHead(ExportLines& out, const std::string& home) {
     const std::string rule = "    <!-- " + std::string(76, '-') + " -->";
-    Append(out, {
-        "<html>", rule,
-        "    <!-- This file was done with:         Tessarin v0.1b  [ " + home + " ]  -->",
-        "    <!-- Diese Datei wurde erstellt mit:  Tessarin v0.1b  [ " + home + " ]  -->",
-        rule, " <head>", "  <title>Tessarin-Liste</title>", " </head>", " ",
-        " <style type=\"text/css\">",
-        " <!-- A:link     { text-decoration: none;  font-family: Verdana;  font-size: x-small;  color: #FFFFFF; }",
-        "      A:visited  { text-decoration: none;  font-family: Verdana;  font-size: x-small;  color: #FFFFFF; }",
-        "      A:active   { text-decoration: none;  font-family: Verdana;  font-size: x-small;  color: #FFFF00; background: #000000; }",
-        "      A:hover    { text-decoration: none;  font-family: Verdana;  font-size: x-small;  color: #FFFF00; font-weight: bold; }",
-        "      td         { text-decoration: none;  font-family: Verdana;  font-size: x-small;  color: #15C5F5; }",
-        "      table      { text-decoration: none;  font-family: Verdana;  font-size: x-small;  color: #15C5F5; }",
-        "      body       { background=\"#101060\";",
-        "                   text-decoration: none;  font-family: Verdana;  font-size: x-small;  color: #15C5F5;",
-        "                   scrollbar-base-color:     #102070;             scrollbar-track-color:      #192979;",
-        "                   scrollbar-face-color:     #102070;             scrollbar-highlight-color:  #253585;",
-        "                   scrollbar-3d-light-color: #253585;             scrollbar-darkshadow-color: #000858;",
-        "                   scrollbar-shadow-color:   #000858;             scrollbar-arrow-color:      #AFDFFF; } -->  </style>",
-        "<body bgcolor=\"#101060\">", "<center>", "<br>",
-        " [ <a href=\"javascript:window.close()\">Fenster schliessen</a> ]<br>",
-        " [ <a href=\"#ende\" title=\"zum Ende der Seite\">nach unten</a> ]",
-        "<br>", "<br>", " ", " ", "<table width=980 border=0><tr><td>", " ", " ",
-    });
+    Append(
+        out,
+        {
+            "<html>",
+            rule,
+            "    <!-- This file was done with:         Tessarin v0.1b  [ " + home + " ]  -->",
+            "    <!-- Diese Datei wurde erstellt mit:  Tessarin v0.1b  [ " + home + " ]  -->",
+            rule,
+            " <head>",
+            "  <title>Tessarin-Liste</title>",
+            " </head>",
+            " ",
+            " <style type=\"text/css\">",
+            " <!-- A:link     { text-decoration: none;  font-family: Verdana;  font-size: x-small;  color: #FFFFFF; }",
+            "      A:visited  { text-decoration: none;  font-family: Verdana;  font-size: x-small;  color: #FFFFFF; }",
+            "      A:active   { text-decoration: none;  font-family: Verdana;  font-size: x-small;  color: #FFFF00; "
+            "background: #000000; }",
+            "      A:hover    { text-decoration: none;  font-family: Verdana;  font-size: x-small;  color: #FFFF00; "
+            "font-weight: bold; }",
+            "      td         { text-decoration: none;  font-family: Verdana;  font-size: x-small;  color: #15C5F5; }",
+            "      table      { text-decoration: none;  font-family: Verdana;  font-size: x-small;  color: #15C5F5; }",
+            "      body       { background=\"#101060\";",
+            "                   text-decoration: none;  font-family: Verdana;  font-size: x-small;  color: #15C5F5;",
+            "                   scrollbar-base-color:     #102070;             scrollbar-track-color:      #192979;",
+            "                   scrollbar-face-color:     #102070;             scrollbar-highlight-color:  #253585;",
+            "                   scrollbar-3d-light-color: #253585;             scrollbar-darkshadow-color: #000858;",
+            "                   scrollbar-shadow-color:   #000858;             scrollbar-arrow-color:      #AFDFFF; } "
+            "-->  </style>",
+            "<body bgcolor=\"#101060\">",
+            "<center>",
+            "<br>",
+            " [ <a href=\"javascript:window.close()\">Fenster schliessen</a> ]<br>",
+            " [ <a href=\"#ende\" title=\"zum Ende der Seite\">nach unten</a> ]",
+            "<br>",
+            "<br>",
+            " ",
+            " ",
+            "<table width=980 border=0><tr><td>",
+            " ",
+            " ",
+        });
 }
 
 void HtmlFoot(ExportLines& out, const Credits& credits) {
     const std::string home = Cp(credits.makerHomePage);
     Append(out, {
-        " ", "</table><br>", " ", " ", " <table><tr><td>", "    Diese CD-Sammlung wurde erstellt mit: ",
-        "    Tessarin v0.1b",
-        "    [ by <a href=\"" + home + "\" target=\"_blank\" title=\"" + Cp(WithoutScheme(credits.makerHomePage)) +
-            "\">" + Cp(credits.makerName) + "</a> ]<br>",
-        " </td></tr></table>", "<br>",
-        " [ <a href=\"#top\" title=\"zum Anfang der Seite\">nach oben</a> ]<br>",
-        " [ <a href=\"javascript:window.close()\">Fenster schliessen</a> ]",
-        "</center><br>", "<a name=\"ende\"></a>", "<br>", "<table><tr><td>", " <font size=\"-2\">",
-        " Die Ansicht dieser Seite wurde f&uuml;r folgende Einstellungen optimiert: <br>",
-        " <u>Browser</u>:&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Internet Explorer (ab 4.x), Opera (ab 4.x)<br>",
-        " <u>Aufl&ouml;sung</u>:&nbsp;&nbsp;1024*768 Pixel", " </font>", "</td></tr></table>", "<br>", "</body>",
-        "</html>",
-    });
+                    " ",
+                    "</table><br>",
+                    " ",
+                    " ",
+                    " <table><tr><td>",
+                    "    Diese CD-Sammlung wurde erstellt mit: ",
+                    "    Tessarin v0.1b",
+                    "    [ by <a href=\"" + home + "\" target=\"_blank\" title=\"" +
+                        Cp(WithoutScheme(credits.makerHomePage)) + "\">" + Cp(credits.makerName) + "</a> ]<br>",
+                    " </td></tr></table>",
+                    "<br>",
+                    " [ <a href=\"#top\" title=\"zum Anfang der Seite\">nach oben</a> ]<br>",
+                    " [ <a href=\"javascript:window.close()\">Fenster schliessen</a> ]",
+                    "</center><br>",
+                    "<a name=\"ende\"></a>",
+                    "<br>",
+                    "<table><tr><td>",
+                    " <font size=\"-2\">",
+                    " Die Ansicht dieser Seite wurde f&uuml;r folgende Einstellungen optimiert: <br>",
+                    " <u>Browser</u>:&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Internet Explorer (ab 4.x), Opera (ab 4.x)<br>",
+                    " <u>Aufl&ouml;sung</u>:&nbsp;&nbsp;1024*768 Pixel",
+                    " </font>",
+                    "</td></tr></table>",
+                    "<br>",
+                    "</body>",
+                    "</html>",
+                });
 }
 
 // ---- DIF ----
@@ -255,7 +296,8 @@ ExportLines DifLines(const TDatBas& store) {
     const std::size_t count = records.size();
     ExportLines out;
     out.reserve(count * 120 + 1024);
-    Append(out, {"TABLE", "0,1", "\"EXCEL\"", "VECTORS", "0,18", "\"\"", "TUPLES", "0,8", "\"\"", "DATA", "0,0", "\"\""});
+    Append(out,
+           {"TABLE", "0,1", "\"EXCEL\"", "VECTORS", "0,18", "\"\"", "TUPLES", "0,8", "\"\"", "DATA", "0,0", "\"\""});
     DifRowStart(out);
     DifBlankCell(out);
     DifValue(out, "\"Die CD-Sammlung enthaelt " + std::to_string(count) + " " + std::string(Kind::many) + "\"");

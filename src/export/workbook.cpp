@@ -21,9 +21,7 @@ namespace {
 // The sheet's name, as the export has always called it.
 const std::string kSheetName = "My Sheet Name";
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Whether text holds "_xHHHH_" at position i: how the workbook format writes a
 // character by its code. Some readers also take one to three digits for a code.
@@ -53,18 +51,20 @@ std::string XlsxText(std::string_view text) {
 // rights), that reason is the one the person can act on.
 std::string XlsxErrorReason(lxw_error error, int systemError) {
     switch (error) {
-    case LXW_ERROR_MEMORY_MALLOC_FAILED: return "Nicht genügend Arbeitsspeicher";
-    case LXW_ERROR_CREATING_TMPFILE:
-    case LXW_ERROR_READING_TMPFILE:
-        return "Eine Hilfsdatei im Ordner für temporäre Dateien kann nicht angelegt oder gelesen werden" +
-               (systemError != 0 ? " (" + GermanErrorReason(systemError) + ")" : std::string());
-    case LXW_ERROR_CREATING_XLSX_FILE:
-    case LXW_ERROR_ZIP_FILE_OPERATION:
-    case LXW_ERROR_ZIP_FILE_ADD:
-    case LXW_ERROR_ZIP_CLOSE:
-        if (systemError != 0) return GermanErrorReason(systemError);
-        return "Die Arbeitsmappe kann nicht fertig gepackt werden";
-    default: return "Interner Fehler beim Packen der Arbeitsmappe (Nummer " + std::to_string(error) + ")";
+        case LXW_ERROR_MEMORY_MALLOC_FAILED:
+            return "Nicht genügend Arbeitsspeicher";
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE:
+            return "Eine Hilfsdatei im Ordner für temporäre Dateien kann nicht angelegt oder gelesen werden" +
+                   (systemError != 0 ? " (" + GermanErrorReason(systemError) + ")" : std::string());
+        case LXW_ERROR_CREATING_XLSX_FILE:
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE:
+            if (systemError != 0) return GermanErrorReason(systemError);
+            return "Die Arbeitsmappe kann nicht fertig gepackt werden";
+        default:
+            return "Interner Fehler beim Packen der Arbeitsmappe (Nummer " + std::to_string(error) + ")";
     }
 }
 
@@ -221,8 +221,9 @@ SheetTable RecordWorkbook(const typename RecordList<Record>::Records& records) {
         for (const ShortStr* field : Fields(records[n])) cells.push_back(field->str());
     }
     const std::size_t columns = titles.size();
-    return WorkbookFromGrid(records.size() + 1, columns,
-                            [&](std::size_t column, std::size_t row) -> const std::string& { return cells[row * columns + column]; });
+    return WorkbookFromGrid(
+        records.size() + 1, columns,
+        [&](std::size_t column, std::size_t row) -> const std::string& { return cells[row * columns + column]; });
 }
 
 template SheetTable RecordWorkbook<TFilm>(const RecordList<TFilm>::Records&);

@@ -1,7 +1,7 @@
 // Excel 97-2003 workbooks: the BIFF8 record stream "Workbook" inside a compound file.
-#include <cstdint>
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -99,7 +99,7 @@ std::string Font() {
     b.u16(200);  // 10 pt
     b.u16(0);
     b.u16(0x7FFF);  // automatic colour
-    b.u16(400);  // normal weight
+    b.u16(400);     // normal weight
     b.u16(0);
     b.u8(0);
     b.u8(0);
@@ -113,10 +113,10 @@ std::string Font() {
 
 std::string Xf(bool style) {
     Bytes b;
-    b.u16(0);  // font
-    b.u16(0);  // number format "General"
+    b.u16(0);                        // font
+    b.u16(0);                        // number format "General"
     b.u16(style ? 0xFFF5 : 0x0001);  // style XF (no parent) or cell XF on style 0, locked
-    b.u8(0x20);  // bottom aligned
+    b.u8(0x20);                      // bottom aligned
     b.u8(0);
     b.u8(0);
     b.u8(style ? 0xF4 : 0x00);
@@ -158,7 +158,8 @@ std::string WorkbookStream(const SheetTable& table) {
             const auto* text = std::get_if<std::string>(&cell);
             if (!text || text->empty()) continue;
             ++total;
-            if (index.emplace(*text, static_cast<std::uint32_t>(strings.size())).second) strings.push_back(Encode(*text));
+            if (index.emplace(*text, static_cast<std::uint32_t>(strings.size())).second)
+                strings.push_back(Encode(*text));
         }
     }
 
@@ -167,13 +168,20 @@ std::string WorkbookStream(const SheetTable& table) {
     Record(out, 0x0042, std::string("\xB0\x04", 2));  // code page: UTF-16
     {
         Bytes w;
-        w.u16(0); w.u16(0); w.u16(0x3000); w.u16(0x1E00); w.u16(0x0038);
-        w.u16(0); w.u16(0); w.u16(1); w.u16(0x0258);
+        w.u16(0);
+        w.u16(0);
+        w.u16(0x3000);
+        w.u16(0x1E00);
+        w.u16(0x0038);
+        w.u16(0);
+        w.u16(0);
+        w.u16(1);
+        w.u16(0x0258);
         Record(out, 0x003D, w.str());  // WINDOW1
     }
     for (int i = 0; i < 4; ++i) Record(out, 0x0031, Font());
     for (int i = 0; i < 15; ++i) Record(out, 0x00E0, Xf(true));
-    Record(out, 0x00E0, Xf(false));  // XF 15, the cells' format
+    Record(out, 0x00E0, Xf(false));                           // XF 15, the cells' format
     Record(out, 0x0293, std::string("\x00\x80\x00\xFF", 4));  // STYLE "Normal"
     const std::size_t boundSheet = out.size();
     {
@@ -203,7 +211,13 @@ std::string WorkbookStream(const SheetTable& table) {
     }
     {
         Bytes w;
-        w.u16(0x06B6); w.u16(0); w.u16(0); w.u32(0x40); w.u16(0); w.u16(0); w.u32(0);
+        w.u16(0x06B6);
+        w.u16(0);
+        w.u16(0);
+        w.u32(0x40);
+        w.u16(0);
+        w.u16(0);
+        w.u32(0);
         Record(out, 0x023E, w.str());  // WINDOW2
     }
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
@@ -334,6 +348,4 @@ std::size_t SheetTable::columnCount() const {
     return columns;
 }
 
-std::string XlsWorkbookBytes(const SheetTable& table) {
-    return CompoundFile(WorkbookStream(table));
-}
+std::string XlsWorkbookBytes(const SheetTable& table) { return CompoundFile(WorkbookStream(table)); }

@@ -12,8 +12,8 @@
 TessarinWindows::TessarinWindows(Platform& platform, const QString& settingsPath, const QByteArrayList& arguments) {
     haupt_ = std::make_unique<TFHaupt>(platform, windows_, settingsPath, arguments);
     windows_.FHaupt = haupt_.get();
-    optionen_ = std::make_unique<TFOptionen>(platform, haupt_->IniDatei(), haupt_->OpenDialog(), haupt_->SaveDialog(),
-                                             *haupt_);
+    optionen_ =
+        std::make_unique<TFOptionen>(platform, haupt_->IniDatei(), haupt_->OpenDialog(), haupt_->SaveDialog(), *haupt_);
     windows_.FOptionen = optionen_.get();
     info_ = std::make_unique<TFFInfo>(platform, haupt_.get());
     windows_.FFInfo = info_.get();

@@ -2,14 +2,14 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMenu>
+#include <QScreen>
 
+#include "data/statistics.h"
 #include "main/app_windows.h"
+#include "ui_hauptformular.h"
 #include "widgets/list_box.h"
 #include "widgets/look.h"
-#include "data/statistics.h"
-#include "ui_hauptformular.h"
 
 namespace {
 
@@ -43,9 +43,7 @@ TFHaupt::TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, 
     FormCreate();
 }
 
-TFHaupt::~TFHaupt() {
-    FormDestroy();
-}
+TFHaupt::~TFHaupt() { FormDestroy(); }
 
 void TFHaupt::styleStatistics() {
     QFont caption = font();
@@ -107,9 +105,7 @@ void TFHaupt::closeEvent(QCloseEvent* event) {
     }
 }
 
-void TFHaupt::MainCloseClick() {
-    close();
-}
+void TFHaupt::MainCloseClick() { close(); }
 
 bool TFHaupt::offerToSave(const QString& question) {
     if (!DateiGeaendert_) return true;
@@ -143,7 +139,8 @@ void TFHaupt::emptyCollection() {
     SBStatistikClick();
     ui->LBFilmNum->setText(QStringLiteral("0"));
     ui->LBSpielNum->setText(QStringLiteral("0"));
-    for (QLineEdit* edit : {ui->EFFilm, ui->EFCDAnzahl, ui->EFKommentar, ui->ESSpiel, ui->ESCDAnzahl, ui->ESKommentar}) {
+    for (QLineEdit* edit :
+         {ui->EFFilm, ui->EFCDAnzahl, ui->EFKommentar, ui->ESSpiel, ui->ESCDAnzahl, ui->ESKommentar}) {
         edit->clear();
     }
     for (QComboBox* combo : {ui->EFCDFormat, ui->EFGenre, ui->ESGenre}) combo->setCurrentText(QString());
@@ -239,8 +236,8 @@ void TFHaupt::connectCommands() {
 }
 
 void TFHaupt::addLinePopup(TListBox* list, const QString& menuName, const QString& addName,
-                             const QString& separatorName, const QString& delName, void (TFHaupt::*add)(),
-                             void (TFHaupt::*del)()) {
+                           const QString& separatorName, const QString& delName, void (TFHaupt::*add)(),
+                           void (TFHaupt::*del)()) {
     auto* popup = new QMenu(this);
     popup->setObjectName(menuName);
     QAction* addAction = popup->addAction(QStringLiteral("Eintrag &hinzufügen"));

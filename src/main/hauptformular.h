@@ -8,10 +8,10 @@
 #include <memory>
 #include <optional>
 
+#include "data/collection_edits.h"
 #include "data/collection_file.h"
 #include "data/collection_lock.h"
 #include "data/datbas.h"
-#include "data/collection_edits.h"
 #include "data/file_identity.h"
 #include "data/recovery_journal.h"
 #include "data/settings_file.h"
@@ -20,7 +20,9 @@
 #include "platform/platform.h"
 #include "sort/sort_tree.h"
 
-namespace Ui { class THauptformular; }
+namespace Ui {
+class THauptformular;
+}
 
 class FileError;
 class QAbstractButton;
@@ -41,7 +43,7 @@ struct RecordPanel {
     TListBox* list = nullptr;
     QLabel* number = nullptr;
     QLineEdit* title = nullptr;
-    std::vector<QWidget*> fields;              // edit fields and combo boxes, in record order
+    std::vector<QWidget*> fields;               // edit fields and combo boxes, in record order
     std::array<QAbstractButton*, 5> buttons{};  // change, delete, up, down, lend
     QString addEmptyTitleText;
     QString addEmptyTitleCaption;
@@ -171,7 +173,7 @@ private:
     int outerHeight() const;
     void buildPopupMenus();
     void addLinePopup(TListBox* list, const QString& menuName, const QString& addName, const QString& separatorName,
-                        const QString& delName, void (TFHaupt::*add)(), void (TFHaupt::*del)());
+                      const QString& delName, void (TFHaupt::*add)(), void (TFHaupt::*del)());
     void setupDialogs();
     void applySettingsAtStart();
     void loadStartupFile();
@@ -220,13 +222,15 @@ private:
     void setupExportDialogs();
     void setupExcelDialog();
     void setupImportDialog();
-    template <typename Record> void exportToExcel();
-    template <typename Record> void showTable();
+    template <typename Record>
+    void exportToExcel();
+    template <typename Record>
+    void showTable();
     bool refuseEmptyExport();
     // Warns "Es sind keine Filme/Spiele eingetragen!" when that list is empty.
-    template <typename Record> bool refuseEmptyList();
-    void exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines,
-                  const QString& successText);
+    template <typename Record>
+    bool refuseEmptyList();
+    void exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines, const QString& successText);
     // Lets the user choose the file, has write put the export there, offers to open it.
     void exportFileTo(FileDialog& dialog, const std::function<void(const std::string& path)>& write,
                       const QString& successText);
@@ -241,24 +245,36 @@ private:
 
     RecordPanel filmPanel() const;
     RecordPanel spielPanel() const;
-    template <typename Record> RecordPanel panelFor() const;
-    template <typename Record> void showSelected();
-    template <typename Record> void addRecord();
-    // Appends records to the end of their list as one change of the collection.
-    template <typename Record> void appendRecords(std::vector<Record> records);
-    template <typename Record> void importCsv(const QString& path);
-    template <typename Record> void changeRecord();
-    template <typename Record> void deleteRecord();
-    template <typename Record> void moveRecord(int step);
-    template <typename Record> void refillList(int select);
-    template <typename Record> void showRestoredList(int select);
-    template <typename Record> void lendSelected();
-    template <typename Record> void sortList(int key, bool ascending);
-    template <typename Record> TDBSortTree<Record>& sortTree();
     template <typename Record>
-    void buildListPopup(TListBox* list, const char* menuName, const char* searchName,
-                        void (TFHaupt::*searchHandler)(), const char* separatorName, const char* sortMenuName,
-                        const auto& entries);
+    RecordPanel panelFor() const;
+    template <typename Record>
+    void showSelected();
+    template <typename Record>
+    void addRecord();
+    // Appends records to the end of their list as one change of the collection.
+    template <typename Record>
+    void appendRecords(std::vector<Record> records);
+    template <typename Record>
+    void importCsv(const QString& path);
+    template <typename Record>
+    void changeRecord();
+    template <typename Record>
+    void deleteRecord();
+    template <typename Record>
+    void moveRecord(int step);
+    template <typename Record>
+    void refillList(int select);
+    template <typename Record>
+    void showRestoredList(int select);
+    template <typename Record>
+    void lendSelected();
+    template <typename Record>
+    void sortList(int key, bool ascending);
+    template <typename Record>
+    TDBSortTree<Record>& sortTree();
+    template <typename Record>
+    void buildListPopup(TListBox* list, const char* menuName, const char* searchName, void (TFHaupt::*searchHandler)(),
+                        const char* separatorName, const char* sortMenuName, const auto& entries);
     void buildSortPopups();
 
     LinePanel verleihPanel() const;
@@ -296,8 +312,8 @@ private:
     FileDialog SaveDialogcsv_;
     FileDialog ImportDialog_;
     FileDialog SaveDialogpdf_;
-    QString collectionPath_;  // the file named in the title; empty for a new collection
-    std::string collectionFile_;              // read from or written to last; empty for a new collection
+    QString collectionPath_;                    // the file named in the title; empty for a new collection
+    std::string collectionFile_;                // read from or written to last; empty for a new collection
     std::optional<FileStamp> collectionStamp_;  // that file as it was then
     std::unique_ptr<CollectionLock> collectionLock_;
     std::unique_ptr<RecoveryRecorder> recovery_;

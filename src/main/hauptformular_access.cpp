@@ -8,8 +8,8 @@
 #include <QLineEdit>
 
 #include "main/hauptformular.h"
-#include "widgets/list_box.h"
 #include "ui_hauptformular.h"
+#include "widgets/list_box.h"
 
 namespace {
 
@@ -38,9 +38,9 @@ QAction* KeyFor(QWidget* owner, const char* name, const QList<QKeySequence>& key
 void TFHaupt::setupAccess() {
     // A label tied to its field names it; without an access letter nothing visible changes.
     const std::pair<QLabel*, QWidget*> buddies[] = {
-        {ui->Label1, ui->EFFilm},   {ui->Label2, ui->EFCDAnzahl}, {ui->Label3, ui->EFCDFormat},
-        {ui->Label4, ui->EFGenre},  {ui->Label5, ui->EFKommentar}, {ui->Label6, ui->ESSpiel},
-        {ui->Label7, ui->ESCDAnzahl}, {ui->Label8, ui->ESGenre},  {ui->Label10, ui->ESKommentar},
+        {ui->Label1, ui->EFFilm},     {ui->Label2, ui->EFCDAnzahl},  {ui->Label3, ui->EFCDFormat},
+        {ui->Label4, ui->EFGenre},    {ui->Label5, ui->EFKommentar}, {ui->Label6, ui->ESSpiel},
+        {ui->Label7, ui->ESCDAnzahl}, {ui->Label8, ui->ESGenre},     {ui->Label10, ui->ESKommentar},
     };
     for (const auto& [label, field] : buddies) {
         label->setBuddy(field);
@@ -52,14 +52,15 @@ void TFHaupt::setupAccess() {
         }
     }
     const std::pair<TListBox*, QGroupBox*> lists[] = {
-        {ui->LBFilme, ui->GBFilme},       {ui->LBSpiele, ui->GroupBox2},  {ui->LBVerleih, ui->GBVerleih},
-        {ui->LBFilmeW, ui->GroupBox1},    {ui->LBSpieleW, ui->GroupBox3},
+        {ui->LBFilme, ui->GBFilme},    {ui->LBSpiele, ui->GroupBox2},  {ui->LBVerleih, ui->GBVerleih},
+        {ui->LBFilmeW, ui->GroupBox1}, {ui->LBSpieleW, ui->GroupBox3},
     };
     for (const auto& [list, panel] : lists) list->setAccessibleName(CaptionWithoutColon(panel->title()));
 
     // Keys of a panel act while its list or one of its fields has the focus.
     const Qt::ShortcutContext inPanel = Qt::WidgetWithChildrenShortcut;
-    const QList<QKeySequence> change = {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)};
+    const QList<QKeySequence> change = {QKeySequence(Qt::CTRL | Qt::Key_Return),
+                                        QKeySequence(Qt::CTRL | Qt::Key_Enter)};
     const QList<QKeySequence> up = {QKeySequence(Qt::ALT | Qt::Key_Up)};
     const QList<QKeySequence> down = {QKeySequence(Qt::ALT | Qt::Key_Down)};
     const QList<QKeySequence> lend = {QKeySequence(Qt::CTRL | Qt::Key_L)};
@@ -79,7 +80,8 @@ void TFHaupt::setupAccess() {
 // Each value is read with its caption: "Filme: 6 (24 CDs)".
 void TFHaupt::nameStatistics() {
     const std::pair<QLabel*, QLabel*> rows[] = {
-        {ui->LStat1, ui->LSF}, {ui->LStat2, ui->LSFW}, {ui->LStat3, ui->LSS}, {ui->LStat4, ui->LSSW}, {ui->LStat5, ui->LSV},
+        {ui->LStat1, ui->LSF},  {ui->LStat2, ui->LSFW}, {ui->LStat3, ui->LSS},
+        {ui->LStat4, ui->LSSW}, {ui->LStat5, ui->LSV},
     };
     for (const auto& [caption, value] : rows) {
         value->setAccessibleName(CaptionWithoutColon(caption->text()) + QStringLiteral(": ") + value->text());

@@ -25,11 +25,12 @@ void TFHaupt::setupExcelDialog() {
 bool TFHaupt::StringgridToExcel(const TStringGrid& Grid, const QString& FileName) {
     const GridModel& grid = Grid.grid();
     try {
-        SaveWorkbook(WorkbookFromGrid(static_cast<std::size_t>(grid.gridRows()), static_cast<std::size_t>(grid.gridColumns()),
-                                      [&grid](std::size_t column, std::size_t row) -> const std::string& {
-                                          return grid.cell(static_cast<int>(column), static_cast<int>(row));
-                                      }),
-                     QFile::encodeName(FileName).toStdString());
+        SaveWorkbook(
+            WorkbookFromGrid(static_cast<std::size_t>(grid.gridRows()), static_cast<std::size_t>(grid.gridColumns()),
+                             [&grid](std::size_t column, std::size_t row) -> const std::string& {
+                                 return grid.cell(static_cast<int>(column), static_cast<int>(row));
+                             }),
+            QFile::encodeName(FileName).toStdString());
     } catch (const FileError& e) {
         // A failed save is reported; the file that was there before stays as it was.
         platform_.errorReport(QString::fromUtf8(e.what()));
@@ -49,18 +50,21 @@ void TFHaupt::exportToExcel() {
     refuseCollectionAsTarget(file);
     const std::string tooLong = WorkbookRowLimitText(static_cast<std::size_t>(overview.grid().grid().gridRows()), file);
     if (!tooLong.empty()) {
-        platform_.messageBox(QString::fromStdString(tooLong), QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::Warning);
+        platform_.messageBox(QString::fromStdString(tooLong), QStringLiteral("Fehler:"), MsgButtons::Ok,
+                             MsgIcon::Warning);
         return;
     }
     const QString list = Text(RecordKind<Record>::listName);
-    platform_.messageBox(QStringLiteral("Die ") + list + QStringLiteral(" wird nun in das Excel-Format konvertiert.\r"
-                                                                        "Bitte haben Sie einen Augenblick Geduld."),
+    platform_.messageBox(QStringLiteral("Die ") + list +
+                             QStringLiteral(" wird nun in das Excel-Format konvertiert.\r"
+                                            "Bitte haben Sie einen Augenblick Geduld."),
                          QStringLiteral("Hinweis:"), MsgButtons::Ok, MsgIcon::None);
     if (!StringgridToExcel(overview.grid(), *path)) return;
     const MsgResult answer = platform_.messageBox(
         QStringLiteral("Die ") + list +
-            QStringLiteral(" wurde erfolgreich gespeichert. Sie können den Report mit Excel formatieren und bearbeiten.\r"
-                           "Wollen Sie die Datei jetzt mit der Standardanwendung öffnen?"),
+            QStringLiteral(
+                " wurde erfolgreich gespeichert. Sie können den Report mit Excel formatieren und bearbeiten.\r"
+                "Wollen Sie die Datei jetzt mit der Standardanwendung öffnen?"),
         QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo, MsgIcon::None);
     if (answer == MsgResult::Yes) platform_.openExternally(*path);
 }

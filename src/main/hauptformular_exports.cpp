@@ -5,9 +5,9 @@
 #include "export/csv.h"
 #include "export/exports.h"
 #include "main/hauptformular.h"
-#include "widgets/list_box.h"
-#include "views/catalogue_print.h"
 #include "ui_hauptformular.h"
+#include "views/catalogue_print.h"
+#include "widgets/list_box.h"
 
 namespace {
 
@@ -45,9 +45,9 @@ void TFHaupt::setupExportDialogs() {
                                   NameFilters(QStringLiteral("PDF-Dateien (*.pdf)|*.pdf")), QStringLiteral("pdf"));
 }
 
-void TFHaupt::exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines,
-                       const QString& successText) {
-    exportFileTo(dialog, [&](const std::string& path) { WriteExportFile(path, makeLines()); }, successText);
+void TFHaupt::exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines, const QString& successText) {
+    exportFileTo(
+        dialog, [&](const std::string& path) { WriteExportFile(path, makeLines()); }, successText);
 }
 
 void TFHaupt::exportFileTo(FileDialog& dialog, const std::function<void(const std::string& path)>& write,
@@ -71,28 +71,34 @@ bool TFHaupt::refuseEmptyExport() {
 
 void TFHaupt::txtexportClick() {
     if (refuseEmptyExport()) return;
-    exportTo(SaveDialogtxt_, [this] { return TextReportLines(*DatBas_, collectionLines()); }, kReportWritten);
+    exportTo(
+        SaveDialogtxt_, [this] { return TextReportLines(*DatBas_, collectionLines()); }, kReportWritten);
 }
 
 void TFHaupt::HTMLDateihtmhtml1Click() {
     if (refuseEmptyExport()) return;
-    exportTo(SaveDialoghtml_, [this] { return HtmlPageLines(*DatBas_, collectionLines()); }, kReportWritten);
+    exportTo(
+        SaveDialoghtml_, [this] { return HtmlPageLines(*DatBas_, collectionLines()); }, kReportWritten);
 }
 
 void TFHaupt::ExportDifFilmClick() {
-    exportTo(SaveDialogdif_, [this] { return DifLines<TFilm>(*DatBas_); }, kDifWritten);
+    exportTo(
+        SaveDialogdif_, [this] { return DifLines<TFilm>(*DatBas_); }, kDifWritten);
 }
 
 void TFHaupt::ExportDifSpielClick() {
-    exportTo(SaveDialogdif_, [this] { return DifLines<TSpiel>(*DatBas_); }, kDifWritten);
+    exportTo(
+        SaveDialogdif_, [this] { return DifLines<TSpiel>(*DatBas_); }, kDifWritten);
 }
 
 void TFHaupt::ExportCsvFilmClick() {
-    exportTo(SaveDialogcsv_, [this] { return CsvLines<TFilm>(*DatBas_); }, kReportWritten);
+    exportTo(
+        SaveDialogcsv_, [this] { return CsvLines<TFilm>(*DatBas_); }, kReportWritten);
 }
 
 void TFHaupt::ExportCsvSpielClick() {
-    exportTo(SaveDialogcsv_, [this] { return CsvLines<TSpiel>(*DatBas_); }, kReportWritten);
+    exportTo(
+        SaveDialogcsv_, [this] { return CsvLines<TSpiel>(*DatBas_); }, kReportWritten);
 }
 
 void TFHaupt::PdfExportClick() {

@@ -13,8 +13,8 @@
 #include "dialogs/optionen.h"
 #include "main/app_windows.h"
 #include "main/hauptformular.h"
-#include "widgets/list_box.h"
 #include "ui_hauptformular.h"
+#include "widgets/list_box.h"
 
 namespace {
 
@@ -33,9 +33,10 @@ std::string FolderWithSeparator(const QString& path) {
 
 QString OpenedElsewhereQuestion(const QString& file, const LockOwner& owner) {
     const QString since = QDateTime::fromSecsSinceEpoch(owner.since).toString(QStringLiteral("dd.MM.yyyy, HH:mm"));
-    return QStringLiteral("Die Datei „%1“ ist seit %2 in einem anderen Tessarin-Fenster geöffnet "
-                          "(Benutzer %3 auf %4, Prozess %5).\r"
-                          "Änderungen dort und hier können sich gegenseitig überschreiben. Trotzdem öffnen?")
+    return QStringLiteral(
+               "Die Datei „%1“ ist seit %2 in einem anderen Tessarin-Fenster geöffnet "
+               "(Benutzer %3 auf %4, Prozess %5).\r"
+               "Änderungen dort und hier können sich gegenseitig überschreiben. Trotzdem öffnen?")
         .arg(file, since, QString::fromStdString(owner.user), QString::fromStdString(owner.host))
         .arg(owner.pid);
 }
@@ -140,7 +141,8 @@ void TFHaupt::MainSaveClick() {
     if (!mayReplace(file)) return;
     // The collection goes first: settings that cannot be written must not keep it from its file.
     std::optional<FileError> versionFailure;
-    WriteCollectionFile(file, *DatBas_, collectionLines(), [&] { setTitle(*path); }, versionKeeper(versionFailure));
+    WriteCollectionFile(
+        file, *DatBas_, collectionLines(), [&] { setTitle(*path); }, versionKeeper(versionFailure));
     takeCollectionFile(file);
     DateiGeaendert_ = false;
     edits_->history().markClean();
@@ -152,7 +154,8 @@ std::optional<QString> TFHaupt::chooseSaveFile() {
     // The dialog proposes the collection's own file; its own memory serves a new collection.
     const QString ownProposal = SaveDialog_.fileName;
     if (!collectionFile_.empty()) {
-        SaveDialog_.fileName = QFileInfo(QFile::decodeName(QByteArray::fromStdString(collectionFile_))).absoluteFilePath();
+        SaveDialog_.fileName =
+            QFileInfo(QFile::decodeName(QByteArray::fromStdString(collectionFile_))).absoluteFilePath();
     }
     auto path = platform_.execFileDialog(SaveDialog_);
     if (!path) SaveDialog_.fileName = ownProposal;
@@ -169,10 +172,10 @@ void TFHaupt::rememberFile(const QString& path, const std::string& folderKey) {
 }
 
 void TFHaupt::warnSettingsNotWritten(const FileError& error) {
-    platform_.messageBox(QString::fromUtf8(error.what()) +
-                             QStringLiteral("\rDie Einstellungen werden nicht gemerkt; "
-                                            "die Sammlung selbst ist davon nicht betroffen."),
-                         kApplicationTitle, MsgButtons::Ok, MsgIcon::Warning);
+    platform_.messageBox(
+        QString::fromUtf8(error.what()) + QStringLiteral("\rDie Einstellungen werden nicht gemerkt; "
+                                                         "die Sammlung selbst ist davon nicht betroffen."),
+        kApplicationTitle, MsgButtons::Ok, MsgIcon::Warning);
 }
 
 void TFHaupt::takeCollectionFile(const std::string& nativePath) {
@@ -198,10 +201,10 @@ bool TFHaupt::mayReplace(const std::string& nativePath) {
     if (!now) return true;  // nothing there that could be lost
     const bool collectionsFile = now->isSameFileAs(*collectionStamp_) || IsSameFile(nativePath, collectionFile_);
     if (!collectionsFile || now->isUnchangedFrom(*collectionStamp_)) return true;
-    const QString question =
-        QStringLiteral("Die Datei „%1“ wurde geändert, seit Tessarin sie geöffnet oder gespeichert hat "
-                       "(von einem anderen Fenster oder Programm). Trotzdem überschreiben?")
-            .arg(ShownFileName(QByteArray::fromStdString(nativePath)));
+    const QString question = QStringLiteral(
+                                 "Die Datei „%1“ wurde geändert, seit Tessarin sie geöffnet oder gespeichert hat "
+                                 "(von einem anderen Fenster oder Programm). Trotzdem überschreiben?")
+                                 .arg(ShownFileName(QByteArray::fromStdString(nativePath)));
     return platform_.messageBox(question, QStringLiteral("Datei wurde geändert"), MsgButtons::YesNoDefaultNo,
                                 MsgIcon::Warning) == MsgResult::Yes;
 }
@@ -222,6 +225,4 @@ void TFHaupt::SpeedButton1Click() {
     platform_.setClipboardText(QString::fromStdString(StatisticsSummary(counts)));
 }
 
-void TFHaupt::Optionen1Click() {
-    platform_.showModal(*windows_.FOptionen);
-}
+void TFHaupt::Optionen1Click() { platform_.showModal(*windows_.FOptionen); }

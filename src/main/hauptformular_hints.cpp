@@ -24,13 +24,15 @@ void TFHaupt::setupHints() {
     };
     const Hint hints[] = {
         {ui->SBFilmadd, nullptr, QStringLiteral("Fügt einen Film hinzu")},
-        {ui->SBFilmchange, nullptr, QStringLiteral("übernimmt aktuelle Änderungen an einem bereits eingetragenen Film")},
+        {ui->SBFilmchange, nullptr,
+         QStringLiteral("übernimmt aktuelle Änderungen an einem bereits eingetragenen Film")},
         {ui->SBFilmdel, nullptr, QStringLiteral("löscht den markierten Film")},
         {ui->SBFilmup, "Film nach oben", QStringLiteral("verschiebt den markierten Film in der Liste nach oben")},
         {ui->SBFilmdown, "Film nach unten", QStringLiteral("verschiebt den markierten Film in der Liste nach unten")},
         {ui->SBFilmVerleih, "Film verleihen", QStringLiteral("markierten Film zur Ausleih-Liste hinzufügen")},
         {ui->SBSpieladd, nullptr, QStringLiteral("Fügt ein Spiel hinzu")},
-        {ui->SBSpielchange, nullptr, QStringLiteral("übernimmt aktuelle Änderungen an einem bereits eingetragenen Spiel")},
+        {ui->SBSpielchange, nullptr,
+         QStringLiteral("übernimmt aktuelle Änderungen an einem bereits eingetragenen Spiel")},
         {ui->SBSpieldel, nullptr, QStringLiteral("löscht das markierte Spiel")},
         {ui->SBSpielup, "Spiel nach oben", QStringLiteral("verschiebt das markierte Spiel in der Liste nach oben")},
         {ui->SBSpieldown, "Spiel nach unten", QStringLiteral("verschiebt das markierte Spiel in der Liste nach unten")},
@@ -67,15 +69,16 @@ void TFHaupt::setupHints() {
     const std::pair<QAction*, QString> menuHints[] = {
         {ui->MainPrint, QStringLiteral("druckt die Listen der Sammlung")},
         {ui->PdfExport, QStringLiteral("speichert die Listen der Sammlung als PDF-Datei")},
-        {ui->FruehereVersionen, QStringLiteral("zeigt die beim Speichern aufbewahrten früheren Versionen der Sammlung")},
+        {ui->FruehereVersionen,
+         QStringLiteral("zeigt die beim Speichern aufbewahrten früheren Versionen der Sammlung")},
     };
     for (const auto& [action, text] : menuHints) {
         connect(action, &QAction::hovered, this, [this, hint = text] { setHint(hint); });
     }
-    for (QWidget* bare : {static_cast<QWidget*>(ui->GBFilme), static_cast<QWidget*>(ui->GroupBox1),
-                          static_cast<QWidget*>(ui->GroupBox2), static_cast<QWidget*>(ui->GroupBox3),
-                          static_cast<QWidget*>(ui->GBVerleih), static_cast<QWidget*>(ui->GBStatistik),
-                          ui->centralwidget}) {
+    for (QWidget* bare :
+         {static_cast<QWidget*>(ui->GBFilme), static_cast<QWidget*>(ui->GroupBox1),
+          static_cast<QWidget*>(ui->GroupBox2), static_cast<QWidget*>(ui->GroupBox3),
+          static_cast<QWidget*>(ui->GBVerleih), static_cast<QWidget*>(ui->GBStatistik), ui->centralwidget}) {
         hints_.emplace(bare, QString());
         bare->setMouseTracking(true);
         bare->installEventFilter(this);
@@ -100,6 +103,4 @@ void TFHaupt::setHint(const QString& text) {
     if (hintLabel_->text() != text) hintLabel_->setText(text);
 }
 
-QString TFHaupt::statusText() const {
-    return hintLabel_->text();
-}
+QString TFHaupt::statusText() const { return hintLabel_->text(); }

@@ -4,8 +4,8 @@
 #include <QLineEdit>
 
 #include "main/hauptformular.h"
-#include "widgets/list_box.h"
 #include "ui_hauptformular.h"
+#include "widgets/list_box.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ void ShowStepIn(QAction* action, const QString& caption, const EditStep* step) {
 }  // namespace
 
 void TFHaupt::setupUndo() {
-    ui->Wiederherstellen->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+    ui->Wiederherstellen->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
     on(ui->Rueckgaengig, &QAction::triggered, &TFHaupt::RueckgaengigClick);
     on(ui->Wiederherstellen, &QAction::triggered, &TFHaupt::WiederherstellenClick);
     connect(ui->Rueckgaengig, &QAction::hovered, this,
@@ -75,8 +76,12 @@ void TFHaupt::WiederherstellenClick() {
 
 void TFHaupt::showStep(const EditStep& step, int selected) {
     switch (step.list()) {
-        case CollectionList::Filme: showRestoredList<TFilm>(selected); break;
-        case CollectionList::Spiele: showRestoredList<TSpiel>(selected); break;
+        case CollectionList::Filme:
+            showRestoredList<TFilm>(selected);
+            break;
+        case CollectionList::Spiele:
+            showRestoredList<TSpiel>(selected);
+            break;
         default: {
             const LinePanel panel = linePanel(step.list());
             panel.list->linesChanged();

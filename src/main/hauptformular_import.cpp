@@ -7,7 +7,7 @@
 void TFHaupt::setupImportDialog() {
     ImportDialog_ = MakeFileDialog(FileDialog::Kind::Open, QStringLiteral("CSV-Datei importieren"),
                                    NameFilters(QStringLiteral("CSV-Dateien (*.csv)|*.csv|Textdateien (*.txt)|*.txt|"
-                                                           "alle Dateien (*.*)|*.*")),
+                                                              "alle Dateien (*.*)|*.*")),
                                    QStringLiteral("csv"));
 }
 

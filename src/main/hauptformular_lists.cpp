@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "main/hauptformular.h"
+#include "ui_hauptformular.h"
 #include "widgets/list_box.h"
 #include "widgets/widget_text.h"
-#include "ui_hauptformular.h"
 
 namespace {
 
@@ -28,9 +28,7 @@ void SetInTabOrder(QWidget* widget, bool inTabOrder) {
 // The outer size as a window manager frames it. Without a frame of the usual size (no
 // window manager, or the offscreen platform) the window gets a standard frame's
 // allowance, so that the size at start still counts as "everything shown".
-int TFHaupt::outerWidth() const {
-    return width() + std::max(frameGeometry().width() - width(), kAssumedFrameWidth);
-}
+int TFHaupt::outerWidth() const { return width() + std::max(frameGeometry().width() - width(), kAssumedFrameWidth); }
 
 int TFHaupt::outerHeight() const {
     return height() + std::max(frameGeometry().height() - height(), kAssumedFrameHeight);
@@ -50,9 +48,12 @@ LinePanel TFHaupt::spielWunschPanel() const {
 
 LinePanel TFHaupt::linePanel(CollectionList which) const {
     switch (which) {
-        case CollectionList::FilmWuensche: return filmWunschPanel();
-        case CollectionList::SpielWuensche: return spielWunschPanel();
-        default: return verleihPanel();
+        case CollectionList::FilmWuensche:
+            return filmWunschPanel();
+        case CollectionList::SpielWuensche:
+            return spielWunschPanel();
+        default:
+            return verleihPanel();
     }
 }
 

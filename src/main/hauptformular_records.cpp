@@ -6,9 +6,9 @@
 #include <QLineEdit>
 
 #include "main/hauptformular.h"
+#include "ui_hauptformular.h"
 #include "widgets/list_box.h"
 #include "widgets/widget_text.h"
-#include "ui_hauptformular.h"
 
 namespace {
 
@@ -38,8 +38,9 @@ Record RecordFromTexts(const std::vector<std::string>& texts) {
 QString TitleRefusal(const QLineEdit& title, const QString& emptyTitleText) {
     if (title.text().isEmpty()) return emptyTitleText;
     if (IsPlaceholderText(FromWidgetText(title.text()))) {
-        return QStringLiteral("Der Titel „x“ kann in der Datei nicht gespeichert werden. "
-                              "Bitte wählen Sie einen anderen Titel.");
+        return QStringLiteral(
+            "Der Titel „x“ kann in der Datei nicht gespeichert werden. "
+            "Bitte wählen Sie einen anderen Titel.");
     }
     return {};
 }
@@ -77,9 +78,13 @@ RecordPanel TFHaupt::spielPanel() const {
 }
 
 template <>
-RecordPanel TFHaupt::panelFor<TFilm>() const { return filmPanel(); }
+RecordPanel TFHaupt::panelFor<TFilm>() const {
+    return filmPanel();
+}
 template <>
-RecordPanel TFHaupt::panelFor<TSpiel>() const { return spielPanel(); }
+RecordPanel TFHaupt::panelFor<TSpiel>() const {
+    return spielPanel();
+}
 
 template <typename Record>
 void TFHaupt::showSelected() {

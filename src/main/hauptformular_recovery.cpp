@@ -11,8 +11,8 @@
 #include "data/readable_file.h"
 #include "dialogs/fruehere_versionen.h"
 #include "main/hauptformular.h"
-#include "widgets/list_box.h"
 #include "ui_hauptformular.h"
+#include "widgets/list_box.h"
 
 namespace {
 
@@ -24,28 +24,35 @@ QString ShownBaseName(const std::string& nativePath) {
 }
 
 QString RecoveryQuestion(const LeftJournal& journal) {
-    const QString when = QDateTime::fromSecsSinceEpoch(journal.lastChange).toString(QStringLiteral("dd.MM.yyyy, HH:mm"));
+    const QString when =
+        QDateTime::fromSecsSinceEpoch(journal.lastChange).toString(QStringLiteral("dd.MM.yyyy, HH:mm"));
     const JournalBase& base = journal.base;
-    const QString what = base.ownFile && !base.file.empty() ? QStringLiteral("„%1“").arg(ShownBaseName(base.file))
-                                      : QStringLiteral("einer neuen, noch nicht gespeicherten Sammlung");
-    QString question = QStringLiteral("Tessarin wurde nicht ordnungsgemäß beendet. Sollen die nicht gespeicherten "
-                                      "Änderungen an %1 vom %2 wiederhergestellt werden?")
+    const QString what = base.ownFile && !base.file.empty()
+                             ? QStringLiteral("„%1“").arg(ShownBaseName(base.file))
+                             : QStringLiteral("einer neuen, noch nicht gespeicherten Sammlung");
+    QString question = QStringLiteral(
+                           "Tessarin wurde nicht ordnungsgemäß beendet. Sollen die nicht gespeicherten "
+                           "Änderungen an %1 vom %2 wiederhergestellt werden?")
                            .arg(what, when);
     if (base.stamp) {
         const auto now = StampOf(base.file);
         if (!now) {
-            question += base.ownFile ? QStringLiteral("\rDie Datei gibt es nicht mehr; die Änderungen werden auf eine "
-                                                      "leere Sammlung angewandt.")
-                                     : QStringLiteral("\rDie frühere Version, auf der sie beruhen, gibt es nicht mehr; "
-                                                      "die Änderungen werden auf eine leere Sammlung angewandt.");
+            question += base.ownFile ? QStringLiteral(
+                                           "\rDie Datei gibt es nicht mehr; die Änderungen werden auf eine "
+                                           "leere Sammlung angewandt.")
+                                     : QStringLiteral(
+                                           "\rDie frühere Version, auf der sie beruhen, gibt es nicht mehr; "
+                                           "die Änderungen werden auf eine leere Sammlung angewandt.");
         } else if (!now->isUnchangedFrom(*base.stamp)) {
-            question += QStringLiteral("\rDie Datei wurde seitdem geändert; die Änderungen werden auf ihren jetzigen "
-                                       "Inhalt angewandt, und was nicht mehr dazu passt, geht verloren.");
+            question += QStringLiteral(
+                "\rDie Datei wurde seitdem geändert; die Änderungen werden auf ihren jetzigen "
+                "Inhalt angewandt, und was nicht mehr dazu passt, geht verloren.");
         }
     }
     if (journal.torn) {
-        question += QStringLiteral("\rDie Wiederherstellungsdaten brechen mitten in einer Änderung ab; "
-                                   "%1 vollständige Änderungen lassen sich wiederherstellen.")
+        question += QStringLiteral(
+                        "\rDie Wiederherstellungsdaten brechen mitten in einer Änderung ab; "
+                        "%1 vollständige Änderungen lassen sich wiederherstellen.")
                         .arg(journal.changes.size());
     }
     return question;

@@ -3,9 +3,9 @@
 #include <QMenu>
 
 #include "main/hauptformular.h"
-#include "widgets/list_box.h"
 #include "sort/sort_tree.h"
 #include "ui_hauptformular.h"
+#include "widgets/list_box.h"
 
 namespace {
 
@@ -37,9 +37,13 @@ constexpr SortEntry kSpielSorts[] = {
 }  // namespace
 
 template <>
-TDBSortTree<TFilm>& TFHaupt::sortTree<TFilm>() { return *SortTreeF_; }
+TDBSortTree<TFilm>& TFHaupt::sortTree<TFilm>() {
+    return *SortTreeF_;
+}
 template <>
-TDBSortTree<TSpiel>& TFHaupt::sortTree<TSpiel>() { return *SortTreeS_; }
+TDBSortTree<TSpiel>& TFHaupt::sortTree<TSpiel>() {
+    return *SortTreeS_;
+}
 
 template <typename Record>
 void TFHaupt::sortList(int key, bool ascending) {
@@ -59,8 +63,9 @@ void TFHaupt::sortList(int key, bool ascending) {
 }
 
 template <typename Record>
-void TFHaupt::buildListPopup(TListBox* list, const char* menuName, const char* searchName, void (TFHaupt::*searchHandler)(),
-                             const char* separatorName, const char* sortMenuName, const auto& entries) {
+void TFHaupt::buildListPopup(TListBox* list, const char* menuName, const char* searchName,
+                             void (TFHaupt::*searchHandler)(), const char* separatorName, const char* sortMenuName,
+                             const auto& entries) {
     auto* popup = new QMenu(this);
     popup->setObjectName(QString::fromLatin1(menuName));
     QAction* search = popup->addAction(QStringLiteral("S&uchen"));
@@ -73,7 +78,8 @@ void TFHaupt::buildListPopup(TListBox* list, const char* menuName, const char* s
         QMenu* byKey = sortMenu->addMenu(QString::fromUtf8(entry.caption));
         byKey->setObjectName(QString::fromLatin1(entry.submenu));
         for (const bool ascending : {true, false}) {
-            QAction* item = byKey->addAction(ascending ? QStringLiteral("a&ufsteigend") : QStringLiteral("a&bsteigend"));
+            QAction* item =
+                byKey->addAction(ascending ? QStringLiteral("a&ufsteigend") : QStringLiteral("a&bsteigend"));
             item->setObjectName(QString::fromLatin1(ascending ? entry.ascending : entry.descending));
             if (ascending && entry.ascendingShortcut) {
                 // Popup shortcuts act only while their own list has the focus.
@@ -82,9 +88,8 @@ void TFHaupt::buildListPopup(TListBox* list, const char* menuName, const char* s
                 list->addAction(item);
             }
             const int key = entry.key;
-            connect(item, &QAction::triggered, this, [this, key, ascending] {
-                RunGuarded(platform_, [&] { sortList<Record>(key, ascending); });
-            });
+            connect(item, &QAction::triggered, this,
+                    [this, key, ascending] { RunGuarded(platform_, [&] { sortList<Record>(key, ascending); }); });
         }
     }
     list->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -1,32 +1,28 @@
 // Opening the auxiliary windows: search, table overview, info, version history,
 // shortcuts; and the film lookup on the web.
-#include "export/aux_texts.h"
+#include "data/record_kind.h"
 #include "dialogs/info.h"
 #include "dialogs/tastaturkuerzel.h"
 #include "dialogs/version.h"
-#include "data/record_kind.h"
+#include "export/aux_texts.h"
 #include "export/credits.h"
 #include "main/app_windows.h"
 #include "main/hauptformular.h"
 #include "views/suche.h"
 #include "views/uebersicht.h"
 
-void TFHaupt::FilmePopupMSuchenClick() {
-    platform_.showModal(*windows_.FSuche);
-}
+void TFHaupt::FilmePopupMSuchenClick() { platform_.showModal(*windows_.FSuche); }
 
 // The same window: it opens with the kind chosen last, whichever list asked.
-void TFHaupt::SpielePopupMSuchenClick() {
-    FilmePopupMSuchenClick();
-}
+void TFHaupt::SpielePopupMSuchenClick() { FilmePopupMSuchenClick(); }
 
 template <typename Record>
 bool TFHaupt::refuseEmptyList() {
     const bool empty = DatBas_->records<Record>().count() == 0;
     if (empty) {
         const std::string_view text = RecordKind<Record>::noneEntered;
-        platform_.messageBox(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QStringLiteral("Fehler"),
-                             MsgButtons::Ok, MsgIcon::Warning);
+        platform_.messageBox(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                             QStringLiteral("Fehler"), MsgButtons::Ok, MsgIcon::Warning);
     }
     return empty;
 }
@@ -44,17 +40,11 @@ void TFHaupt::showTable() {
 void TFHaupt::Filme1Click() { showTable<TFilm>(); }
 void TFHaupt::Spiele1Click() { showTable<TSpiel>(); }
 
-void TFHaupt::info1Click() {
-    platform_.showModal(*windows_.FFInfo);
-}
+void TFHaupt::info1Click() { platform_.showModal(*windows_.FFInfo); }
 
-void TFHaupt::Versionsbersicht1Click() {
-    platform_.showModal(*windows_.FVersion);
-}
+void TFHaupt::Versionsbersicht1Click() { platform_.showModal(*windows_.FVersion); }
 
-void TFHaupt::bersichtderTastaturkzel1Click() {
-    platform_.showModal(*windows_.FTastaturkuerzel);
-}
+void TFHaupt::bersichtderTastaturkzel1Click() { platform_.showModal(*windows_.FTastaturkuerzel); }
 
 void TFHaupt::SpeedButtonkinoClick() {
     const auto title = platform_.inputQuery(QStringLiteral("(Eingabe nicht zwingend erforderlich)"),

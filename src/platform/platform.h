@@ -40,8 +40,10 @@ struct FileDialog {
     // The extension added to a name typed without one while filter is chosen: the
     // filter's own ("Excel-Arbeitsmappen (*.xlsx)" gives "xlsx"), else the default.
     QString suffixFor(const QString& filter) const {
-        const QString pattern = filterEntry(filter).section(QLatin1Char('('), -1).section(QLatin1Char(')'), 0, 0).section(
-            QLatin1Char(' '), 0, 0);
+        const QString pattern = filterEntry(filter)
+                                    .section(QLatin1Char('('), -1)
+                                    .section(QLatin1Char(')'), 0, 0)
+                                    .section(QLatin1Char(' '), 0, 0);
         const QString suffix = pattern.mid(2);
         if (pattern.startsWith(QStringLiteral("*.")) && !suffix.isEmpty() && !suffix.contains(QLatin1Char('*'))) {
             return suffix;

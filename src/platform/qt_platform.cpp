@@ -80,10 +80,18 @@ MsgResult QtPlatform::messageBox(const QString& text, const QString& caption, Ms
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(shown);
     switch (icon) {
-    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Stop: box.setIcon(QMessageBox::Critical); break;
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case MsgIcon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case MsgIcon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MsgIcon::Stop:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MsgIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
     }
     if (question) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -163,6 +171,4 @@ void QtPlatform::openExternally(const QString& fileOrUrl) {
     QDesktopServices::openUrl(url);
 }
 
-void QtPlatform::setClipboardText(const QString& text) {
-    QApplication::clipboard()->setText(text);
-}
+void QtPlatform::setClipboardText(const QString& text) { QApplication::clipboard()->setText(text); }

@@ -8,9 +8,7 @@
 
 namespace {
 
-unsigned char Fold(char c) {
-    return static_cast<unsigned char>(FoldAsciiCase(c));
-}
+unsigned char Fold(char c) { return static_cast<unsigned char>(FoldAsciiCase(c)); }
 
 }  // namespace
 

@@ -55,8 +55,9 @@ Section RecordSection(const char* heading, const Records& records, std::vector<d
 }
 
 Section LineSection(const char* heading, const std::vector<std::string>& lines) {
-    return Section{QString::fromUtf8(heading), {}, {1}, static_cast<int>(lines.size()),
-                   [&lines](int row, int) { return std::string_view(lines[row]); }};
+    return Section{QString::fromUtf8(heading), {}, {1}, static_cast<int>(lines.size()), [&lines](int row, int) {
+                       return std::string_view(lines[row]);
+                   }};
 }
 
 // The sections in the order of the text report; empty lists are left out.
@@ -308,33 +309,33 @@ void CataloguePages::Layout::paintItem(QPainter& painter, const Item& item) cons
         return QRectF(x[c] + pad, item.y + pad, x[c + 1] - x[c] - 2 * pad, item.height - 2 * pad);
     };
     switch (item.kind) {
-    case ItemKind::Heading:
-        drawText(painter, section.heading, heading, QRectF(0, item.y, area.width(), item.height));
-        break;
-    case ItemKind::ColumnTitles:
-        painter.fillRect(QRectF(0, item.y, x.back(), item.height), QColor(225, 225, 225));
-        for (qsizetype c = 0; c < section.titles.size(); ++c) {
-            drawText(painter, section.titles[c], bold, cellBox(static_cast<std::size_t>(c)));
+        case ItemKind::Heading:
+            drawText(painter, section.heading, heading, QRectF(0, item.y, area.width(), item.height));
+            break;
+        case ItemKind::ColumnTitles:
+            painter.fillRect(QRectF(0, item.y, x.back(), item.height), QColor(225, 225, 225));
+            for (qsizetype c = 0; c < section.titles.size(); ++c) {
+                drawText(painter, section.titles[c], bold, cellBox(static_cast<std::size_t>(c)));
+            }
+            break;
+        case ItemKind::Row: {
+            const QString number = Number(item.row);
+            const QRectF numberBox = cellBox(0);
+            painter.setFont(body.font);
+            painter.drawText(QPointF(numberBox.right() - body.metrics.horizontalAdvance(number),
+                                     numberBox.top() + body.metrics.ascent()),
+                             number);
+            for (std::size_t c = 1; c <= section.shares.size(); ++c) {
+                std::string storage;
+                const std::string_view text = OnOneLine(section.cell(item.row, static_cast<int>(c)), storage);
+                const QRectF box = cellBox(c);
+                drawText(painter, ToWidgetText(text), body, box, textWidth(text) <= box.width());
+            }
+            painter.setPen(QPen(QColor(190, 190, 190), 0));
+            painter.drawLine(QPointF(0, item.y + item.height), QPointF(x.back(), item.y + item.height));
+            painter.setPen(Qt::black);
+            break;
         }
-        break;
-    case ItemKind::Row: {
-        const QString number = Number(item.row);
-        const QRectF numberBox = cellBox(0);
-        painter.setFont(body.font);
-        painter.drawText(QPointF(numberBox.right() - body.metrics.horizontalAdvance(number),
-                                 numberBox.top() + body.metrics.ascent()),
-                         number);
-        for (std::size_t c = 1; c <= section.shares.size(); ++c) {
-            std::string storage;
-            const std::string_view text = OnOneLine(section.cell(item.row, static_cast<int>(c)), storage);
-            const QRectF box = cellBox(c);
-            drawText(painter, ToWidgetText(text), body, box, textWidth(text) <= box.width());
-        }
-        painter.setPen(QPen(QColor(190, 190, 190), 0));
-        painter.drawLine(QPointF(0, item.y + item.height), QPointF(x.back(), item.y + item.height));
-        painter.setPen(Qt::black);
-        break;
-    }
     }
 }
 
@@ -351,9 +352,9 @@ void CataloguePages::Layout::paintBands(QPainter& painter, int index) const {
 
     const QString pageText = QStringLiteral("Seite %1 von %2").arg(index + 1).arg(pageStarts.size());
     painter.setFont(body.font);
-    painter.drawText(QPointF((area.width() - body.metrics.horizontalAdvance(pageText)) / 2,
-                             area.height() - body.metrics.descent()),
-                     pageText);
+    painter.drawText(
+        QPointF((area.width() - body.metrics.horizontalAdvance(pageText)) / 2, area.height() - body.metrics.descent()),
+        pageText);
 }
 
 CataloguePages::CataloguePages(const CatalogueContent& content, QPagedPaintDevice& device)
@@ -361,9 +362,7 @@ CataloguePages::CataloguePages(const CatalogueContent& content, QPagedPaintDevic
 
 CataloguePages::~CataloguePages() = default;
 
-int CataloguePages::pageCount() const {
-    return static_cast<int>(layout_->pageStarts.size());
-}
+int CataloguePages::pageCount() const { return static_cast<int>(layout_->pageStarts.size()); }
 
 void CataloguePages::paintPage(QPainter& painter, int index) const {
     if (index < 0 || index >= pageCount()) return;

@@ -5,9 +5,9 @@
 #include <QPalette>
 #include <algorithm>
 
-#include "widgets/widget_text.h"
-#include "widgets/look.h"
 #include "ui_detailansicht.h"
+#include "widgets/look.h"
+#include "widgets/widget_text.h"
 
 TFDetailansicht::TFDetailansicht(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFDetailansicht>()) {
     ui->setupUi(this);
@@ -41,7 +41,7 @@ TFDetailansicht::TFDetailansicht(QWidget* parent) : QDialog(parent), ui(std::mak
     ui->Label6->setPalette(hint);
     ui->Label6->installEventFilter(this);
     const std::pair<QLabel*, QWidget*> buddies[] = {
-        {ui->Label1, ui->EName}, {ui->Label2, ui->ECDanzahl}, {ui->Label3, ui->ECDFormat},
+        {ui->Label1, ui->EName},  {ui->Label2, ui->ECDanzahl},  {ui->Label3, ui->ECDFormat},
         {ui->Label4, ui->EGenre}, {ui->Label5, ui->EKommentar},
     };
     for (const auto& [label, field] : buddies) label->setBuddy(field);

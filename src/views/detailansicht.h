@@ -7,7 +7,9 @@
 
 #include "data/collection_lines.h"
 
-namespace Ui { class TFDetailansicht; }
+namespace Ui {
+class TFDetailansicht;
+}
 
 // One record of the table overview in read-only lines. Esc anywhere in it, or a click
 // on the hint below, closes it.

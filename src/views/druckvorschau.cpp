@@ -37,13 +37,9 @@ void PageView::setPages(const CataloguePages* pages) {
     viewport()->update();
 }
 
-QSizeF PageView::paperSize() const {
-    return printer_.pageLayout().fullRectPixels(printer_.resolution()).size();
-}
+QSizeF PageView::paperSize() const { return printer_.pageLayout().fullRectPixels(printer_.resolution()).size(); }
 
-double PageView::pitch() const {
-    return paperSize().height() * scale_ + kDeskMargin;
-}
+double PageView::pitch() const { return paperSize().height() * scale_ + kDeskMargin; }
 
 void PageView::setScale(double scale) {
     const int page = currentPage();
@@ -109,8 +105,8 @@ void PageView::paintEvent(QPaintEvent*) {
     const QPageLayout layout = printer_.pageLayout();
     const QSizeF paper = paperSize() * scale_;
     const QPointF printable = QPointF(layout.paintRectPixels(printer_.resolution()).topLeft()) * scale_;
-    const double left = std::max<double>(kDeskMargin, (viewport()->width() - paper.width()) / 2) -
-                        horizontalScrollBar()->value();
+    const double left =
+        std::max<double>(kDeskMargin, (viewport()->width() - paper.width()) / 2) - horizontalScrollBar()->value();
     const int top = verticalScrollBar()->value();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -136,7 +132,8 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
     printer_.setDocName(QStringLiteral("Tessarin Liste"));
 
     tools_ = new QToolBar(this);
-    addTool(QStringLiteral("&Drucken…"), QStringLiteral("PrintAction"), [this] { print(); }, QKeySequence::Print);
+    addTool(
+        QStringLiteral("&Drucken…"), QStringLiteral("PrintAction"), [this] { print(); }, QKeySequence::Print);
     addTool(QStringLiteral("&Seite einrichten…"), QStringLiteral("PageSetupAction"), [this] { setupPage(); });
     tools_->addSeparator();
     addTool(QStringLiteral("&Hochformat"), QStringLiteral("PortraitAction"),
@@ -153,10 +150,12 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
     pageTotal_ = new QLabel(tools_);
     tools_->addWidget(pageTotal_);
     tools_->addSeparator();
-    addTool(QStringLiteral("&Verkleinern"), QStringLiteral("ZoomOutAction"),
-            [this] { view_->setScale(view_->scale() / kZoomStep); }, QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    addTool(QStringLiteral("V&ergrößern"), QStringLiteral("ZoomInAction"),
-            [this] { view_->setScale(view_->scale() * kZoomStep); }, QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    addTool(
+        QStringLiteral("&Verkleinern"), QStringLiteral("ZoomOutAction"),
+        [this] { view_->setScale(view_->scale() / kZoomStep); }, QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    addTool(
+        QStringLiteral("V&ergrößern"), QStringLiteral("ZoomInAction"),
+        [this] { view_->setScale(view_->scale() * kZoomStep); }, QKeySequence(Qt::CTRL | Qt::Key_Plus));
     addTool(QStringLiteral("&Ganze Breite"), QStringLiteral("FitWidthAction"), [this] { view_->fitWidth(); });
 
     view_ = new PageView(printer_, this);
@@ -214,9 +213,7 @@ void TFDruckvorschau::addTool(const QString& text, const QString& name, const st
     connect(action, &QAction::triggered, this, [this, handler] { RunGuarded(platform_, handler); });
 }
 
-int TFDruckvorschau::pageCount() const {
-    return pages_->pageCount();
-}
+int TFDruckvorschau::pageCount() const { return pages_->pageCount(); }
 
 // Measures the pages anew for the printer's current paper.
 void TFDruckvorschau::relayout() {

@@ -6,13 +6,9 @@
 
 #include "data/cp1252.h"
 
-int GridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : std::max(rows_ - 1, 0);
-}
+int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : std::max(rows_ - 1, 0); }
 
-int GridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : columns_;
-}
+int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
@@ -29,7 +25,8 @@ void GridModel::setSize(int rows, int columns) {
     std::vector<std::string> resized(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
     for (int r = 0; r < std::min(rows, rows_); ++r) {
         for (int c = 0; c < std::min(columns, columns_); ++c) {
-            resized[static_cast<std::size_t>(r * columns + c)] = std::move(cells_[static_cast<std::size_t>(r * columns_ + c)]);
+            resized[static_cast<std::size_t>(r * columns + c)] =
+                std::move(cells_[static_cast<std::size_t>(r * columns_ + c)]);
         }
     }
     cells_ = std::move(resized);
@@ -39,7 +36,8 @@ void GridModel::setSize(int rows, int columns) {
 }
 
 const std::string& GridModel::cell(int column, int row) const {
-    return cells_.at(static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column));
+    return cells_.at(static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+                     static_cast<std::size_t>(column));
 }
 
 void GridModel::setCell(int column, int row, std::string text) {
@@ -67,8 +65,10 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setDefaultSectionSize(167);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setStyleSheet(QStringLiteral("QTableView { background: rgb(62,106,151); color: white; gridline-color: rgb(177,204,248); }"
-                                 "QHeaderView::section { background: rgb(48,84,143); color: white; border: 1px solid rgb(177,204,248); padding-left: 3px; }"));
+    setStyleSheet(
+        QStringLiteral("QTableView { background: rgb(62,106,151); color: white; gridline-color: rgb(177,204,248); }"
+                       "QHeaderView::section { background: rgb(48,84,143); color: white; border: 1px solid "
+                       "rgb(177,204,248); padding-left: 3px; }"));
 }
 
 void TStringGrid::setColumnWidths(const std::vector<int>& widths) {

@@ -2,10 +2,10 @@
 
 #include "data/datbas.h"
 #include "data/record_kind.h"
+#include "data/search_match.h"
+#include "ui_suche.h"
 #include "widgets/look.h"
 #include "widgets/widget_text.h"
-#include "ui_suche.h"
-#include "data/search_match.h"
 
 namespace {
 
@@ -17,7 +17,11 @@ QString NoRecordsText(const QString& kindPlural) {
 }  // namespace
 
 TFSuche::TFSuche(Platform& platform, const TDatBas& store, const QWidget& mainWindow, QWidget* parent)
-    : QDialog(parent), platform_(platform), store_(store), mainWindow_(mainWindow), ui(std::make_unique<Ui::TFSuche>()) {
+    : QDialog(parent),
+      platform_(platform),
+      store_(store),
+      mainWindow_(mainWindow),
+      ui(std::make_unique<Ui::TFSuche>()) {
     ui->setupUi(this);
     PrepareFixedWindow(*this, 907, 673, true);
     QPalette searchText = ui->ESuchtext->palette();
@@ -29,7 +33,8 @@ TFSuche::TFSuche(Platform& platform, const TDatBas& store, const QWidget& mainWi
     ui->SBSuchestarten->setAccessibleName(QStringLiteral("Suche starten"));
     ui->SBSuchestarten->setFocusPolicy(Qt::TabFocus);
     connect(ui->ESuchtext, &QLineEdit::returnPressed, this, Guarded(platform_, this, &TFSuche::SBSuchestartenClick));
-    connect(ui->SBSuchestarten, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFSuche::SBSuchestartenClick));
+    connect(ui->SBSuchestarten, &QAbstractButton::clicked, this,
+            Guarded(platform_, this, &TFSuche::SBSuchestartenClick));
     connect(ui->SpeedButton1, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFSuche::SpeedButton1Click));
 }
 
@@ -85,8 +90,9 @@ void TFSuche::search(const std::string& text) {
     const QString kind = QString::fromUtf8(Kind::one.data(), static_cast<qsizetype>(Kind::one.size()));
     const auto& records = store_.records<Record>().all();
     if (records.empty()) {
-        platform_.messageBox(NoRecordsText(QString::fromUtf8(Kind::many.data(), static_cast<qsizetype>(Kind::many.size()))),
-                             QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::None);
+        platform_.messageBox(
+            NoRecordsText(QString::fromUtf8(Kind::many.data(), static_cast<qsizetype>(Kind::many.size()))),
+            QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::None);
         return;
     }
     const std::size_t field = chosenField<Record>();
@@ -105,7 +111,8 @@ void TFSuche::search(const std::string& text) {
         return;
     }
     const QString count = QString::number(matches.size());
-    ui->GroupBox4->setTitle(QStringLiteral(" Ergebnis (") + count + QStringLiteral(" ") + kind + QStringLiteral("(e)) :"));
+    ui->GroupBox4->setTitle(QStringLiteral(" Ergebnis (") + count + QStringLiteral(" ") + kind +
+                            QStringLiteral("(e)) :"));
     platform_.plainMessage(QStringLiteral("Es wurde(n) ") + count + QStringLiteral(" ") + kind +
                            QStringLiteral("(e) gefunden."));
     ui->SGTab->setFocus();

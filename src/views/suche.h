@@ -5,7 +5,9 @@
 
 #include "platform/platform.h"
 
-namespace Ui { class TFSuche; }
+namespace Ui {
+class TFSuche;
+}
 class TDatBas;
 
 // The search window: finds the films or games whose name, CD format, genre or comment

@@ -1,9 +1,9 @@
 #include "views/uebersicht.h"
 
-#include "widgets/look.h"
 #include "ui_uebersicht.h"
 #include "views/detailansicht.h"
 #include "views/string_grid.h"
+#include "widgets/look.h"
 
 TFUebersicht::TFUebersicht(Platform& platform, QWidget* anchor, QWidget* parent)
     : QDialog(parent), platform_(platform), anchor_(anchor), ui(std::make_unique<Ui::TFUebersicht>()) {
@@ -11,7 +11,8 @@ TFUebersicht::TFUebersicht(Platform& platform, QWidget* anchor, QWidget* parent)
     PrepareFixedWindow(*this, 907, 673, true);
     connect(ui->SGTab, &TStringGrid::cellDoubleClicked, this, Guarded(platform_, this, &TFUebersicht::SGTabDblClick));
     connect(ui->SGTab, &TStringGrid::rowEntered, this, Guarded(platform_, this, &TFUebersicht::SGTabEnter));
-    connect(ui->SpeedButton1, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFUebersicht::SpeedButton1Click));
+    connect(ui->SpeedButton1, &QAbstractButton::clicked, this,
+            Guarded(platform_, this, &TFUebersicht::SpeedButton1Click));
 }
 
 TFUebersicht::~TFUebersicht() = default;
@@ -37,13 +38,9 @@ void TFUebersicht::FillTable(const TDatBas& store) {
 template void TFUebersicht::FillTable<TFilm>(const TDatBas&);
 template void TFUebersicht::FillTable<TSpiel>(const TDatBas&);
 
-void TFUebersicht::SGTabDblClick() {
-    showDetail(ui->SGTab->selectionTop());
-}
+void TFUebersicht::SGTabDblClick() { showDetail(ui->SGTab->selectionTop()); }
 
-void TFUebersicht::SGTabEnter() {
-    showDetail(ui->SGTab->currentRow());
-}
+void TFUebersicht::SGTabEnter() { showDetail(ui->SGTab->currentRow()); }
 
 void TFUebersicht::showDetail(int row) {
     // The header row (0) and the empty area below the rows hold no record.

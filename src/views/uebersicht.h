@@ -7,7 +7,9 @@
 #include "data/record_kind.h"
 #include "platform/platform.h"
 
-namespace Ui { class TFUebersicht; }
+namespace Ui {
+class TFUebersicht;
+}
 class TFDetailansicht;
 class TStringGrid;
 

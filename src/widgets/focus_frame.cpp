@@ -50,9 +50,7 @@ FocusFrame::FocusFrame(QObject* parent) : QObject(parent) {
 }
 
 // The fields' dark blue text colour: 12:1 against the fields, 3.5:1 against the windows.
-QColor FocusFrame::colour() {
-    return QColor(0, 0, 64);
-}
+QColor FocusFrame::colour() { return QColor(0, 0, 64); }
 
 void FocusFrame::install() {
     if (qApp->findChild<FocusFrame*>(QStringLiteral("FocusFrameFollower"), Qt::FindDirectChildrenOnly) == nullptr) {

@@ -51,9 +51,7 @@ TListBox::TListBox(QWidget* parent) : QListView(parent) {
     setCursor(Qt::PointingHandCursor);
 }
 
-void TListBox::setLines(std::vector<std::string> lines) {
-    model_.setLines(std::move(lines));
-}
+void TListBox::setLines(std::vector<std::string> lines) { model_.setLines(std::move(lines)); }
 
 int TListBox::itemIndex() const {
     const QModelIndex current = currentIndex();

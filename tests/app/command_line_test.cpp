@@ -39,7 +39,10 @@ ProgramRun RunTessarin(const std::string& folder, const std::string& arguments, 
 TDatBas WriteSample(const std::string& path) {
     TDatBas store;
     store.FilmAdd(TFilm{"Alien", "2", "DVD", "Horror", "Director's Cut"});
-    store.FilmAdd(TFilm{"Die Br\xFC" "cke; \"1959\"", "1", "VCD", "Drama", "5 \x80"});
+    store.FilmAdd(
+        TFilm{"Die Br\xFC"
+              "cke; \"1959\"",
+              "1", "VCD", "Drama", "5 \x80"});
     store.SpielAdd(TSpiel{"Myst", "3", "Adventure", ""});
     CollectionLines lines;
     lines.verleih = {"Tom - Alien"};
@@ -101,7 +104,8 @@ TEST(CommandLine, HelpAndVersionAreGerman) {
     const ProgramRun help = RunTessarin(dir.path(), "--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Aufruf: tessarin [SAMMLUNG.tsl]\n", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("FORMAT ist eines von: txt, html, dif, xls, xlsx, csv, pdf"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("FORMAT ist eines von: txt, html, dif, xls, xlsx, csv, pdf"), std::string::npos)
+        << help.out;
     const ProgramRun version = RunTessarin(dir.path(), "--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "Tessarin v1.0\n");
@@ -112,17 +116,20 @@ TEST(CommandLine, WrongUsageEndsWithCodeTwoAndWritesNothing) {
     WriteSample(dir.file("sammlung.tsl"));
     const std::pair<const char*, const char*> cases[] = {
         {"--export", "tessarin: Nach --export fehlt das FORMAT."},
-        {"--export odt sammlung.tsl ziel", "tessarin: Unbekanntes Format „odt“; möglich sind: txt, html, dif, xls, xlsx, csv, pdf."},
+        {"--export odt sammlung.tsl ziel",
+         "tessarin: Unbekanntes Format „odt“; möglich sind: txt, html, dif, xls, xlsx, csv, pdf."},
         {"--export csv --filme --spiele sammlung.tsl ziel", "tessarin: Bitte nur --filme oder --spiele angeben."},
         {"--export txt --spiele sammlung.tsl ziel",
          "tessarin: --filme und --spiele gelten nur für die Formate dif, xls, xlsx, csv."},
         {"--export csv sammlung.tsl", "tessarin: Bitte genau zwei Dateien angeben: SAMMLUNG.tsl und ZIEL."},
-        {"--export csv sammlung.tsl ziel noch-eins", "tessarin: Bitte genau zwei Dateien angeben: SAMMLUNG.tsl und ZIEL."},
+        {"--export csv sammlung.tsl ziel noch-eins",
+         "tessarin: Bitte genau zwei Dateien angeben: SAMMLUNG.tsl und ZIEL."},
         {"--export xls sammlung.tsl ziel.xlsx", "tessarin: Beim Format xls muss ZIEL auf .xls enden."},
         {"--export xlsx sammlung.tsl ziel", "tessarin: Beim Format xlsx muss ZIEL auf .xlsx enden."},
         {"--spiele sammlung.tsl ziel", "tessarin: --filme und --spiele gelten nur zusammen mit --export."},
         {"--export csv --leise sammlung.tsl ziel", "tessarin: Unbekannte Option „--leise“."},
-        {"--export txt sammlung.tsl ./sammlung.tsl", "tessarin: ZIEL ist die Sammlung selbst; sie würde überschrieben."},
+        {"--export txt sammlung.tsl ./sammlung.tsl",
+         "tessarin: ZIEL ist die Sammlung selbst; sie würde überschrieben."},
         {"--bogus", "tessarin: Unbekannte Option „--bogus“."},
         {"--bogus sammlung.tsl", "tessarin: Unbekannte Option „--bogus“."},
         {"-x --help", "tessarin: Unbekannte Option „-x“."},
@@ -179,7 +186,8 @@ TEST(CommandLine, NoNameOfTheCollectionIsTakenAsTheTarget) {
         SCOPED_TRACE(arguments);
         const ProgramRun run = RunTessarin(dir.path(), arguments);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_EQ(run.err.rfind("tessarin: ZIEL ist die Sammlung selbst; sie würde überschrieben.\n", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.rfind("tessarin: ZIEL ist die Sammlung selbst; sie würde überschrieben.\n", 0), 0u)
+            << run.err;
         EXPECT_EQ(ReadBytes(dir.file("sammlung.tsl")), collection);
         EXPECT_EQ(dir.listing(), listing);
     }
@@ -204,8 +212,9 @@ TEST(CommandLine, FileNamesAreTheBytesGiven) {
 
     const ProgramRun missing = RunTessarin(dir.path(), "--export txt 'fehlt\xE4.tsl' ziel.txt");
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, "tessarin: Die Datei \"fehlt\xEF\xBF\xBD.tsl\" kann nicht geöffnet werden: Datei oder Ordner "
-                           "nicht gefunden.\n");
+    EXPECT_EQ(missing.err,
+              "tessarin: Die Datei \"fehlt\xEF\xBF\xBD.tsl\" kann nicht geöffnet werden: Datei oder Ordner "
+              "nicht gefunden.\n");
 }
 
 TEST(CommandLine, FileErrorsEndWithCodeOneAndLeaveTheTargetAlone) {
@@ -261,7 +270,8 @@ TEST(CommandLine, AFileFirstOpensTheWindow) {
 void WriteEveryFieldHolding(const std::string& path, const std::string& between) {
     const auto text = [&](const std::string& a, const std::string& b) { return a + between + b; };
     TDatBas store;
-    store.FilmAdd(TFilm{text("Alien", "2"), text("2", ""), text("", "DVD"), text("Hor", "ror"), text("Director's", "Cut")});
+    store.FilmAdd(
+        TFilm{text("Alien", "2"), text("2", ""), text("", "DVD"), text("Hor", "ror"), text("Director's", "Cut")});
     store.FilmAdd(TFilm{"Heat", "1", "VCD", "Drama", ""});
     store.SpielAdd(TSpiel{text("Myst", "III"), text("3", ""), text("Adven", "ture"), text("Say", "Hi")});
     CollectionLines lines;
@@ -284,7 +294,8 @@ TEST(CommandLine, WorkbooksAndCatalogueShowALineBreakAsABlank) {
         WriteEveryFieldHolding(broken.file("sammlung.tsl"), lineBreak);
         for (const char* format : {"xls", "xls --spiele", "xlsx", "xlsx --spiele", "pdf"}) {
             SCOPED_TRACE(std::string(format) + ", " + breakName);
-            const std::string name = std::string("ziel.") + std::string(format).substr(0, std::string(format).find(' '));
+            const std::string name =
+                std::string("ziel.") + std::string(format).substr(0, std::string(format).find(' '));
             const std::string arguments = std::string("--export ") + format + " sammlung.tsl " + name;
             ASSERT_EQ(RunTessarin(broken.path(), arguments).exitCode, 0);
             ASSERT_EQ(RunTessarin(dir.file("blank"), arguments).exitCode, 0);
@@ -296,8 +307,10 @@ TEST(CommandLine, WorkbooksAndCatalogueShowALineBreakAsABlank) {
                 EXPECT_EQ(std::system((compare + "'" + written + "' '" + expected + "'").c_str()), 0);
             } else {
                 const auto text = PdfToText(QString::fromStdString(written));
-                if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is missing: the PDF was written but not read back";
-                EXPECT_EQ(text->toStdString(), PdfToText(QString::fromStdString(expected)).value_or(QString()).toStdString());
+                if (!text)
+                    GTEST_SKIP() << "pdftotext (poppler-utils) is missing: the PDF was written but not read back";
+                EXPECT_EQ(text->toStdString(),
+                          PdfToText(QString::fromStdString(expected)).value_or(QString()).toStdString());
             }
         }
     }
@@ -320,11 +333,12 @@ TEST(CommandLine, AKilledWorkbookExportLeavesNothingForGood) {
     TempDir dir;
     TempDir temporaryFolder;
     TDatBas store;
-    for (int i = 0; i < 2000; ++i) store.FilmAdd(TFilm{"Film " + std::to_string(i), "1", "DVD", "Drama", std::string(200, 'k')});
+    for (int i = 0; i < 2000; ++i)
+        store.FilmAdd(TFilm{"Film " + std::to_string(i), "1", "DVD", "Drama", std::string(200, 'k')});
     WriteCollectionFile(dir.file("sammlung.tsl"), store, CollectionLines());
     const std::string environment = "TMPDIR='" + temporaryFolder.path() + "'";
-    const ProgramRun killed =
-        RunTessarin(dir.path(), "--export xlsx sammlung.tsl ziel.xlsx", (environment + " prlimit --fsize=65536 --core=0").c_str());
+    const ProgramRun killed = RunTessarin(dir.path(), "--export xlsx sammlung.tsl ziel.xlsx",
+                                          (environment + " prlimit --fsize=65536 --core=0").c_str());
     ASSERT_NE(killed.exitCode, 0) << killed.err;
     const std::vector<std::string> left = Temporaries(dir.path());
     ASSERT_EQ(left.size(), 2u) << "the target's temporary file and the workbook's scratch file\n" << dir.listing();
@@ -372,8 +386,9 @@ TEST_F(MenuAndCommandLine, WriteTheSameBytes) {
     const auto question = [&](const QString& text) {
         return [&, text] { platform.expectMessage(text, done, MsgButtons::YesNo, MsgIcon::None, MsgResult::No); };
     };
-    const auto report = question(QStringLiteral("Die Daten der CD-Sammlungen wurden erfolgreich in den Report "
-                                                "geschrieben!\rWollen Sie die Datei nun mit der Standardanwendung öffnen?"));
+    const auto report =
+        question(QStringLiteral("Die Daten der CD-Sammlungen wurden erfolgreich in den Report "
+                                "geschrieben!\rWollen Sie die Datei nun mit der Standardanwendung öffnen?"));
     const auto dif = question(QStringLiteral(
         "Die Daten wurden erfolgreich in den Report geschrieben!\rWollen Sie die Datei nun mit der Standardanwendung "
         "öffnen?\r\rHinweis:\rSollten *.dif-Dateien auf das Programm \"Quicktime\" registriert\rsein, öffnen Sie die "
@@ -381,7 +396,8 @@ TEST_F(MenuAndCommandLine, WriteTheSameBytes) {
     const auto workbook = [&](const char* list) {
         return [&, list] {
             platform.expectMessage(QStringLiteral("Die %1 wird nun in das Excel-Format konvertiert.\rBitte haben Sie "
-                                                  "einen Augenblick Geduld.").arg(QString::fromLatin1(list)),
+                                                  "einen Augenblick Geduld.")
+                                       .arg(QString::fromLatin1(list)),
                                    QStringLiteral("Hinweis:"), MsgButtons::Ok, MsgIcon::None);
             question(QStringLiteral("Die %1 wurde erfolgreich gespeichert. Sie können den Report mit Excel formatieren "
                                     "und bearbeiten.\rWollen Sie die Datei jetzt mit der Standardanwendung öffnen?")
@@ -410,7 +426,8 @@ TEST_F(MenuAndCommandLine, WriteTheSameBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         const std::string menu = exportThroughMenu(c.action, c.dialog, c.menuFile, c.messages);
-        const ProgramRun run = RunTessarin(dir.path(), std::string("--export ") + c.arguments + " s.tsl " + c.commandFile);
+        const ProgramRun run =
+            RunTessarin(dir.path(), std::string("--export ") + c.arguments + " s.tsl " + c.commandFile);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_FALSE(menu.empty());
         EXPECT_EQ(ReadBytes(dir.file(c.commandFile)), menu);

@@ -26,7 +26,8 @@ TEST(AtomicFile, AFileWrittenInPlaceIsCutToItsNewLength) {
         WriteBytes(dir.file("liste.tsl"), longOld);
         ::chmod(dir.file("liste.tsl").c_str(), 0666);
         ::chmod(dir.path().c_str(), 0555);
-        const ChildResult result = FileErrorInChild({.unprivileged = true}, [&] { WriteFileAtomically(dir.file("liste.tsl"), "kurz"); });
+        const ChildResult result =
+            FileErrorInChild({.unprivileged = true}, [&] { WriteFileAtomically(dir.file("liste.tsl"), "kurz"); });
         EXPECT_EQ(result.exitCode, 0) << result.message;
         EXPECT_EQ(ReadBytes(dir.file("liste.tsl")), "kurz");
     }

@@ -21,7 +21,8 @@ struct Collection {
 
 // Five films, three games, two lending lines, three film wishes.
 void Fill(Collection& c) {
-    for (const char* name : {"Delta", "alpha", "Echo", "Charlie", "bravo"}) c.store.FilmAdd(TFilm{name, "1", "", "", ""});
+    for (const char* name : {"Delta", "alpha", "Echo", "Charlie", "bravo"})
+        c.store.FilmAdd(TFilm{name, "1", "", "", ""});
     for (const char* name : {"Sierra", "Quebec", "Romeo"}) c.store.SpielAdd(TSpiel{name, "1", "", ""});
     c.lines.verleih = {"erste", "zweite"};
     c.lines.filmWunsch = {"w1", "w2", "w3"};
@@ -38,17 +39,37 @@ TEST(CollectionEdits, EveryEditIsDoneTakenBackAndDoneAgain) {
     const TFilm added{"Neu", "2", "DVD", "Drama", "k"};
     const std::vector<TSpiel> games{TSpiel{"X1", "", "", ""}, TSpiel{"X2", "", "", ""}};
     const Case cases[] = {
-        {"Film hinzufügen", [&](CollectionEdits& e, Collection&) { e.add(added, {0, 5}); },
+        {"Film hinzufügen",
+         [&](CollectionEdits& e, Collection&) {
+             e.add(added, {0, 5});
+         },
          [&](Collection& c) { c.store.FilmAdd(added); }},
-        {"Spiele importieren", [&](CollectionEdits& e, Collection&) { e.import(games, {0, 3}); },
-         [&](Collection& c) { for (const auto& g : games) c.store.SpielAdd(g); }},
-        {"Film ändern", [&](CollectionEdits& e, Collection&) { e.change(3, added, {2, 2}); },
+        {"Spiele importieren",
+         [&](CollectionEdits& e, Collection&) {
+             e.import(games, {0, 3});
+         },
+         [&](Collection& c) {
+             for (const auto& g : games) c.store.SpielAdd(g);
+         }},
+        {"Film ändern",
+         [&](CollectionEdits& e, Collection&) {
+             e.change(3, added, {2, 2});
+         },
          [&](Collection& c) { c.store.FilmSet(3, added); }},
-        {"Spiel löschen", [](CollectionEdits& e, Collection&) { e.remove<TSpiel>(1, {0, 0}); },
+        {"Spiel löschen",
+         [](CollectionEdits& e, Collection&) {
+             e.remove<TSpiel>(1, {0, 0});
+         },
          [](Collection& c) { c.store.SpielDelete(1); }},
-        {"Film löschen", [](CollectionEdits& e, Collection&) { e.remove<TFilm>(5, {4, 3}); },
+        {"Film löschen",
+         [](CollectionEdits& e, Collection&) {
+             e.remove<TFilm>(5, {4, 3});
+         },
          [](Collection& c) { c.store.FilmDelete(5); }},
-        {"Film nach unten verschieben", [](CollectionEdits& e, Collection&) { e.move<TFilm>(2, +1, {1, 2}); },
+        {"Film nach unten verschieben",
+         [](CollectionEdits& e, Collection&) {
+             e.move<TFilm>(2, +1, {1, 2});
+         },
          [](Collection& c) {
              TFilm a, b;
              c.store.FilmGet(2, a);
@@ -56,7 +77,10 @@ TEST(CollectionEdits, EveryEditIsDoneTakenBackAndDoneAgain) {
              c.store.FilmSet(2, b);
              c.store.FilmSet(3, a);
          }},
-        {"Spiel nach oben verschieben", [](CollectionEdits& e, Collection&) { e.move<TSpiel>(3, -1, {2, 1}); },
+        {"Spiel nach oben verschieben",
+         [](CollectionEdits& e, Collection&) {
+             e.move<TSpiel>(3, -1, {2, 1});
+         },
          [](Collection& c) {
              TSpiel a, b;
              c.store.SpielGet(2, a);
@@ -65,14 +89,24 @@ TEST(CollectionEdits, EveryEditIsDoneTakenBackAndDoneAgain) {
              c.store.SpielSet(3, a);
          }},
         {"Filme sortieren",
-         [](CollectionEdits& e, Collection& c) { e.sort<TFilm>(TDBSortTreeF(c.store).Order(1, false), {0, 0}); },
+         [](CollectionEdits& e, Collection& c) {
+             e.sort<TFilm>(TDBSortTreeF(c.store).Order(1, false), {0, 0});
+         },
          [](Collection& c) { TDBSortTreeF(c.store).Sort(1, false); }},
-        {"Film verleihen", [](CollectionEdits& e, Collection&) { e.lend<TFilm>("dritte", {0, 2}); },
+        {"Film verleihen",
+         [](CollectionEdits& e, Collection&) {
+             e.lend<TFilm>("dritte", {0, 2});
+         },
          [](Collection& c) { c.lines.verleih.push_back("dritte"); }},
         {"Wunschspiel hinzufügen",
-         [](CollectionEdits& e, Collection&) { e.addLine(CollectionList::SpielWuensche, "Myst", {-1, 0}); },
+         [](CollectionEdits& e, Collection&) {
+             e.addLine(CollectionList::SpielWuensche, "Myst", {-1, 0});
+         },
          [](Collection& c) { c.lines.spielWunsch.push_back("Myst"); }},
-        {"Wunschfilm löschen", [](CollectionEdits& e, Collection&) { e.removeLine(CollectionList::FilmWuensche, 1, {1, 0}); },
+        {"Wunschfilm löschen",
+         [](CollectionEdits& e, Collection&) {
+             e.removeLine(CollectionList::FilmWuensche, 1, {1, 0});
+         },
          [](Collection& c) { c.lines.filmWunsch.erase(c.lines.filmWunsch.begin() + 1); }},
     };
     for (const Case& c : cases) {
@@ -103,7 +137,11 @@ TEST(CollectionEdits, EveryEditIsDoneTakenBackAndDoneAgain) {
 TEST(EditHistory, StepsGoBackInOrderAndNothingIsLeftToUndoAtTheStart) {
     Collection c;
     Fill(c);
-    const Collection start = [] { Collection s; Fill(s); return s; }();
+    const Collection start = [] {
+        Collection s;
+        Fill(s);
+        return s;
+    }();
     EditHistory history;
     for (int i = 0; i < 3; ++i) {
         TFilm removed;

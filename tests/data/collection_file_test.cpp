@@ -16,9 +16,18 @@ constexpr std::size_t kRow = 3072;
 
 // Offsets of the twelve short strings of a row, as the file format lays them out.
 enum Slot : std::size_t {
-    FilmName = 0, FilmCDAnzahl = 256, FilmCDFormat = 512, FilmGenre = 768, FilmKommentar = 1024,
-    SpielName = 1280, SpielCDAnzahl = 1536, SpielGenre = 1792, SpielKommentar = 2048,
-    Verleih = 2304, FilmWunsch = 2560, SpielWunsch = 2816,
+    FilmName = 0,
+    FilmCDAnzahl = 256,
+    FilmCDFormat = 512,
+    FilmGenre = 768,
+    FilmKommentar = 1024,
+    SpielName = 1280,
+    SpielCDAnzahl = 1536,
+    SpielGenre = 1792,
+    SpielKommentar = 2048,
+    Verleih = 2304,
+    FilmWunsch = 2560,
+    SpielWunsch = 2816,
 };
 
 // The text of the short string at offset in row (its length byte, then its characters).
@@ -73,16 +82,27 @@ TEST_F(CollectionFileTest, RowsFollowTheLongestListAndFillGapsWithPlaceholders) 
     const std::string file = ReadBytes(path);
 
     ASSERT_EQ(file.size(), 3 * kRow);
-    EXPECT_EQ(file.substr(0, kRow),
-              MakeRow({{FilmName, "Alien"}, {FilmCDAnzahl, "2"}, {FilmCDFormat, "DivX 5.x"}, {FilmGenre, "Horror"},
-                       {FilmKommentar, "Director's Cut"}, {SpielName, "Doom"}, {SpielCDAnzahl, "1"},
-                       {SpielGenre, "3D-Shooter"}, {SpielKommentar, "alt"}, {FilmWunsch, "Heat"}}));
-    EXPECT_EQ(file.substr(kRow, kRow),
-              MakeRow({{FilmName, "Brazil"}, {FilmCDAnzahl, "1"}, {FilmCDFormat, "DVD"}, {FilmGenre, "Drama"},
-                       {FilmKommentar, ""}, {FilmWunsch, "Ran"}}));
-    EXPECT_EQ(file.substr(2 * kRow, kRow),
-              MakeRow({{FilmName, "Casablanca"}, {FilmCDAnzahl, "1"}, {FilmCDFormat, "DVD"}, {FilmGenre, "Drama"},
-                       {FilmKommentar, ""}}));
+    EXPECT_EQ(file.substr(0, kRow), MakeRow({{FilmName, "Alien"},
+                                             {FilmCDAnzahl, "2"},
+                                             {FilmCDFormat, "DivX 5.x"},
+                                             {FilmGenre, "Horror"},
+                                             {FilmKommentar, "Director's Cut"},
+                                             {SpielName, "Doom"},
+                                             {SpielCDAnzahl, "1"},
+                                             {SpielGenre, "3D-Shooter"},
+                                             {SpielKommentar, "alt"},
+                                             {FilmWunsch, "Heat"}}));
+    EXPECT_EQ(file.substr(kRow, kRow), MakeRow({{FilmName, "Brazil"},
+                                                {FilmCDAnzahl, "1"},
+                                                {FilmCDFormat, "DVD"},
+                                                {FilmGenre, "Drama"},
+                                                {FilmKommentar, ""},
+                                                {FilmWunsch, "Ran"}}));
+    EXPECT_EQ(file.substr(2 * kRow, kRow), MakeRow({{FilmName, "Casablanca"},
+                                                    {FilmCDAnzahl, "1"},
+                                                    {FilmCDFormat, "DVD"},
+                                                    {FilmGenre, "Drama"},
+                                                    {FilmKommentar, ""}}));
 
     TDatBas back;
     CollectionLines backLines;
@@ -141,7 +161,9 @@ TEST_F(CollectionFileTest, Windows1252TextSurvivesARoundTrip) {
     lines.spielWunsch = {Utf8ToCp1252("Größenwahn")};
     WriteCollectionFile(path, store, lines);
 
-    EXPECT_EQ(ShortStringAt(ReadBytes(path), 0, FilmGenre), "Kom\xF6" "die");
+    EXPECT_EQ(ShortStringAt(ReadBytes(path), 0, FilmGenre),
+              "Kom\xF6"
+              "die");
     TDatBas back;
     CollectionLines backLines;
     Reload(back, backLines);

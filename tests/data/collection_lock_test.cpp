@@ -12,8 +12,8 @@
 namespace {
 
 std::string LockOf(const LockOwner& owner) {
-    return "user=" + owner.user + "\nhost=" + owner.host + "\npid=" + std::to_string(owner.pid) + "\nsince=" +
-           std::to_string(static_cast<long long>(owner.since)) + "\n";
+    return "user=" + owner.user + "\nhost=" + owner.host + "\npid=" + std::to_string(owner.pid) +
+           "\nsince=" + std::to_string(static_cast<long long>(owner.since)) + "\n";
 }
 
 // A process that runs until the test ends it, and one that has ended already.

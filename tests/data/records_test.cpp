@@ -19,8 +19,9 @@ TEST(Cp1252, MapsTheSpecialBlockAndReplacesTheRest) {
         std::string utf8;
     };
     const Case cases[] = {
-        {"\x80", "€"}, {"\x8A", "Š"}, {"\x9F", "Ÿ"}, {"\x81", "\u0081"}, {"\x9D", "\u009D"},
-        {"\xE4\xF6\xFC\xDF\xC4", "äöüßÄ"}, {"\xAF", "¯"}, {"abc", "abc"},
+        {"\x80", "€"},      {"\x8A", "Š"},      {"\x9F", "Ÿ"},
+        {"\x81", "\u0081"}, {"\x9D", "\u009D"}, {"\xE4\xF6\xFC\xDF\xC4", "äöüßÄ"},
+        {"\xAF", "¯"},      {"abc", "abc"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Cp1252ToUtf8(c.cp1252), c.utf8);
@@ -29,7 +30,9 @@ TEST(Cp1252, MapsTheSpecialBlockAndReplacesTheRest) {
     EXPECT_EQ(Utf8ToCp1252("Ωmega 日本 😀"), "?mega ?? ?");
     EXPECT_EQ(Utf8ToCp1252("a\xC3z\xFF"), "a?z?");  // malformed sequences
     EXPECT_TRUE(IsValidUtf8("Größe €"));
-    EXPECT_FALSE(IsValidUtf8("Gr\xF6\xDF" "e"));
+    EXPECT_FALSE(
+        IsValidUtf8("Gr\xF6\xDF"
+                    "e"));
 }
 
 TEST(Records, TextIsCutTo255Characters) {
@@ -49,9 +52,18 @@ TEST(Records, OnlyTheLowerCaseXAloneIsThePlaceholder) {
 
 TEST(Records, EachLineBreakBecomesOneBlank) {
     const std::pair<std::string, std::string> cases[] = {
-        {"Alien\r\nTeil 2", "Alien Teil 2"},  {"Alien\nTeil 2", "Alien Teil 2"}, {"Alien\rTeil 2", "Alien Teil 2"},
-        {"a\n\nb", "a  b"},                  {"a\r\r\nb", "a  b"},             {"a\n\rb", "a  b"},
-        {"\r\n", " "},                       {"Gr\xF6\xDF" "e\t1", "Gr\xF6\xDF" "e\t1"}, {"", ""},
+        {"Alien\r\nTeil 2", "Alien Teil 2"},
+        {"Alien\nTeil 2", "Alien Teil 2"},
+        {"Alien\rTeil 2", "Alien Teil 2"},
+        {"a\n\nb", "a  b"},
+        {"a\r\r\nb", "a  b"},
+        {"a\n\rb", "a  b"},
+        {"\r\n", " "},
+        {"Gr\xF6\xDF"
+         "e\t1",
+         "Gr\xF6\xDF"
+         "e\t1"},
+        {"", ""},
     };
     for (const auto& [text, line] : cases) EXPECT_EQ(LineBreaksToBlanks(text), line) << text;
 }

@@ -45,11 +45,15 @@ std::vector<Edit> EveryKindOfEdit() {
     const TFilm film{"Neu \xe4", "2", "VCD", "Horror", "Kommentar"};
     return {
         [=](CollectionEdits& e) { e.add(film, {}); },
-        [](CollectionEdits& e) { e.import(std::vector<TSpiel>{TSpiel{"I1", "", "", ""}, TSpiel{"I2", "3", "", ""}}, {}); },
+        [](CollectionEdits& e) {
+            e.import(std::vector<TSpiel>{TSpiel{"I1", "", "", ""}, TSpiel{"I2", "3", "", ""}}, {});
+        },
         [=](CollectionEdits& e) { e.change(2, film, {}); },
         [](CollectionEdits& e) { e.remove<TFilm>(1, {}); },
         [](CollectionEdits& e) { e.move<TSpiel>(1, +1, {}); },
-        [](CollectionEdits& e) { e.sort<TFilm>({2, 0, 1}, {}); },
+        [](CollectionEdits& e) {
+            e.sort<TFilm>({2, 0, 1}, {});
+        },
         [](CollectionEdits& e) { e.addLine(CollectionList::SpielWuensche, "Spielwunsch", {}); },
         [](CollectionEdits& e) { e.lend<TFilm>("Echo an Anna", {}); },
         [](CollectionEdits& e) { e.removeLine(CollectionList::FilmWuensche, 0, {}); },
@@ -148,8 +152,8 @@ TEST_F(RecoveryJournalTest, CutOrDamagedJournalGivesEveryWholeChange) {
     for (std::size_t cut = 0; cut < whole.size(); ++cut) {
         SCOPED_TRACE(cut);
         WriteBytes(path, whole.substr(0, cut));
-        const std::size_t wholeChanges =
-            static_cast<std::size_t>(std::count_if(ends.begin(), ends.end(), [&](off_t end) { return end <= static_cast<off_t>(cut); }));
+        const std::size_t wholeChanges = static_cast<std::size_t>(
+            std::count_if(ends.begin(), ends.end(), [&](off_t end) { return end <= static_cast<off_t>(cut); }));
         std::vector<LeftJournal> left = FindLeftJournals(folder());
         if (wholeChanges == 0) {
             EXPECT_TRUE(left.empty());  // nothing to restore: a new collection without a whole change
@@ -314,7 +318,7 @@ TEST(ApplyChange, RefusesWhatDoesNotFit) {
     refused.push_back(out.bytes());
     out.appendRecords(std::vector<TFilm>{TFilm{"a", "", "", "", ""}});
     refused.push_back(out.bytes().substr(0, out.bytes().size() - 1));  // cut short
-    refused.push_back(std::string("\x03\x07", 2));  // no such list
+    refused.push_back(std::string("\x03\x07", 2));                     // no such list
     Collection before;
     before.copyFrom(c);
     for (std::size_t i = 0; i < refused.size(); ++i) {
@@ -332,7 +336,10 @@ TEST(StateFolder, FollowsXdgStateHome) {
     EXPECT_EQ(StateFolder(), "/srv/zustand/tessarin");
     ::setenv("XDG_STATE_HOME", "relativ", 1);  // not absolute: ignored
     EXPECT_EQ(StateFolder(), std::string(std::getenv("HOME")) + "/.local/state/tessarin");
-    if (saved) ::setenv("XDG_STATE_HOME", keep.c_str(), 1); else ::unsetenv("XDG_STATE_HOME");
+    if (saved)
+        ::setenv("XDG_STATE_HOME", keep.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ TEST_F(SettingsFileTest, BooleansAreReadAsIntegers) {
         const char* value;
         bool expected;
     };
-    const Case cases[] = {{"1", true}, {"2", true}, {"-1", true}, {"0", false}, {"yes", false},
-                          {"", false}, {"1x", false}, {" 1 ", true}};
+    const Case cases[] = {{"1", true},    {"2", true}, {"-1", true},  {"0", false},
+                          {"yes", false}, {"", false}, {"1x", false}, {" 1 ", true}};
     for (const auto& c : cases) {
         WriteBytes(path, std::string("[Optionen]\nfilepathmerken=") + c.value + "\n");
         EXPECT_EQ(ini.ReadBool("Optionen", "filepathmerken", false), c.expected) << c.value;
@@ -37,7 +37,9 @@ TEST_F(SettingsFileTest, BooleansAreReadAsIntegers) {
 }
 
 TEST_F(SettingsFileTest, NamesMatchWithoutCaseAndWindowsFilesRead) {
-    WriteBytes(path, "[OPTIONEN]\r\nFilePathMerken=1\r\nopenfilepath=C:\\Filme\\B\xFC" "cher\\\r\n[datei]\r\nletzteDatei=a.tsl\r\n");
+    WriteBytes(path,
+               "[OPTIONEN]\r\nFilePathMerken=1\r\nopenfilepath=C:\\Filme\\B\xFC"
+               "cher\\\r\n[datei]\r\nletzteDatei=a.tsl\r\n");
     EXPECT_TRUE(ini.ReadBool("Optionen", "filepathmerken", false));
     EXPECT_EQ(ini.ReadString("Optionen", "OpenFilePath", ""), "C:\\Filme\\Bücher\\");
     EXPECT_EQ(ini.ReadString("Datei", "letzteDatei", ""), "a.tsl");
@@ -64,7 +66,8 @@ TEST_F(SettingsFileTest, RefusedWriteNamesTheSettingsFile) {
     ini.WriteBool("Optionen", "filepathmerken", true);
     const std::string before = ReadBytes(path);
     ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-    const ChildResult result = FileErrorInChild({.unprivileged = true}, [&] { IniFile(path).WriteBool("Optionen", "filepathmerken", false); });
+    const ChildResult result =
+        FileErrorInChild({.unprivileged = true}, [&] { IniFile(path).WriteBool("Optionen", "filepathmerken", false); });
     ::chmod(dir.path().c_str(), 0777);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.message.find(path), std::string::npos) << result.message;
@@ -75,7 +78,8 @@ TEST_F(SettingsFileTest, AValueWithALineBreakIsNotWrittenAndTheFileStaysWhole) {
     ini.WriteString("Datei", "letzteDatei", "/daten/alt.tsl");
     ini.WriteBool("Optionen", "filepathmerken", true);
     const std::string before = ReadBytes(path);
-    for (const char* value : {"/daten/neu\n[Optionen]\nfilepathmerken=0\n.tsl", "/daten/a\rb.tsl", "/daten/a\r\nb.tsl"}) {
+    for (const char* value :
+         {"/daten/neu\n[Optionen]\nfilepathmerken=0\n.tsl", "/daten/a\rb.tsl", "/daten/a\r\nb.tsl"}) {
         ini.WriteString("Datei", "letzteDatei", value);
         EXPECT_EQ(ReadBytes(path), before);
     }
@@ -86,7 +90,8 @@ TEST_F(SettingsFileTest, AValueWithALineBreakIsNotWrittenAndTheFileStaysWhole) {
 TEST_F(SettingsFileTest, APipeInPlaceOfTheFileReadsAsDefaultsWithoutWaiting) {
     ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
     const ChildResult result = RunInChild({.maxSeconds = 10}, [&](std::string&) {
-        return ini.ReadBool("Datei", "letztedateiladen", true) && ini.ReadString("Datei", "letzteDatei", "") == "" ? 0 : 1;
+        return ini.ReadBool("Datei", "letztedateiladen", true) && ini.ReadString("Datei", "letzteDatei", "") == "" ? 0
+                                                                                                                   : 1;
     });
     EXPECT_EQ(result.exitCode, 0) << "waited for the pipe or read something from it";
 }

@@ -25,7 +25,8 @@ protected:
     // Saves a collection of films films and one game to path, keeping the file it replaces.
     void save(VersionStore& store, const std::string& path, int films) {
         TDatBas data;
-        for (int i = 0; i < films; ++i) data.FilmAdd(TFilm{std::string("F").append(std::to_string(i)), "1", "", "", ""});
+        for (int i = 0; i < films; ++i)
+            data.FilmAdd(TFilm{std::string("F").append(std::to_string(i)), "1", "", "", ""});
         data.SpielAdd(TSpiel{"S", "1", "", ""});
         WriteCollectionFile(path, data, {}, {}, [&](const std::string& replaced, bool renamed) {
             EXPECT_EQ(replaced, fs::canonical(path).string());
@@ -157,10 +158,10 @@ TEST_F(VersionStoreTest, UnwritableFolderFailsTheVersionNotTheSave) {
     save(store, path, 1);
     fs::create_directories(root());
     fs::permissions(dir.path(), fs::perms::all);
-    fs::permissions(dir.file("state"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                                           fs::perms::others_exec);
-    fs::permissions(root(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                                fs::perms::others_exec);
+    fs::permissions(dir.file("state"),
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(root(),
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
     ::chmod(path.c_str(), 0666);
     const ChildResult child = RunInChild({.unprivileged = true}, [&](std::string& message) {
         TDatBas data;

@@ -19,8 +19,10 @@ TEST_F(VersionWindow, ShowsTheWholeHistoryNamingTheFilmSite) {
     EXPECT_EQ(lines.first(), QStringLiteral("Änderungen in Version 1.0 (Final) (2005-02-26) :"));
     EXPECT_EQ(lines.last(), QStringLiteral("Erster Relaese: Version 0.1a (Beta-Version) (2004)"));
     const Credits& credits = TessarinCredits();
-    EXPECT_EQ(lines[4], QStringLiteral("- Link zu ") + QString::fromStdString(credits.filmSiteName) + QStringLiteral(" erneuert"));
-    EXPECT_EQ(lines[15], QStringLiteral("- Link auf ") + QString::fromStdString(credits.filmSiteAddress) + QStringLiteral(" gesetzt"));
+    EXPECT_EQ(lines[4], QStringLiteral("- Link zu ") + QString::fromStdString(credits.filmSiteName) +
+                            QStringLiteral(" erneuert"));
+    EXPECT_EQ(lines[15], QStringLiteral("- Link auf ") + QString::fromStdString(credits.filmSiteAddress) +
+                             QStringLiteral(" gesetzt"));
     int versions = 0;
     for (const QString& line : lines) versions += line.startsWith(QStringLiteral("Änderungen in Version"));
     EXPECT_EQ(versions, 3);

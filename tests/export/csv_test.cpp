@@ -21,7 +21,10 @@ using Rows = std::vector<std::vector<std::string>>;
 TDatBas SampleStore() {
     TDatBas store;
     store.FilmAdd(TFilm{"Alien; Director's Cut", "2", "DVD", "Horror", "Say \"Hi\""});
-    store.FilmAdd(TFilm{" Die Br\xFC" "cke", "1", "VCD", "Drama", "5 \x80"});
+    store.FilmAdd(
+        TFilm{" Die Br\xFC"
+              "cke",
+              "1", "VCD", "Drama", "5 \x80"});
     store.FilmAdd(TFilm{"Zwei\r\nZeilen", "", "", "", ""});
     store.SpielAdd(TSpiel{"Myst", "3", "Adventure", ""});
     return store;
@@ -30,7 +33,8 @@ TDatBas SampleStore() {
 const std::string kFilmCsv =
     "\xEF\xBB\xBFNummer;Filmname;CD-Anzahl;CD-Format;Genre;Kommentar\r\n"
     "1;\"Alien; Director's Cut\";2;DVD;Horror;\"Say \"\"Hi\"\"\"\r\n"
-    "2; Die Br\xC3\xBC" "cke;1;VCD;Drama;5 \xE2\x82\xAC\r\n"
+    "2; Die Br\xC3\xBC"
+    "cke;1;VCD;Drama;5 \xE2\x82\xAC\r\n"
     "3;Zwei Zeilen;;;;\r\n";
 
 // The cells a spreadsheet should show for kFilmCsv.
@@ -74,7 +78,8 @@ TEST(CsvExport, WritesTheExactBytes) {
 }
 
 TEST(CsvExport, PythonsCsvModuleReadsItCellForCell) {
-    if (!Installed("/usr/bin/python3 -c ''")) GTEST_SKIP() << "python3 is not installed; the CSV file was not read back";
+    if (!Installed("/usr/bin/python3 -c ''"))
+        GTEST_SKIP() << "python3 is not installed; the CSV file was not read back";
     TempDir dir;
     WriteExportFile(dir.file("liste.csv"), CsvLines<TFilm>(SampleStore()));
     EXPECT_EQ(ReadCells(dir, dir.file("liste.csv")), kFilmCells);
@@ -82,7 +87,8 @@ TEST(CsvExport, PythonsCsvModuleReadsItCellForCell) {
 
 TEST(CsvExport, LibreOfficeReadsItCellForCell) {
     if (!Installed("command -v soffice")) {
-        GTEST_SKIP() << "soffice (Debian package libreoffice-calc-nogui) is not installed; the CSV file was not read back";
+        GTEST_SKIP()
+            << "soffice (Debian package libreoffice-calc-nogui) is not installed; the CSV file was not read back";
     }
     if (!Installed("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "python3-openpyxl is not installed";
     TempDir dir;
@@ -109,7 +115,9 @@ TEST(CsvImport, ReadsSeparatorsEncodingsAndTitleLines) {
         {"our own export, with byte-order mark",
          kFilmCsv,
          {{"Alien; Director's Cut", "2", "DVD", "Horror", "Say \"Hi\""},
-          {" Die Br\xFC" "cke", "1", "VCD", "Drama", "5 \x80"},
+          {" Die Br\xFC"
+           "cke",
+           "1", "VCD", "Drama", "5 \x80"},
           {"Zwei Zeilen", "", "", "", ""}},
          {},
          {}},
@@ -181,7 +189,9 @@ TEST(CsvImport, ReadsSeparatorsEncodingsAndTitleLines) {
 TEST(CsvImport, GamesTakeTheirOwnFieldsFromAFilmTable) {
     const CsvImport<TSpiel> import = ReadCsvRecords<TSpiel>(kFilmCsv);
     const std::vector<TSpiel> expected = {{"Alien; Director's Cut", "2", "Horror", "Say \"Hi\""},
-                                          {" Die Br\xFC" "cke", "1", "Drama", "5 \x80"},
+                                          {" Die Br\xFC"
+                                           "cke",
+                                           "1", "Drama", "5 \x80"},
                                           {"Zwei Zeilen", "", "", ""}};
     EXPECT_EQ(import.records, expected);
 }
@@ -285,8 +295,8 @@ TEST(CsvImportFile, AFileLargerThanMemoryIsRefused) {
         return 0;
     });
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.message,
-              "Die Datei \"" + path + "\" kann nicht importiert werden: Sie ist zu groß für den freien Arbeitsspeicher.");
+    EXPECT_EQ(result.message, "Die Datei \"" + path +
+                                  "\" kann nicht importiert werden: Sie ist zu groß für den freien Arbeitsspeicher.");
 }
 
 }  // namespace

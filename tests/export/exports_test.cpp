@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "data/cp1252.h"
 #include "data/file_error.h"
@@ -25,9 +25,14 @@ Lines Slice(const Lines& lines, std::size_t from, std::size_t count) {
 // The report's fixed footer, from the layout table.
 Lines TextFooter() {
     const Credits& c = TessarinCredits();
-    return {" ", " ", " " + std::string(42, '_') + " ", " Diese CD-Lite wurde mit: Tessarin v0.1b",
+    return {" ",
+            " ",
+            " " + std::string(42, '_') + " ",
+            " Diese CD-Lite wurde mit: Tessarin v0.1b",
             " Programmiert von: " + Utf8ToCp1252(c.makerName) + " [" + Utf8ToCp1252(c.makerHomePage) + " ]",
-            " " + std::string(57, '\xAF') + " ", " ", " "};
+            " " + std::string(57, '\xAF') + " ",
+            " ",
+            " "};
 }
 
 // Each section is followed by four blank lines, except the lending list, which the
@@ -40,10 +45,36 @@ TEST(TextReport, SectionsInOrderWithFourBlankLinesAfterEachButTheLast) {
     lines.spielWunsch = {"Myst"};
     lines.verleih = {"Tom: Alien", Utf8ToCp1252("Jörg: Brücke")};
     Lines expected = {" ",
-                      " Filmliste: ", " ********** ", " ", " Alien  ( 2 *  )", " ", " ", " ", " ",
-                      " Spieleliste: ", " ************ ", " ", " Doom  ( 3D-Shooter )", " ", " ", " ", " ",
-                      " Spiele: Wunschliste: ", " ******************** ", " ", " Myst", " ", " ", " ", " ",
-                      " Verliehen: ", " ********** ", " ", " Tom: Alien", " J\xF6rg: Br\xFC" "cke"};
+                      " Filmliste: ",
+                      " ********** ",
+                      " ",
+                      " Alien  ( 2 *  )",
+                      " ",
+                      " ",
+                      " ",
+                      " ",
+                      " Spieleliste: ",
+                      " ************ ",
+                      " ",
+                      " Doom  ( 3D-Shooter )",
+                      " ",
+                      " ",
+                      " ",
+                      " ",
+                      " Spiele: Wunschliste: ",
+                      " ******************** ",
+                      " ",
+                      " Myst",
+                      " ",
+                      " ",
+                      " ",
+                      " ",
+                      " Verliehen: ",
+                      " ********** ",
+                      " ",
+                      " Tom: Alien",
+                      " J\xF6rg: Br\xFC"
+                      "cke"};
     for (const auto& l : TextFooter()) expected.push_back(l);
     const ExportLines report = TextReportLines(store, lines);
     EXPECT_EQ(report.lines(), expected);
@@ -57,7 +88,8 @@ protected:
     static constexpr std::size_t kHead = 34;
     static constexpr std::size_t kFoot = 25;
     const std::string table =
-        " <table width=985 border=1 cellspacing=1 cellpadding=1 bordercolorlight=\"#102070\" bordercolordark=\"#100050\">";
+        " <table width=985 border=1 cellspacing=1 cellpadding=1 bordercolorlight=\"#102070\" "
+        "bordercolordark=\"#100050\">";
 };
 
 TEST_F(HtmlPage, FilmsOnly) {
@@ -69,8 +101,8 @@ TEST_F(HtmlPage, FilmsOnly) {
     ASSERT_EQ(page.size(), kHead + 2 + 9 + 3 + 1 + kFoot);
 
     // Line lengths of the head block, as the layout gives them.
-    const std::size_t lengths[] = {6, 89, 0, 0, 89, 7, 31, 8, 1, 24, 104, 104, 125, 123, 104, 104, 40,
-                                   102, 102, 102, 102, 118, 24, 8, 4, 67, 62, 4, 4, 1, 1, 34, 1, 1};
+    const std::size_t lengths[] = {6,   89,  0,   0,   89,  7,  31, 8, 1,  24, 104, 104, 125, 123, 104, 104, 40,
+                                   102, 102, 102, 102, 118, 24, 8,  4, 67, 62, 4,   4,   1,   1,   34,  1,   1};
     for (std::size_t i = 0; i < kHead; ++i) {
         if (lengths[i] != 0) {
             EXPECT_EQ(page[i].size(), lengths[i]) << "head line " << i + 1 << ": " << page[i];
@@ -81,26 +113,33 @@ TEST_F(HtmlPage, FilmsOnly) {
 
     EXPECT_EQ(page[kHead], "<center><b><u>Filme :</u></b><br><br>");
     EXPECT_EQ(page[kHead + 1], table);
-    const Lines header = {" <tr>", "     <td width=\"40\"><b>#</b></td> ", "     <td><b>Film</b></td>",
-                          "     <td><b>CD-Anzahl</b></td>", "     <td><b>CD-Format</b></td>",
-                          "     <td><b>Genre</b></td>", "     <td><b>Kommentar</b></td>", " </tr>",
-                          " <tr><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>"};
+    const Lines header = {
+        " <tr>",
+        "     <td width=\"40\"><b>#</b></td> ",
+        "     <td><b>Film</b></td>",
+        "     <td><b>CD-Anzahl</b></td>",
+        "     <td><b>CD-Format</b></td>",
+        "     <td><b>Genre</b></td>",
+        "     <td><b>Kommentar</b></td>",
+        " </tr>",
+        " <tr><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>"};
     EXPECT_EQ(Slice(page, kHead + 2, 9), header);
     EXPECT_EQ(page[kHead + 10].size(), 100u);
     EXPECT_EQ(page[kHead + 11],
               " <tr><td>1</td><td>Alien</td><td>2</td><td>DVD</td><td>Horror</td><td>gut</td>     </td></tr> ");
     EXPECT_EQ(page[kHead + 12],
-              " <tr><td>2</td><td>Leer</td>     <td>&nbsp;</td>     <td>&nbsp;</td><td></td>     <td>&nbsp;</td>     </td></tr> ");
+              " <tr><td>2</td><td>Leer</td>     <td>&nbsp;</td>     <td>&nbsp;</td><td></td>     <td>&nbsp;</td>     "
+              "</td></tr> ");
     EXPECT_EQ(page[kHead + 13],
               " <tr><td>3</td><td>Blanks</td><td>1</td><td>AVI</td>     <td>&nbsp;</td><td>k</td>     </td></tr> ");
     EXPECT_EQ(page[kHead + 14], "</table><br><br><br>");
     EXPECT_EQ(page[kHead + 15], " ");
     EXPECT_EQ(page.back(), "</html>");
-    EXPECT_EQ(page[page.size() - kFoot + 7],
-              "    [ by <a href=\"" + home + "\" target=\"_blank\" title=\"" +
-                  Utf8ToCp1252(WithoutScheme(TessarinCredits().makerHomePage)) + "\">" +
-                  Utf8ToCp1252(TessarinCredits().makerName) + "</a> ]<br>");
-    const std::size_t footLengths[] = {1, 12, 1, 1, 16, 42, 18, 0, 19, 4, 66, 63, 13, 19, 4, 15, 17, 79, 92, 49, 8, 18, 4, 7, 7};
+    EXPECT_EQ(page[page.size() - kFoot + 7], "    [ by <a href=\"" + home + "\" target=\"_blank\" title=\"" +
+                                                 Utf8ToCp1252(WithoutScheme(TessarinCredits().makerHomePage)) + "\">" +
+                                                 Utf8ToCp1252(TessarinCredits().makerName) + "</a> ]<br>");
+    const std::size_t footLengths[] = {1,  12, 1,  1,  16, 42, 18, 0, 19, 4, 66, 63, 13,
+                                       19, 4,  15, 17, 79, 92, 49, 8, 18, 4, 7,  7};
     for (std::size_t i = 0; i < kFoot; ++i) {
         if (footLengths[i] != 0) {
             EXPECT_EQ(page[page.size() - kFoot + i].size(), footLengths[i]) << "foot line " << i + 1;
@@ -116,16 +155,27 @@ TEST_F(HtmlPage, GamesWishesAndLendingAreNumberedPerSection) {
     lines.verleih = {"Tom"};
     const Lines page = HtmlPageLines(store, lines).lines();
     const Lines body = Slice(page, kHead, page.size() - kHead - kFoot);
-    const Lines expected = {
-        "<b><u>Wunschfilme :</u></b><br><br>", table,
-        " <tr><td width=\"40\">1</td><td>Heat", " <tr><td width=\"40\">2</td><td>Ran", "</table><br><br><br>",
-        "<b><u>Spiele :</u></b><br><br>", table, " <tr>", "     <td width=\"40\"><b>#</b></td> ",
-        "     <td><b>Spiel</b></td>", "     <td><b>CD-Anzahl</b></td>", "     <td><b>Genre</b></td>",
-        "     <td><b>Kommentar</b></td>", " </tr>",
-        " <tr><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>",
-        " <tr><td>1</td><td>Doom</td><td>1</td>     <td>&nbsp;</td><td>alt</td>     </td></tr> ",
-        "</table><br><br><br>",
-        "<b><u>Verliehen :</u></b><br><br>", table, " <tr><td width=\"40\">1</td><td>Tom", "</table><br><br><br>"};
+    const Lines expected = {"<b><u>Wunschfilme :</u></b><br><br>",
+                            table,
+                            " <tr><td width=\"40\">1</td><td>Heat",
+                            " <tr><td width=\"40\">2</td><td>Ran",
+                            "</table><br><br><br>",
+                            "<b><u>Spiele :</u></b><br><br>",
+                            table,
+                            " <tr>",
+                            "     <td width=\"40\"><b>#</b></td> ",
+                            "     <td><b>Spiel</b></td>",
+                            "     <td><b>CD-Anzahl</b></td>",
+                            "     <td><b>Genre</b></td>",
+                            "     <td><b>Kommentar</b></td>",
+                            " </tr>",
+                            " <tr><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>",
+                            " <tr><td>1</td><td>Doom</td><td>1</td>     <td>&nbsp;</td><td>alt</td>     </td></tr> ",
+                            "</table><br><br><br>",
+                            "<b><u>Verliehen :</u></b><br><br>",
+                            table,
+                            " <tr><td width=\"40\">1</td><td>Tom",
+                            "</table><br><br><br>"};
     EXPECT_EQ(body, expected);
     EXPECT_EQ(expected[14].size(), 85u);
 }
@@ -136,8 +186,9 @@ TEST_F(HtmlPage, UserTextIsEscaped) {
     CollectionLines lines;
     lines.verleih = {"<b>"};
     const Lines page = HtmlPageLines(store, lines).lines();
-    EXPECT_EQ(page[kHead + 11], " <tr><td>1</td><td>&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;Co&quot;</td><td>1</td>"
-                                "     <td>&nbsp;</td><td>R&amp;B</td>     <td>&nbsp;</td>     </td></tr> ");
+    EXPECT_EQ(page[kHead + 11],
+              " <tr><td>1</td><td>&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;Co&quot;</td><td>1</td>"
+              "     <td>&nbsp;</td><td>R&amp;B</td>     <td>&nbsp;</td>     </td></tr> ");
     EXPECT_EQ(page[page.size() - kFoot - 2], " <tr><td width=\"40\">1</td><td>&lt;b&gt;");
 }
 
@@ -196,16 +247,43 @@ Lines DifHeader() {
 
 TEST(Dif, EmptyFilmList) {
     Lines expected = DifHeader();
-    const Lines rest = {"-1,0", "BOT", "1,0", "\" \"", "1,0", "\"Die CD-Sammlung enthaelt 0 Filme\"",
-                        "-1,0", "BOT",
-                        "-1,0", "BOT", "1,0", "\"Nummer\"", "1,0", "\"Filmname\"", "1,0", "\"CD-Anzahl\"", "1,0",
-                        "\"CD-Format\"", "1,0", "\"Genre\"", "1,0", "\"Kommentar\"",
-                        "-1,0", "BOT",
-                        "-1,0", "BOT", "1,0", "\" \"",
-                        "-1,0", "BOT", "1,0", "\" \"", "1,0",
+    const Lines rest = {"-1,0",
+                        "BOT",
+                        "1,0",
+                        "\" \"",
+                        "1,0",
+                        "\"Die CD-Sammlung enthaelt 0 Filme\"",
+                        "-1,0",
+                        "BOT",
+                        "-1,0",
+                        "BOT",
+                        "1,0",
+                        "\"Nummer\"",
+                        "1,0",
+                        "\"Filmname\"",
+                        "1,0",
+                        "\"CD-Anzahl\"",
+                        "1,0",
+                        "\"CD-Format\"",
+                        "1,0",
+                        "\"Genre\"",
+                        "1,0",
+                        "\"Kommentar\"",
+                        "-1,0",
+                        "BOT",
+                        "-1,0",
+                        "BOT",
+                        "1,0",
+                        "\" \"",
+                        "-1,0",
+                        "BOT",
+                        "1,0",
+                        "\" \"",
+                        "1,0",
                         "\"Diese CD-Sammlung wurde erstellt mit: Tessarin v1.0  [ " +
                             Utf8ToCp1252(TessarinCredits().difHomePage) + " ]\"",
-                        "-1,0", "EOD"};
+                        "-1,0",
+                        "EOD"};
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(DifLines<TFilm>(TDatBas()).lines(), expected);
 }
@@ -220,8 +298,8 @@ TEST(Dif, RecordRowsAreStringsWithATrailingBlank) {
     // Column titles: Nummer, Spiel, CD-Anzahl, Genre, Kommentar.
     EXPECT_EQ(dif[25], "\"Spiel\"");
     EXPECT_EQ(dif[31], "\"Kommentar\"");
-    const Lines firstRow = {"-1,0", "BOT", "1,0", "\"1 \"", "1,0", "\"Say \"\"Hi\"\" \"", "1,0", "\"2 \"",
-                            "1,0", "\"Quiz \"", "1,0", "\" \""};
+    const Lines firstRow = {"-1,0", "BOT",    "1,0", "\"1 \"",    "1,0", "\"Say \"\"Hi\"\" \"",
+                            "1,0",  "\"2 \"", "1,0", "\"Quiz \"", "1,0", "\" \""};
     EXPECT_EQ(Slice(dif, 34, firstRow.size()), firstRow);
     const std::size_t tenthRow = 34 + 9 * firstRow.size();
     EXPECT_EQ(dif[tenthRow + 3], "\"10 \"");
@@ -239,7 +317,8 @@ struct Collection {
 Collection EveryFieldHolding(const std::string& between) {
     const auto text = [&](const std::string& a, const std::string& b) { return a + between + b; };
     Collection c;
-    c.store.FilmAdd(TFilm{text("Alien", "2"), text("2", ""), text("", "DVD"), text("Hor", "ror"), text("Director's", "Cut")});
+    c.store.FilmAdd(
+        TFilm{text("Alien", "2"), text("2", ""), text("", "DVD"), text("Hor", "ror"), text("Director's", "Cut")});
     c.store.FilmAdd(TFilm{"Heat", "1", "VCD", "Drama", ""});
     c.store.SpielAdd(TSpiel{text("Myst", "III"), text("3", ""), text("Adven", "ture"), text("\"Hi\"", "<b>")});
     c.lines.verleih = {text("Tom", "Alien")};

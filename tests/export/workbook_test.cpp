@@ -79,8 +79,10 @@ TEST_P(Workbooks, EveryCellAsWrittenNumbersAsNumbers) {
 }
 
 TEST_P(Workbooks, ThreeGames) {
-    const Grid grid = {{"#", "Spiel", "CDs", "Genre", "Kommentar"}, {1.0, "Doom", "1", "3D-Shooter", "alt"},
-                       {2.0, "Myst", "2", "Adventure", ""}, {3.0, "Ölrausch", "1", "Rennspiel", "x"}};
+    const Grid grid = {{"#", "Spiel", "CDs", "Genre", "Kommentar"},
+                       {1.0, "Doom", "1", "3D-Shooter", "alt"},
+                       {2.0, "Myst", "2", "Adventure", ""},
+                       {3.0, "Ölrausch", "1", "Rennspiel", "x"}};
     Save(grid, path("spiele"));
     const ReadBack back = ReadSheet(SheetReader::Python, path("spiele"));
     EXPECT_EQ(back.sheetName, "My Sheet Name");

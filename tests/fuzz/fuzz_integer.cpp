@@ -30,7 +30,8 @@ std::optional<long long> Reference(std::string text) {
     long long value = 0;
     for (std::size_t k = start; k < text.size(); ++k) {
         const unsigned char c = static_cast<unsigned char>(text[k]);
-        const int digit = std::isdigit(c) ? c - '0' : (base == 16 && std::isxdigit(c) ? std::tolower(c) - 'a' + 10 : -1);
+        const int digit =
+            std::isdigit(c) ? c - '0' : (base == 16 && std::isxdigit(c) ? std::tolower(c) - 'a' + 10 : -1);
         if (digit < 0) return std::nullopt;
         value = value * base + digit;
         if (value > 2147483648LL) return std::nullopt;

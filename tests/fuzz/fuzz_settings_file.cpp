@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!made) made = ::mkdtemp(fallback);
     if (!made) std::abort();
     const std::string path = std::string(made) + "/setup.ini";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     IniFile ini(path);
     (void)ini.ReadBool("Optionen", "filepathmerken", false);

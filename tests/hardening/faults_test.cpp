@@ -29,7 +29,8 @@ namespace {
 
 TDatBas Collection(int films) {
     TDatBas store;
-    for (int i = 0; i < films; ++i) store.FilmAdd(TFilm{"Film " + std::to_string(i), "1", "DVD", "Drama", std::string(200, 'k')});
+    for (int i = 0; i < films; ++i)
+        store.FilmAdd(TFilm{"Film " + std::to_string(i), "1", "DVD", "Drama", std::string(200, 'k')});
     return store;
 }
 
@@ -46,12 +47,14 @@ std::vector<Writer> Writers() {
         {"text export", "bericht.txt", [](const std::string& p) { WriteExportFile(p, TextReportLines(store, {})); }},
         {"html export", "seite.html", [](const std::string& p) { WriteExportFile(p, HtmlPageLines(store, {})); }},
         {"dif export", "tabelle.dif", [](const std::string& p) { WriteExportFile(p, DifLines<TFilm>(store)); }},
-        {"xls workbook", "mappe.xls", [](const std::string& p) {
+        {"xls workbook", "mappe.xls",
+         [](const std::string& p) {
              SheetTable book{"My Sheet Name", {}};
              for (int r = 1; r <= 400; ++r) book.rows.push_back({std::string(200, 'z') + std::to_string(r)});
              SaveWorkbook(book, p);
          }},
-        {"xlsx workbook", "mappe.xlsx", [](const std::string& p) {
+        {"xlsx workbook", "mappe.xlsx",
+         [](const std::string& p) {
              SheetTable book{"My Sheet Name", {}};
              for (int r = 1; r <= 4000; ++r) book.rows.push_back({std::string(200, 'z') + std::to_string(r)});
              SaveWorkbook(book, p);
@@ -238,7 +241,8 @@ std::vector<SavingCase> SavingCases() {
              fs::create_hard_link(dir.file(file), dir.file("zweiter-name"));
              return Target{dir.file(file), dir.file("zweiter-name")};
          },
-         false, [](const TempDir& dir, const Target& target) {
+         false,
+         [](const TempDir& dir, const Target& target) {
              EXPECT_EQ(ReadBytes(target.given), ReadBytes(target.written));
              EXPECT_EQ(StatOf(dir.file("zweiter-name")).st_nlink, 2u);
          }},
@@ -396,7 +400,9 @@ TEST(TheFileThatIsThere, TheNextSaveRemovesWhatKilledSavesLeft) {
         const std::vector<std::string> kept = Temporaries(dir.path());
         EXPECT_EQ(kept.size(), 3u);
         EXPECT_NE(std::find(kept.begin(), kept.end(), inUse), kept.end());
-        EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](const std::string& n) { return n.find("anderes") != std::string::npos; }), 1);
+        EXPECT_EQ(std::count_if(kept.begin(), kept.end(),
+                                [](const std::string& n) { return n.find("anderes") != std::string::npos; }),
+                  1);
     }
 }
 
@@ -410,7 +416,8 @@ TEST(BadInput, APipeIsRefusedWithoutWaitingForAWriter) {
         ReadCollectionFile(pipe, store, lines);
     });
     EXPECT_EQ(result.exitCode, 1) << "hung or read a pipe";
-    EXPECT_EQ(result.message, "Die Datei \"" + pipe + "\" kann nicht geöffnet werden: Das ist keine gewöhnliche Datei.");
+    EXPECT_EQ(result.message,
+              "Die Datei \"" + pipe + "\" kann nicht geöffnet werden: Das ist keine gewöhnliche Datei.");
 }
 
 TEST(BadInput, OnlyAnOrdinaryFileCountsAsACollectionFile) {

@@ -61,42 +61,42 @@ TEST_F(Accessibility, MainWindowControlsAreNamedByTheirLabelsPanelsAndPurpose) {
     const auto button = QAccessible::PushButton;
     const auto text = QAccessible::StaticText;
     ExpectNamed(*haupt, {
-        {"EFFilm", "Film :", field},
-        {"EFCDAnzahl", "CD-Anzahl :", field},
-        {"EFCDFormat", "CD-Format :", combo},
-        {"EFGenre", "Genre :", combo},
-        {"EFKommentar", "Kommentar :", field},
-        {"ESSpiel", "Spiel :", field},
-        {"ESCDAnzahl", "CD-Anzahl :", field},
-        {"ESGenre", "Genre :", combo},
-        {"ESKommentar", "Kommentar :", field},
-        {"LBFilme", "Filme", list},
-        {"LBSpiele", "Spiele", list},
-        {"LBVerleih", "Verleih", list},
-        {"LBFilmeW", "Wunschliste (Filme)", list},
-        {"LBSpieleW", "Wunschliste (Spiele)", list},
-        {"SBFileNew", "Neue Liste", button},
-        {"SBFileLoad", "Liste öffnen", button},
-        {"SBFileSave", "Liste speichern", button},
-        {"SBOptionen", "Optionen", button},
-        {"SBInfo", "Programminfo", button},
-        {"SpeedButtonkino", "Film im Internet suchen", button},
-        {"ToolButtonFilmeSpieleWausblenden", "Wunschlisten zeigen oder verbergen", button},
-        {"ToolButtonVerleihListe", "Verleih-Liste und Statistik zeigen oder verbergen", button},
-        {"SBFilmchange", "ändern", button},
-        {"SBFilmup", "Film nach oben", button},
-        {"SBFilmdown", "Film nach unten", button},
-        {"SBFilmVerleih", "Film verleihen", button},
-        {"SBSpielup", "Spiel nach oben", button},
-        {"SBSpieldown", "Spiel nach unten", button},
-        {"SBSpielVerleih", "Spiel verleihen", button},
-        {"SpeedButton1", "Statistik in die Zwischenablage kopieren", button},
-        {"LSF", "Filme: 2 (5 CDs)", text, true},
-        {"LSFW", "Wunschfilme: 0", text, true},
-        {"LSS", "Spiele: 1 (1 CDs)", text, true},
-        {"LSSW", "Wunschspiele: 0", text, true},
-        {"LSV", "Verliehen: 0", text, true},
-    });
+                            {"EFFilm", "Film :", field},
+                            {"EFCDAnzahl", "CD-Anzahl :", field},
+                            {"EFCDFormat", "CD-Format :", combo},
+                            {"EFGenre", "Genre :", combo},
+                            {"EFKommentar", "Kommentar :", field},
+                            {"ESSpiel", "Spiel :", field},
+                            {"ESCDAnzahl", "CD-Anzahl :", field},
+                            {"ESGenre", "Genre :", combo},
+                            {"ESKommentar", "Kommentar :", field},
+                            {"LBFilme", "Filme", list},
+                            {"LBSpiele", "Spiele", list},
+                            {"LBVerleih", "Verleih", list},
+                            {"LBFilmeW", "Wunschliste (Filme)", list},
+                            {"LBSpieleW", "Wunschliste (Spiele)", list},
+                            {"SBFileNew", "Neue Liste", button},
+                            {"SBFileLoad", "Liste öffnen", button},
+                            {"SBFileSave", "Liste speichern", button},
+                            {"SBOptionen", "Optionen", button},
+                            {"SBInfo", "Programminfo", button},
+                            {"SpeedButtonkino", "Film im Internet suchen", button},
+                            {"ToolButtonFilmeSpieleWausblenden", "Wunschlisten zeigen oder verbergen", button},
+                            {"ToolButtonVerleihListe", "Verleih-Liste und Statistik zeigen oder verbergen", button},
+                            {"SBFilmchange", "ändern", button},
+                            {"SBFilmup", "Film nach oben", button},
+                            {"SBFilmdown", "Film nach unten", button},
+                            {"SBFilmVerleih", "Film verleihen", button},
+                            {"SBSpielup", "Spiel nach oben", button},
+                            {"SBSpieldown", "Spiel nach unten", button},
+                            {"SBSpielVerleih", "Spiel verleihen", button},
+                            {"SpeedButton1", "Statistik in die Zwischenablage kopieren", button},
+                            {"LSF", "Filme: 2 (5 CDs)", text, true},
+                            {"LSFW", "Wunschfilme: 0", text, true},
+                            {"LSS", "Spiele: 1 (1 CDs)", text, true},
+                            {"LSSW", "Wunschspiele: 0", text, true},
+                            {"LSV", "Verliehen: 0", text, true},
+                        });
 }
 
 // Every button with a status-bar hint describes itself with that hint: what the
@@ -109,7 +109,7 @@ TEST_F(Accessibility, ButtonsAreDescribedByTheirStatusBarHint) {
     addLine(ui->SBSpielWadd, QStringLiteral("Wunschliste - Spiele:"), QStringLiteral("Myst"));
     int described = 0;
     for (QAbstractButton* button : ui->centralwidget->findChildren<QAbstractButton*>()) {
-        if (!button->isVisible()) continue;  // the hidden refresh button has no hint
+        if (!button->isVisible()) continue;               // the hidden refresh button has no hint
         QTest::mouseMove(ui->GBFilme, QPoint(140, 360));  // bare panel area: clears the text
         QTest::mouseMove(button, QPoint(3, 3));
         const QString hint = haupt->statusText();
@@ -126,8 +126,8 @@ TEST_F(Accessibility, StatisticsNamesFollowTheirValues) {
     EXPECT_EQ(films->text(QAccessible::Name), QStringLiteral("Filme: 0 (0 CDs)"));
     addFilm(QStringLiteral("Alien"), QStringLiteral("4"));
     EXPECT_EQ(films->text(QAccessible::Name), QStringLiteral("Filme: 1 (4 CDs)"));
-    platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"), QStringLiteral("Datei wurde geändert"),
-                           MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+    platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"),
+                           QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
     ui->MainNew->trigger();
     EXPECT_EQ(films->text(QAccessible::Name), QStringLiteral("Filme: 0 (0 CDs)"));
 }
@@ -141,30 +141,30 @@ TEST_F(Accessibility, OtherWindowsNameTheirControls) {
     const auto field = QAccessible::EditableText;
     AppWindows& w = app->windows();
     ExpectNamed(*w.FSuche, {
-        {"SBSuchestarten", "Suche starten", button},
-        {"ESuchtext", "Bitte geben Sie hier den Text ein, nach dem Sie suchen:", field},
-    });
+                               {"SBSuchestarten", "Suche starten", button},
+                               {"ESuchtext", "Bitte geben Sie hier den Text ein, nach dem Sie suchen:", field},
+                           });
     ExpectNamed(*w.FOptionen, {
-        {"SpeedButton2", "Standard-Verzeichnis für Datei laden wählen", button},
-        {"SpeedButton3", "Standard-Verzeichnis für Datei speichern wählen", button},
-        {"SpeedButton4", "Fenster schliessen", button},
-    });
+                                  {"SpeedButton2", "Standard-Verzeichnis für Datei laden wählen", button},
+                                  {"SpeedButton3", "Standard-Verzeichnis für Datei speichern wählen", button},
+                                  {"SpeedButton4", "Fenster schliessen", button},
+                              });
     // The shortcut table may be typed into; the version history may not.
     ExpectNamed(*w.FTastaturkuerzel, {
-        {"Memo1", "Befehle", field},
-        {"Memo2", "Tastenkürzel", field},
-    });
+                                         {"Memo1", "Befehle", field},
+                                         {"Memo2", "Tastenkürzel", field},
+                                     });
     ExpectNamed(*w.FVersion, {{"Memo1", "Versionsübersicht : ", field, true}});
     ExpectNamed(*w.FDetailansicht, {
-        {"EName", "Name :", field, true},
-        {"ECDanzahl", "CD-Anzahl :", field, true},
-        {"ECDFormat", "CD-Format :", field, true},
-        {"EGenre", "Genre :", field, true},
-        {"EKommentar", "Kommentar :", field, true},
-    });
-    for (const auto& [object, name] : {std::pair{"SpeedButton1", idea}, std::pair{"SpeedButton2", makerMail},
-                                       std::pair{"SpeedButton3", makerMail}, std::pair{"SpeedButton5", makerHome},
-                                       std::pair{"SpeedButton6", makerHome}}) {
+                                       {"EName", "Name :", field, true},
+                                       {"ECDanzahl", "CD-Anzahl :", field, true},
+                                       {"ECDFormat", "CD-Format :", field, true},
+                                       {"EGenre", "Genre :", field, true},
+                                       {"EKommentar", "Kommentar :", field, true},
+                                   });
+    for (const auto& [object, name] :
+         {std::pair{"SpeedButton1", idea}, std::pair{"SpeedButton2", makerMail}, std::pair{"SpeedButton3", makerMail},
+          std::pair{"SpeedButton5", makerHome}, std::pair{"SpeedButton6", makerHome}}) {
         QAccessibleInterface* mail = Interface(*w.FFInfo, object);
         ASSERT_NE(mail, nullptr) << object;
         EXPECT_EQ(mail->text(QAccessible::Name).toStdString(), name) << object;
@@ -176,7 +176,8 @@ TEST_F(Accessibility, ThePreviewsPageBoxIsNamedByItsLabel) {
     platform.expectModal(QStringLiteral("PrintPreview"), [](QDialog& preview) {
         auto* pages = preview.findChild<QSpinBox*>(QStringLiteral("PageNumber"));
         ASSERT_NE(pages, nullptr);
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(pages)->text(QAccessible::Name).trimmed(), QStringLiteral("Seite"));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(pages)->text(QAccessible::Name).trimmed(),
+                  QStringLiteral("Seite"));
     });
     ui->MainPrint->trigger();
 }

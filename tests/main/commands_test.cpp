@@ -8,8 +8,8 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "export/aux_texts.h"
 #include "dialogs/info.h"
+#include "export/aux_texts.h"
 #include "export/credits.h"
 #include "platform/qt_platform.h"
 #include "support/main_window_fixture.h"
@@ -44,33 +44,41 @@ TEST_F(Commands, EveryEntryPointRunsItsCommand) {
         {[&] { action("FilmePopupMSuchen")->trigger(); }, modal("FSuche")},
         {[&] { action("SpielePopupMSuchen")->trigger(); }, modal("FSuche")},
         {[&] { action("Filme1")->trigger(); }, modal("FUebersicht")},
-        {[&] { ui->SBFileSave->click(); }, [&] { platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), std::nullopt); }},
+        {[&] { ui->SBFileSave->click(); },
+         [&] { platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), std::nullopt); }},
         {[&] { ui->SBFileLoad->click(); },
          [&] {
              platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"),
-                                    QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+                                    QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None,
+                                    MsgResult::No);
              platform.expectFileDialog(QStringLiteral("Tessarin - Liste öffnen"), std::nullopt);
          }},
-        {[&] { ui->txtexport->trigger(); }, [&] { platform.expectFileDialog(QStringLiteral("als Textdatei exportieren"), std::nullopt); }},
-        {[&] { ui->HTMLDateihtmhtml1->trigger(); }, [&] { platform.expectFileDialog(QStringLiteral("als HTML-Datei exportieren"), std::nullopt); }},
-        {[&] { ui->ExportDifFilm->trigger(); }, [&] { platform.expectFileDialog(QStringLiteral("als Exceldatei exportieren"), std::nullopt); }},
+        {[&] { ui->txtexport->trigger(); },
+         [&] { platform.expectFileDialog(QStringLiteral("als Textdatei exportieren"), std::nullopt); }},
+        {[&] { ui->HTMLDateihtmhtml1->trigger(); },
+         [&] { platform.expectFileDialog(QStringLiteral("als HTML-Datei exportieren"), std::nullopt); }},
+        {[&] { ui->ExportDifFilm->trigger(); },
+         [&] { platform.expectFileDialog(QStringLiteral("als Exceldatei exportieren"), std::nullopt); }},
         {[&] { ui->SpeedButtonkino->click(); },
-         [&] { platform.expectInput(QStringLiteral("(Eingabe nicht zwingend erforderlich)"), QStringLiteral("Nach welchem Film suchen Sie?"), std::nullopt); }},
+         [&] {
+             platform.expectInput(QStringLiteral("(Eingabe nicht zwingend erforderlich)"),
+                                  QStringLiteral("Nach welchem Film suchen Sie?"), std::nullopt);
+         }},
     };
     for (const Entry& e : entries) {
         e.expect();
         e.trigger();
         EXPECT_TRUE(platform.done());
     }
-    platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"), QStringLiteral("Datei wurde geändert"),
-                           MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+    platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"),
+                           QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
     ui->SBFileNew->click();
     EXPECT_EQ(haupt->DatBas().FilmCount(), 0);
 }
 
 TEST_F(Commands, FilmLookupOpensTheSearchAddress) {
-    platform.expectInput(QStringLiteral("(Eingabe nicht zwingend erforderlich)"), QStringLiteral("Nach welchem Film suchen Sie?"),
-                         QStringLiteral("Star Wars"));
+    platform.expectInput(QStringLiteral("(Eingabe nicht zwingend erforderlich)"),
+                         QStringLiteral("Nach welchem Film suchen Sie?"), QStringLiteral("Star Wars"));
     platform.expectOpenExternally(QString::fromStdString(FilmSearchAddress(TessarinCredits(), "Star Wars")));
     ui->SpeedButtonkino->click();
 }
@@ -114,8 +122,9 @@ TEST_F(Commands, InfoWindowAsksBeforeMailAndHomePage) {
     const Credits& c = TessarinCredits();
     const QString maker = QString::fromStdString(c.makerFirstName);
     const QString mailQuestion = QStringLiteral("Die E-Mailadresse von ") + maker + QStringLiteral(" lautet: ") +
-                                 QString::fromStdString(c.makerMail) + QStringLiteral("\rWollen Sie jetzt eine E-Mail an ") +
-                                 maker + QStringLiteral(" schreiben?");
+                                 QString::fromStdString(c.makerMail) +
+                                 QStringLiteral("\rWollen Sie jetzt eine E-Mail an ") + maker +
+                                 QStringLiteral(" schreiben?");
     for (QAbstractButton* button : {info.form().SpeedButton2, info.form().SpeedButton3}) {
         platform.expectMessage(mailQuestion, QStringLiteral("Info:"), MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes);
         platform.expectOpenExternally(QStringLiteral("mailto:") + QString::fromStdString(c.makerMail) +
@@ -175,7 +184,8 @@ TEST(QtPlatformInputQuery, ALineBreakPastedIntoTheQueryBecomesABlank) {
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    EXPECT_EQ(platform.inputQuery(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:")), QStringLiteral("Tom: Alien"));
+    EXPECT_EQ(platform.inputQuery(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:")),
+              QStringLiteral("Tom: Alien"));
 }
 
 }  // namespace

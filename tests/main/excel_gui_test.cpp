@@ -15,13 +15,15 @@ protected:
     QString path(const char* name) const { return QString::fromStdString(dir.file(name)); }
     void expectHint(const char* list) {
         platform.expectMessage(QStringLiteral("Die %1 wird nun in das Excel-Format konvertiert.\rBitte haben Sie einen "
-                                              "Augenblick Geduld.").arg(QString::fromLatin1(list)),
+                                              "Augenblick Geduld.")
+                                   .arg(QString::fromLatin1(list)),
                                QStringLiteral("Hinweis:"), MsgButtons::Ok, MsgIcon::None);
     }
     void expectDone(const char* list, MsgResult answer) {
         platform.expectMessage(QStringLiteral("Die %1 wurde erfolgreich gespeichert. Sie können den Report mit Excel "
                                               "formatieren und bearbeiten.\rWollen Sie die Datei jetzt mit der "
-                                              "Standardanwendung öffnen?").arg(QString::fromLatin1(list)),
+                                              "Standardanwendung öffnen?")
+                                   .arg(QString::fromLatin1(list)),
                                QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo, MsgIcon::None, answer);
     }
 };

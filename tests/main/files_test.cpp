@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -11,8 +13,6 @@
 #include <QProcess>
 #include <QTest>
 #include <QThread>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "data/collection_file.h"
 #include "data/collection_lock.h"
@@ -248,9 +248,10 @@ TEST_F(Files, ASettingsFileThatCannotBeWrittenCostsOneWarningAndNoWork) {
     const std::string settings = dir.file("einstellungen/setup.ini");
     ASSERT_EQ(::mkdir(dir.file("einstellungen").c_str(), 0777), 0);
     ASSERT_EQ(::mkdir(settings.c_str(), 0777), 0);  // a folder where the file should be
-    const QString warning = QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: Das ist ein Ordner, keine Datei.\r"
-                                           "Die Einstellungen werden nicht gemerkt; die Sammlung selbst ist davon "
-                                           "nicht betroffen.")
+    const QString warning = QStringLiteral(
+                                "Die Datei \"%1\" kann nicht erstellt werden: Das ist ein Ordner, keine Datei.\r"
+                                "Die Einstellungen werden nicht gemerkt; die Sammlung selbst ist davon "
+                                "nicht betroffen.")
                                 .arg(QString::fromStdString(settings));
     app.reset();
     app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(settings), QByteArrayList());
@@ -301,10 +302,8 @@ TEST_F(Files, StatisticsSummaryForTheClipboard) {
         const char* films;
         const char* cds;
     };
-    const Case cases[] = {{{}, "0", "0"},
-                          {{"2", "abc", ""}, "3", "3"},
-                          {{"5", "abc"}, "2", "5"},
-                          {{"-4", "9"}, "2", "5"}};
+    const Case cases[] = {
+        {{}, "0", "0"}, {{"2", "abc", ""}, "3", "3"}, {{"5", "abc"}, "2", "5"}, {{"-4", "9"}, "2", "5"}};
     for (const Case& c : cases) {
         start();
         for (const QString& count : c.counts) addFilm(QStringLiteral("F"), count);
@@ -474,9 +473,8 @@ TEST_F(Files, SavingAnOpenedCollectionGoesBackToItsOwnFile) {
     WhenShown<QFileDialog>([&](QFileDialog& dialog) {
         proposedName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
         proposedFolder = dialog.directory().absolutePath();
-        WhenShown<QMessageBox>([](QMessageBox& replace) {
-            QTest::mouseClick(replace.button(QMessageBox::Yes), Qt::LeftButton);
-        });
+        WhenShown<QMessageBox>(
+            [](QMessageBox& replace) { QTest::mouseClick(replace.button(QMessageBox::Yes), Qt::LeftButton); });
         QTest::keyClick(KeyTarget(dialog), Qt::Key_Return);
     });
     QTest::keyClick(haupt, Qt::Key_S, Qt::ControlModifier);
@@ -516,9 +514,10 @@ TEST_F(Files, ExportsRefuseTheOpenCollectionByEveryName) {
     };
     for (const Case& c : cases) {
         platform.expectFileDialog(c.dialogTitle, c.typed);
-        platform.expectErrorReportContaining(QStringLiteral("\"%1\" kann nicht geschrieben werden: Das ist die Sammlung "
-                                                            "selbst")
-                                                 .arg(c.typed));
+        platform.expectErrorReportContaining(
+            QStringLiteral("\"%1\" kann nicht geschrieben werden: Das ist die Sammlung "
+                           "selbst")
+                .arg(c.typed));
         c.command();
         EXPECT_TRUE(platform.done()) << c.dialogTitle.toStdString();
         EXPECT_EQ(ReadBytes(dir.file("s.tsl")), collection) << c.dialogTitle.toStdString();
@@ -595,8 +594,9 @@ TEST_F(Files, AnotherProgramsLockIsToldAndAStaleOneTakenOver) {
     EXPECT_EQ(owner->pid, other.processId());
 
     const QString question =
-        QStringLiteral("Die Datei „%1“ ist seit %2 in einem anderen Tessarin-Fenster geöffnet (Benutzer %3 auf %4, "
-                       "Prozess %5).\rÄnderungen dort und hier können sich gegenseitig überschreiben. Trotzdem öffnen?")
+        QStringLiteral(
+            "Die Datei „%1“ ist seit %2 in einem anderen Tessarin-Fenster geöffnet (Benutzer %3 auf %4, "
+            "Prozess %5).\rÄnderungen dort und hier können sich gegenseitig überschreiben. Trotzdem öffnen?")
             .arg(path("s.tsl"),
                  QDateTime::fromSecsSinceEpoch(owner->since).toString(QStringLiteral("dd.MM.yyyy, HH:mm")),
                  QString::fromStdString(owner->user), QString::fromStdString(owner->host))

@@ -1,6 +1,6 @@
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,8 +42,8 @@ TEST_F(StartAndStatistics, FilmCDsFollowTheCountingRules) {
         QString panel;
     };
     const Case cases[] = {
-        {{"2", "abc", ""}, "3 (4 CDs)"}, {{"0", "0"}, "2 (2 CDs)"}, {{"3", "-1"}, "2 (2 CDs)"},
-        {{"-5"}, "1 (1 CDs)"},           {{" 7"}, "1 (7 CDs)"},     {{"7 "}, "1 (1 CDs)"},
+        {{"2", "abc", ""}, "3 (4 CDs)"}, {{"0", "0"}, "2 (2 CDs)"},      {{"3", "-1"}, "2 (2 CDs)"},
+        {{"-5"}, "1 (1 CDs)"},           {{" 7"}, "1 (7 CDs)"},          {{"7 "}, "1 (1 CDs)"},
         {{"$A"}, "1 (10 CDs)"},          {{"0x10", "X2"}, "2 (18 CDs)"},
     };
     for (const auto& c : cases) {
@@ -90,7 +90,8 @@ TEST_F(StartAndStatistics, TabStopsAreVisibleEnabledControlsInPanelOrder) {
     };
     const Case cases[] = {
         {"everything", {}, films + QStringList{"LBFilmeW"} + spiele + QStringList{"LBSpieleW", "LBVerleih"}},
-        {"no lending column, no wish lists", {ui->VerleihListeanzeigen, ui->WunschlistefrFilmeSpieleanzeigen1},
+        {"no lending column, no wish lists",
+         {ui->VerleihListeanzeigen, ui->WunschlistefrFilmeSpieleanzeigen1},
          films + spiele},
     };
     for (const Case& c : cases) {
@@ -400,8 +401,7 @@ TEST_F(LinesAndLending, LendingAddsTheEntryTextWithOrWithoutANote) {
     ui->SBSpielVerleih->click();
     platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"), std::nullopt);
     ui->SBSpielVerleih->click();
-    EXPECT_EQ(Lines(ui->LBVerleih),
-              (QStringList{"Beispiel  ( 2 * DVD )", "Peter - Doom  ( 3D-Shooter )"}));
+    EXPECT_EQ(Lines(ui->LBVerleih), (QStringList{"Beispiel  ( 2 * DVD )", "Peter - Doom  ( 3D-Shooter )"}));
     EXPECT_EQ(ui->LBVerleih->itemIndex(), 1);
     EXPECT_TRUE(ui->SBVerleihdel->isEnabled());
     EXPECT_EQ(ui->LSV->text(), QStringLiteral("2"));

@@ -49,21 +49,23 @@ TEST_F(CsvCommands, TheNewItemsStandWhereTheyBelong) {
 }
 
 TEST_F(CsvCommands, ExportFromTheKeyboardWritesTheListAndOpensIt) {
-    addFilm(QStringLiteral("Alien; Director's Cut"), QStringLiteral("2"), QStringLiteral("DVD"), QStringLiteral("Horror"),
-            QStringLiteral("5 €"));
+    addFilm(QStringLiteral("Alien; Director's Cut"), QStringLiteral("2"), QStringLiteral("DVD"),
+            QStringLiteral("Horror"), QStringLiteral("5 €"));
     addSpiel(QStringLiteral("Myst"));
     platform.expectFileDialog(QStringLiteral("als CSV-Datei exportieren"), path("filme.csv"));
     platform.expectMessage(kReportWrittenQuestion, QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo,
                            MsgIcon::None, MsgResult::Yes);
     platform.expectOpenExternally(path("filme.csv"));
-    pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_E}, {ui->Dateiexportieren1, Qt::Key_C}, {ui->CSVDateicsv1, Qt::Key_F}});
+    pressMenuKeys(Qt::Key_D,
+                  {{ui->Datei1, Qt::Key_E}, {ui->Dateiexportieren1, Qt::Key_C}, {ui->CSVDateicsv1, Qt::Key_F}});
     EXPECT_EQ(ReadBytes(dir.file("filme.csv")),
               "\xEF\xBB\xBFNummer;Filmname;CD-Anzahl;CD-Format;Genre;Kommentar\r\n"
               "1;\"Alien; Director's Cut\";2;DVD;Horror;5 \xE2\x82\xAC\r\n");
 
     // The games go through the same dialog, which proposes the last name.
     platform.expectFileDialog(QStringLiteral("als CSV-Datei exportieren"), std::nullopt);
-    pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_E}, {ui->Dateiexportieren1, Qt::Key_C}, {ui->CSVDateicsv1, Qt::Key_S}});
+    pressMenuKeys(Qt::Key_D,
+                  {{ui->Datei1, Qt::Key_E}, {ui->Dateiexportieren1, Qt::Key_C}, {ui->CSVDateicsv1, Qt::Key_S}});
     EXPECT_EQ(platform.lastProposedFileName(), path("filme.csv"));
 }
 
@@ -71,8 +73,8 @@ TEST_F(CsvCommands, ImportFromTheKeyboardAppendsFilmsThatTheSaveKeeps) {
     addFilm(QStringLiteral("Alien"));
     WriteBytes(dir.file("liste.csv"), "Name;Genre\nHeat;Krimi\n;ohne Namen\nM\xC3\xBCnchen;Drama\n");
     expectImport("liste.csv", 0);
-    platform.expectMessage(QStringLiteral("2 Filme wurden übernommen.\n\nÜbersprungen:\nZeile 3: kein Name"), kImportDone,
-                           MsgButtons::Ok, MsgIcon::Warning);
+    platform.expectMessage(QStringLiteral("2 Filme wurden übernommen.\n\nÜbersprungen:\nZeile 3: kein Name"),
+                           kImportDone, MsgButtons::Ok, MsgIcon::Warning);
     pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_I}});
     EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Heat", "München"}));
     EXPECT_EQ(Lines(ui->LBFilme).at(2), QStringLiteral("München  (  *  )"));

@@ -83,8 +83,8 @@ TEST_F(Keyboard, PanelKeysActOnlyInTheirOwnPanel) {
         const char* where;
     };
     // Alt+Up from outside the film panel leaves the films alone.
-    for (const Case& c : {Case{ui->ESSpiel, "game field"}, Case{ui->LBVerleih, "lending list"},
-                          Case{ui->LBFilmeW, "film wishes"}}) {
+    for (const Case& c :
+         {Case{ui->ESSpiel, "game field"}, Case{ui->LBVerleih, "lending list"}, Case{ui->LBFilmeW, "film wishes"}}) {
         press(c.focus, Qt::Key_Up, Qt::AltModifier);
         EXPECT_EQ(filmNames(), films) << c.where;
     }
@@ -131,7 +131,8 @@ TEST_F(Keyboard, EnterInTheFreeTextListsShowsTheWholeLine) {
         {ui->SBFilmWadd, "Wunschliste - Filme:", ui->LBFilmeW},
         {ui->SBSpielWadd, "Wunschliste - Spiele:", ui->LBSpieleW},
     };
-    const QString longLine = QStringLiteral("Tom hat den Film seit dem letzten Sommer und bringt ihn zurück, sobald er kann");
+    const QString longLine =
+        QStringLiteral("Tom hat den Film seit dem letzten Sommer und bringt ihn zurück, sobald er kann");
     for (const Case& c : cases) {
         press(c.list, Qt::Key_Return);  // empty list: nothing
         addLine(c.add, QString::fromUtf8(c.caption), QStringLiteral("kurz"));

@@ -65,15 +65,19 @@ TEST_F(Menus, EveryMenuItemArrivesAtItsCommandByItsKeys) {
     const auto dialog = [this](const char* title) {
         return [this, title] { platform.expectFileDialog(QString::fromUtf8(title), std::nullopt); };
     };
-    const auto modal = [this](const char* window) { return [this, window] { platform.expectModal(QString::fromLatin1(window)); }; };
-    const auto menu = [this](Qt::Key top, std::vector<Press> letters) { return [this, top, letters] { walk(top, letters); }; };
+    const auto modal = [this](const char* window) {
+        return [this, window] { platform.expectModal(QString::fromLatin1(window)); };
+    };
+    const auto menu = [this](Qt::Key top, std::vector<Press> letters) {
+        return [this, top, letters] { walk(top, letters); };
+    };
     const auto keys = [this](Press press) { return [this, press] { shortcut(press); }; };
     const auto withCtrl = [](Qt::Key key) { return Press{key, Qt::ControlModifier}; };
     const Case cases[] = {
         {"Datei > öffnen",
          [this] {
-             platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"), kChanged, MsgButtons::YesNo,
-                                    MsgIcon::None, MsgResult::No);
+             platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"), kChanged,
+                                    MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
              platform.expectFileDialog(kOpenTitle, std::nullopt);
          },
          menu(Qt::Key_D, {{Qt::Key_Odiaeresis, Qt::NoModifier, QStringLiteral("ö")}})},
@@ -81,8 +85,10 @@ TEST_F(Menus, EveryMenuItemArrivesAtItsCommandByItsKeys) {
         {"Datei > Frühere Versionen", modal("FFruehereVersionen"), menu(Qt::Key_D, {{Qt::Key_F}})},
         {"Datei > speichern", dialog("Tessarin - Liste speichern"), menu(Qt::Key_D, {{Qt::Key_S}})},
         {"Datei > Drucken", modal("PrintPreview"), menu(Qt::Key_D, {{Qt::Key_D}})},
-        {"Datei > exportieren > Textdatei", dialog("als Textdatei exportieren"), menu(Qt::Key_D, {{Qt::Key_E}, {Qt::Key_T}})},
-        {"Datei > exportieren > HTML", dialog("als HTML-Datei exportieren"), menu(Qt::Key_D, {{Qt::Key_E}, {Qt::Key_H}})},
+        {"Datei > exportieren > Textdatei", dialog("als Textdatei exportieren"),
+         menu(Qt::Key_D, {{Qt::Key_E}, {Qt::Key_T}})},
+        {"Datei > exportieren > HTML", dialog("als HTML-Datei exportieren"),
+         menu(Qt::Key_D, {{Qt::Key_E}, {Qt::Key_H}})},
         {"Datei > exportieren > Excel > Spiele", dialog("als Exceldatei exportieren"),
          menu(Qt::Key_D, {{Qt::Key_E}, {Qt::Key_E}, {Qt::Key_S}})},
         {"Datei > exportieren > dif > Filme", dialog("als Exceldatei exportieren"),
@@ -97,11 +103,13 @@ TEST_F(Menus, EveryMenuItemArrivesAtItsCommandByItsKeys) {
         {"Info > Versionsübersicht", modal("FVersion"), menu(Qt::Key_I, {{Qt::Key_V}})},
         {"Info > Übersicht der Tastaturkürzel", modal("FTastaturkuerzel"),
          menu(Qt::Key_I, {{Qt::Key_Udiaeresis, Qt::NoModifier, QStringLiteral("ü")}})},
-        {"Ctrl+O", [this] {
-             platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"), kChanged, MsgButtons::YesNo,
-                                    MsgIcon::None, MsgResult::No);
+        {"Ctrl+O",
+         [this] {
+             platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"), kChanged,
+                                    MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
              platform.expectFileDialog(kOpenTitle, std::nullopt);
-         }, keys(withCtrl(Qt::Key_O))},
+         },
+         keys(withCtrl(Qt::Key_O))},
         {"Ctrl+S", dialog("Tessarin - Liste speichern"), keys(withCtrl(Qt::Key_S))},
         {"Ctrl+T", dialog("als Textdatei exportieren"), keys(withCtrl(Qt::Key_T))},
         {"Ctrl+H", dialog("als HTML-Datei exportieren"), keys(withCtrl(Qt::Key_H))},
@@ -141,7 +149,8 @@ TEST_F(Menus, EditingItemsByKeysChangeTheCollection) {
     QTest::keyClick(haupt, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Heat"}));
 
-    platform.expectInput(QStringLiteral("Wunschliste - Filme:"), QStringLiteral("Neue Notiz:"), QStringLiteral("Ronin"));
+    platform.expectInput(QStringLiteral("Wunschliste - Filme:"), QStringLiteral("Neue Notiz:"),
+                         QStringLiteral("Ronin"));
     popup(ui->LBFilmeW, {{Qt::Key_H}});
     EXPECT_EQ(Lines(ui->LBFilmeW), QStringList{QStringLiteral("Ronin")});
     popup(ui->LBFilmeW, {{Qt::Key_L}});

@@ -57,9 +57,11 @@ protected:
         EXPECT_EQ(found.size(), 1u);
         struct stat st {};
         ::stat(found.front().c_str(), &st);
-        const QString when = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).toString(QStringLiteral("dd.MM.yyyy, HH:mm"));
-        return QStringLiteral("Tessarin wurde nicht ordnungsgemäß beendet. Sollen die nicht gespeicherten Änderungen "
-                              "an %1 vom %2 wiederhergestellt werden?")
+        const QString when =
+            QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).toString(QStringLiteral("dd.MM.yyyy, HH:mm"));
+        return QStringLiteral(
+                   "Tessarin wurde nicht ordnungsgemäß beendet. Sollen die nicht gespeicherten Änderungen "
+                   "an %1 vom %2 wiederhergestellt werden?")
             .arg(what, when);
     }
 
@@ -154,8 +156,8 @@ TEST_F(Recovery, NeinGivesTheChangesUp) {
 
     typeFilm(QStringLiteral("Auch weg"));
     EXPECT_EQ(journals().size(), 1u);
-    platform.expectMessage(QStringLiteral("Wollen Sie die Änderungen speichern ?"), QStringLiteral("Datei wurde geändert"),
-                           MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+    platform.expectMessage(QStringLiteral("Wollen Sie die Änderungen speichern ?"),
+                           QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
     EXPECT_TRUE(haupt->close());
     EXPECT_TRUE(journals().empty());
     restartAfterCrash({QString::fromStdString(file)});
@@ -291,7 +293,7 @@ TEST_F(Versions, DamagedVersionLeavesTheCollectionAlone) {
     showVersions([&](TFFruehereVersionen& dialog) {
         ASSERT_EQ(dialog.list()->rowCount(), 10);
         EXPECT_EQ(dialog.list()->item(9, 2)->text(), QStringLiteral("2"));  // the oldest two are gone
-        QTest::mouseClick(dialog.openButton(), Qt::LeftButton);  // the newest is chosen from the start
+        QTest::mouseClick(dialog.openButton(), Qt::LeftButton);             // the newest is chosen from the start
     });
     EXPECT_EQ(filmNames().size(), 11u);
     EXPECT_TRUE(haupt->DateiGeaendert());
@@ -307,8 +309,9 @@ TEST_F(Versions, DamagedVersionLeavesTheCollectionAlone) {
     for (const auto& entry : fs::directory_iterator(folder)) kept.push_back(entry.path());
     std::sort(kept.begin(), kept.end());
     fs::resize_file(kept.back(), 2 * sizeof(TDateiSatz) + 10);
-    showVersions([](TFFruehereVersionen& dialog) { QTest::mouseClick(dialog.openButton(), Qt::LeftButton); },
-                 [&] { platform.expectErrorReportContaining(QStringLiteral("die letzte Zeile der Datei ist unvollständig")); });
+    showVersions(
+        [](TFFruehereVersionen& dialog) { QTest::mouseClick(dialog.openButton(), Qt::LeftButton); },
+        [&] { platform.expectErrorReportContaining(QStringLiteral("die letzte Zeile der Datei ist unvollständig")); });
     EXPECT_EQ(filmNames().size(), 12u);
     EXPECT_FALSE(haupt->DateiGeaendert());
 }
@@ -320,8 +323,10 @@ TEST_F(Recovery, KilledProgramLosesNothing) {
     WriteCollection(file, {"Alien"});
     TempDir run;
     const std::string done = run.file("done");
-    WriteBytes(run.file("script"), "type EFFilm Getippt\nclick SBFilmadd\ntype EFFilm Noch einer\nclick SBFilmadd\n"
-                                   "done " + done + "\n");
+    WriteBytes(run.file("script"),
+               "type EFFilm Getippt\nclick SBFilmadd\ntype EFFilm Noch einer\nclick SBFilmadd\n"
+               "done " +
+                   done + "\n");
     state = std::make_unique<TempDir>();
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {

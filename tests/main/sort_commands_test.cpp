@@ -36,7 +36,7 @@ TEST_F(SortCommands, MenuItemsSortByTheirKeys) {
     };
     const Case cases[] = {
         {"aufsteigend1", {"a", "b", "c"}}, {"absteigend1", {"c", "b", "a"}},
-        {"aufsteigend2", {"a", "b", "c"}},  // CD-Anzahl as text: 1, 10, 9
+        {"aufsteigend2", {"a", "b", "c"}},                                     // CD-Anzahl as text: 1, 10, 9
         {"absteigend2", {"c", "b", "a"}},  {"aufsteigend3", {"c", "a", "b"}},  // AVI, DVD, VCD
     };
     for (const auto& c : cases) {

@@ -36,17 +36,20 @@ protected:
     std::vector<std::string> snapshot() const {
         QStringList s;
         for (const auto& f : haupt->DatBas().films().all()) {
-            s << QStringLiteral("film=") + QString::fromStdString(Cp1252ToUtf8(EntryText(f) + "|" + f.Genre.str() + "|" + f.Kommentar.str()));
+            s << QStringLiteral("film=") +
+                     QString::fromStdString(Cp1252ToUtf8(EntryText(f) + "|" + f.Genre.str() + "|" + f.Kommentar.str()));
         }
         for (const auto& g : haupt->DatBas().spiele().all()) {
-            s << QStringLiteral("spiel=") + QString::fromStdString(Cp1252ToUtf8(EntryText(g) + "|" + g.CDAnzahl.str() + "|" + g.Kommentar.str()));
+            s << QStringLiteral("spiel=") + QString::fromStdString(Cp1252ToUtf8(EntryText(g) + "|" + g.CDAnzahl.str() +
+                                                                                "|" + g.Kommentar.str()));
         }
         for (const TListBox* list : {ui->LBFilme, ui->LBSpiele, ui->LBVerleih, ui->LBFilmeW, ui->LBSpieleW}) {
             const QString name = list->objectName();
             s << name + QStringLiteral("=") + Lines(list).join(QLatin1Char('/'));
             s << name + QStringLiteral(".selected=") + QString::number(list->itemIndex());
         }
-        for (const QLineEdit* edit : {ui->EFFilm, ui->EFCDAnzahl, ui->EFKommentar, ui->ESSpiel, ui->ESCDAnzahl, ui->ESKommentar}) {
+        for (const QLineEdit* edit :
+             {ui->EFFilm, ui->EFCDAnzahl, ui->EFKommentar, ui->ESSpiel, ui->ESCDAnzahl, ui->ESKommentar}) {
             s << edit->objectName() + QStringLiteral("=") + edit->text();
         }
         for (const QComboBox* combo : {ui->EFCDFormat, ui->EFGenre, ui->ESGenre}) {
@@ -95,8 +98,8 @@ protected:
 
 TEST_F(Undo, EveryCommandIsTakenBackAndDoneAgainExactly) {
     struct Case {
-        const char* step;                       // the step as the menu names it
-        std::function<void()> prepare;     // selections before the command
+        const char* step;               // the step as the menu names it
+        std::function<void()> prepare;  // selections before the command
         std::function<void()> command;
     };
     const auto noPreparation = [] {};
@@ -115,12 +118,12 @@ TEST_F(Undo, EveryCommandIsTakenBackAndDoneAgainExactly) {
         {"Film löschen", [this] { select(ui->LBFilme, 1); }, [this] { click(ui->SBFilmdel); }},
         {"Film löschen", [this] { select(ui->LBFilme, 0); },
          [this] { ui->Film2->trigger(); }},  // "Bearbeiten" > "Löschen" > "Film"
-        {"Film nach oben verschieben", [this] { select(ui->LBFilme, 2); },
-         [this] { click(ui->SBFilmup); }},
+        {"Film nach oben verschieben", [this] { select(ui->LBFilme, 2); }, [this] { click(ui->SBFilmup); }},
         {"Film nach unten verschieben", noPreparation, [this] { click(ui->SBFilmdown); }},
         {"Film verleihen", [this] { select(ui->LBFilme, 2); },
          [this] {
-             platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"), QStringLiteral("Eva"));
+             platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"),
+                                  QStringLiteral("Eva"));
              click(ui->SBFilmVerleih);
          }},
         {"Filme sortieren", noPreparation,
@@ -139,8 +142,7 @@ TEST_F(Undo, EveryCommandIsTakenBackAndDoneAgainExactly) {
              click(ui->SBSpielchange);
          }},
         {"Spiel löschen", [this] { select(ui->LBSpiele, 1); }, [this] { click(ui->SBSpieldel); }},
-        {"Spiel nach oben verschieben", [this] { select(ui->LBSpiele, 1); },
-         [this] { click(ui->SBSpielup); }},
+        {"Spiel nach oben verschieben", [this] { select(ui->LBSpiele, 1); }, [this] { click(ui->SBSpielup); }},
         {"Spiel verleihen", noPreparation,
          [this] {
              platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"), QString());
@@ -150,14 +152,15 @@ TEST_F(Undo, EveryCommandIsTakenBackAndDoneAgainExactly) {
          [this] { haupt->findChild<QAction*>(QStringLiteral("aufsteigend5"))->trigger(); }},
         {"Verleih-Eintrag hinzufügen", noPreparation,
          [this] {
-             platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:"), QStringLiteral("Jan: Ran"));
+             platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:"),
+                                  QStringLiteral("Jan: Ran"));
              click(ui->SBVerleihadd);
          }},
-        {"Verleih-Eintrag löschen", [this] { select(ui->LBVerleih, 1); },
-         [this] { click(ui->SBVerleihdel); }},
+        {"Verleih-Eintrag löschen", [this] { select(ui->LBVerleih, 1); }, [this] { click(ui->SBVerleihdel); }},
         {"Wunschfilm hinzufügen", noPreparation,
          [this] {
-             platform.expectInput(QStringLiteral("Wunschliste - Filme:"), QStringLiteral("Neue Notiz:"), QStringLiteral("Ran 2"));
+             platform.expectInput(QStringLiteral("Wunschliste - Filme:"), QStringLiteral("Neue Notiz:"),
+                                  QStringLiteral("Ran 2"));
              click(ui->SBFilmWadd);
          }},
         {"Wunschfilm löschen", noPreparation, [this] { click(ui->SBFilmWdel); }},
@@ -165,7 +168,8 @@ TEST_F(Undo, EveryCommandIsTakenBackAndDoneAgainExactly) {
          [this] { click(ui->SBSpielWdel); }},
         {"Wunschspiel hinzufügen", noPreparation,
          [this] {
-             platform.expectInput(QStringLiteral("Wunschliste - Spiele:"), QStringLiteral("Neue Notiz:"), QStringLiteral("Riven"));
+             platform.expectInput(QStringLiteral("Wunschliste - Spiele:"), QStringLiteral("Neue Notiz:"),
+                                  QStringLiteral("Riven"));
              click(ui->SBSpielWadd);
          }},
     };
@@ -251,8 +255,8 @@ TEST_F(Undo, TheModifiedFlagFollowsTheSavedState) {
 TEST_F(Undo, NewStartsAnEmptyHistory) {
     openSample();
     click(ui->SBFilmdel);
-    platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"), QStringLiteral("Datei wurde geändert"),
-                           MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
+    platform.expectMessage(QStringLiteral("Wollen Sie die Datei vorher speichern ?"),
+                           QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
     ui->MainNew->trigger();
     EXPECT_FALSE(ui->Rueckgaengig->isEnabled());
     EXPECT_FALSE(ui->Wiederherstellen->isEnabled());

@@ -49,7 +49,8 @@ void WhenActive(std::function<void(Window&)> act) {
         if (!active) {
             ADD_FAILURE() << "no " << Window::staticMetaObject.className() << " became active";
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* dialog = qobject_cast<QDialog*>(w); dialog != nullptr && dialog->isVisible()) dialog->reject();
+                if (auto* dialog = qobject_cast<QDialog*>(w); dialog != nullptr && dialog->isVisible())
+                    dialog->reject();
             }
             return;
         }
@@ -67,8 +68,8 @@ void WhenActive(std::function<void(Window&)> act) {
 bool XKeys(const QStringList& arguments) {
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), arguments);
-    const bool ran = xdotool.waitForFinished(5000) && xdotool.exitStatus() == QProcess::NormalExit &&
-                     xdotool.exitCode() == 0;
+    const bool ran =
+        xdotool.waitForFinished(5000) && xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
     if (!ran) xdotool.kill();
     return ran;
 }
@@ -83,20 +84,26 @@ void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 class UnderWindowManager : public MainWindowTest {
 protected:
     void SetUp() override {
-        if (QGuiApplication::platformName() != QStringLiteral("xcb") || qEnvironmentVariableIsEmpty("TESSARIN_WINDOW_MANAGER")) {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb") ||
+            qEnvironmentVariableIsEmpty("TESSARIN_WINDOW_MANAGER")) {
             GTEST_SKIP() << "needs X with a window manager: ctest -R WindowManagerFocus runs it under Xvfb and openbox";
         }
         start({}, &qtPlatform);
         qtPlatform.setParentForDialogs(haupt);
         haupt->activateWindow();
-        ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == haupt; })) << "the main window never became active";
+        ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == haupt; }))
+            << "the main window never became active";
     }
 
     // The main window is active again, with the keyboard in focus.
     void expectKeyboardBackIn(QWidget* focus, const char* after) {
-        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == haupt && QApplication::focusWidget() == focus; }))
-            << after << ": active " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none")
-            << ", focus " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        EXPECT_TRUE(WaitFor([&] {
+            return QApplication::activeWindow() == haupt && QApplication::focusWidget() == focus;
+        })) << after
+            << ": active "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none")
+            << ", focus "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
     }
 
     QtPlatform qtPlatform;
@@ -126,7 +133,8 @@ TEST_F(UnderWindowManager, DISABLED_EnterOnTheOpenDialogsCompletionGivesTheKeybo
         EXPECT_TRUE(WaitFor([&] { return completer->popup()->isVisible(); })) << "no completion list";
         // Down into the list, Enter takes the name and opens the file.
         ASSERT_TRUE(XKeys({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
-        if (!WaitFor([&] { return !dialog.isVisible(); }, 2000)) XKeys({QStringLiteral("key"), QStringLiteral("Return")});
+        if (!WaitFor([&] { return !dialog.isVisible(); }, 2000))
+            XKeys({QStringLiteral("key"), QStringLiteral("Return")});
     });
     Key(Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(filmNames(), std::vector<std::string>{"Alien"});

@@ -63,8 +63,8 @@ TEST_F(QtPlatformQuestion, JaNeinTheirAccessKeysAndEnterAnswer) {
     const Case cases[] = {
         {"Enter", MsgButtons::YesNo, enter, MsgResult::Yes},
         {"Enter where Nein is the default", MsgButtons::YesNoDefaultNo, enter, MsgResult::No},
-        {"access key of Ja", MsgButtons::YesNoDefaultNo, [](QMessageBox& box) { PressAccessKey(box, QMessageBox::Yes); },
-         MsgResult::Yes},
+        {"access key of Ja", MsgButtons::YesNoDefaultNo,
+         [](QMessageBox& box) { PressAccessKey(box, QMessageBox::Yes); }, MsgResult::Yes},
         {"access key of Nein", MsgButtons::YesNo, [](QMessageBox& box) { PressAccessKey(box, QMessageBox::No); },
          MsgResult::No},
         {"click on Nein", MsgButtons::YesNo,
@@ -106,10 +106,10 @@ void TypeInSaveDialog(int filterSteps, const QString& typed) {
 TEST(QtFileDialog, TheChosenFilterGivesTheExtensionAndIsKept) {
     TempDir dir;
     QtPlatform platform;
-    FileDialog dialog = MakeFileDialog(
-        FileDialog::Kind::Save, QStringLiteral("als Exceldatei exportieren"),
-        NameFilters(QStringLiteral("Excel-Dateien (*.xls)|*.xls|Excel-Arbeitsmappen (*.xlsx)|*.xlsx")),
-        QStringLiteral("xls"));
+    FileDialog dialog =
+        MakeFileDialog(FileDialog::Kind::Save, QStringLiteral("als Exceldatei exportieren"),
+                       NameFilters(QStringLiteral("Excel-Dateien (*.xls)|*.xls|Excel-Arbeitsmappen (*.xlsx)|*.xlsx")),
+                       QStringLiteral("xls"));
     dialog.initialDir = QString::fromStdString(dir.path());
     const auto choose = [&](int filterSteps, const QString& typed) {
         TypeInSaveDialog(filterSteps, typed);

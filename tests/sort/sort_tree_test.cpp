@@ -81,7 +81,9 @@ TEST(SortOrder, Cases) {
         {"counts as text", {"1", "10", "2", "9"}, {"1", "10", "2", "9"}},
         {"leading blank first", {"9", " 7", "10"}, {" 7", "10", "9"}},
         {"empty key first", {"b", "", "a"}, {"", "a", "b"}},
-        {"umlauts after z, Ä before ä", {ae + "pfel", "zebra", AE + "rger", "Apfel"}, {"Apfel", "zebra", AE + "rger", ae + "pfel"}},
+        {"umlauts after z, Ä before ä",
+         {ae + "pfel", "zebra", AE + "rger", "Apfel"},
+         {"Apfel", "zebra", AE + "rger", ae + "pfel"}},
         {"prefix first", {"abc", "ab", "a"}, {"a", "ab", "abc"}},
     };
     for (const auto& c : cases) {
@@ -128,9 +130,9 @@ TEST(SortOrder, EveryKeyOfBothRecordKinds) {
         return store.spiele().all().front().Name.str();
     };
     EXPECT_EQ(firstSpiel(1), "a");
-    EXPECT_EQ(firstSpiel(2), "a");  // "10" before "2"
-    EXPECT_EQ(firstSpiel(3), "a");  // Action
-    EXPECT_EQ(firstSpiel(4), "a");  // y before z
+    EXPECT_EQ(firstSpiel(2), "a");                           // "10" before "2"
+    EXPECT_EQ(firstSpiel(3), "a");                           // Action
+    EXPECT_EQ(firstSpiel(4), "a");                           // y before z
     EXPECT_EQ(store.films().all().front().Name.str(), "b");  // games sorting leaves films alone
     for (const auto& [key, first] : std::vector<std::pair<int, std::string>>{{3, "a"}, {4, "b"}, {5, "b"}}) {
         TDBSortTreeF(store).Sort(key, true);

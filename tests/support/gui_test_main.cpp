@@ -1,6 +1,6 @@
 // Test entry for GUI tests: one application object, headless unless told otherwise.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include "widgets/look.h"
 

@@ -1,18 +1,18 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFile>
 #include <QStringList>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "data/cp1252.h"
 #include "main/app_windows.h"
 #include "main/hauptformular.h"
-#include "widgets/list_box.h"
 #include "support/scripted_platform.h"
 #include "support/test_files.h"
 #include "ui_hauptformular.h"
+#include "widgets/list_box.h"
 
 // Asked after the text, HTML, CSV and PDF exports have written their file.
 inline const QString kReportWrittenQuestion = QStringLiteral(

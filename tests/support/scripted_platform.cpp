@@ -1,7 +1,7 @@
 #include "support/scripted_platform.h"
 
-#include <QDialog>
 #include <gtest/gtest.h>
+#include <QDialog>
 
 namespace {
 
@@ -17,8 +17,8 @@ ScriptedPlatform::~ScriptedPlatform() {
 
 void ScriptedPlatform::expectMessage(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon,
                                      MsgResult answer) {
-    expected_.push_back({.kind = Kind::Message, .text = text, .caption = caption, .buttons = buttons, .icon = icon,
-                         .answer = answer});
+    expected_.push_back(
+        {.kind = Kind::Message, .text = text, .caption = caption, .buttons = buttons, .icon = icon, .answer = answer});
 }
 
 void ScriptedPlatform::expectPlainMessage(const QString& text) {
@@ -30,8 +30,8 @@ void ScriptedPlatform::expectErrorReport(const QString& text) {
 }
 
 void ScriptedPlatform::expectErrorReportContaining(const QString& part) {
-    expected_.push_back({.kind = Kind::Message, .text = part, .caption = kApplicationTitle, .icon = MsgIcon::Stop,
-                         .textIsPart = true});
+    expected_.push_back(
+        {.kind = Kind::Message, .text = part, .caption = kApplicationTitle, .icon = MsgIcon::Stop, .textIsPart = true});
 }
 
 void ScriptedPlatform::expectInput(const QString& caption, const QString& prompt, std::optional<QString> answer) {
@@ -71,7 +71,8 @@ std::optional<ScriptedPlatform::Expected> ScriptedPlatform::next(Kind kind, cons
 }
 
 MsgResult ScriptedPlatform::messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) {
-    const QString description = QStringLiteral("message \"%1\" caption \"%2\"").arg(text, caption) + Describe(buttons, icon);
+    const QString description =
+        QStringLiteral("message \"%1\" caption \"%2\"").arg(text, caption) + Describe(buttons, icon);
     const auto e = next(Kind::Message, description);
     if (!e) return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::No;
     const bool textMatches = e->textIsPart ? text.contains(e->text) : text == e->text;
@@ -92,7 +93,8 @@ std::optional<QString> ScriptedPlatform::inputQuery(const QString& caption, cons
 }
 
 std::optional<int> ScriptedPlatform::choose(const QString& text, const QString& caption, const QStringList& choices) {
-    const auto e = next(Kind::Choice, QStringLiteral("choice \"%1\" caption \"%2\" [%3]").arg(text, caption, choices.join(u'|')));
+    const auto e =
+        next(Kind::Choice, QStringLiteral("choice \"%1\" caption \"%2\" [%3]").arg(text, caption, choices.join(u'|')));
     if (!e) return std::nullopt;
     EXPECT_EQ(text.toStdString(), e->text.toStdString());
     EXPECT_EQ(caption.toStdString(), e->caption.toStdString());
@@ -139,6 +141,4 @@ void ScriptedPlatform::openExternally(const QString& fileOrUrl) {
     }
 }
 
-void ScriptedPlatform::setClipboardText(const QString& text) {
-    clipboard_ = text;
-}
+void ScriptedPlatform::setClipboardText(const QString& text) { clipboard_ = text; }

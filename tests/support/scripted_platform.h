@@ -21,7 +21,8 @@ public:
     void expectErrorReportContaining(const QString& part);
     void expectInput(const QString& caption, const QString& prompt, std::optional<QString> answer);
     // The question with these choices; answer is the index chosen, nothing for cancel.
-    void expectChoice(const QString& text, const QString& caption, const QStringList& choices, std::optional<int> answer);
+    void expectChoice(const QString& text, const QString& caption, const QStringList& choices,
+                      std::optional<int> answer);
     // The dialog with this title; answer is the path as typed, nothing for cancel, and
     // filter the one picked (empty: the one shown, which the dialog keeps from its last
     // use). Like the real save dialog, a name typed without extension gets the filter's.

@@ -9,9 +9,7 @@
 
 namespace {
 
-bool Runs(const std::string& command) {
-    return std::system((command + " > /dev/null 2>&1").c_str()) == 0;
-}
+bool Runs(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()) == 0; }
 
 // LibreOffice keeps its user profile in a folder of its own for this test run, so
 // nothing of the person's settings takes part and nothing is left behind.
@@ -22,9 +20,12 @@ const std::string& LibreOfficeProfile() {
 
 std::string ReaderOption(SheetReader reader) {
     switch (reader) {
-    case SheetReader::Python: return "--reader python";
-    case SheetReader::LibreOffice: return "--reader libreoffice --profile '" + LibreOfficeProfile() + "'";
-    case SheetReader::Gnumeric: return "--reader gnumeric";
+        case SheetReader::Python:
+            return "--reader python";
+        case SheetReader::LibreOffice:
+            return "--reader libreoffice --profile '" + LibreOfficeProfile() + "'";
+        case SheetReader::Gnumeric:
+            return "--reader gnumeric";
     }
     return {};
 }
@@ -33,15 +34,17 @@ std::string ReaderOption(SheetReader reader) {
 
 std::string MissingReader(SheetReader reader) {
     switch (reader) {
-    case SheetReader::Python:
-        if (!Runs("/usr/bin/python3 -c 'import xlrd, openpyxl'")) return "python3-xlrd and python3-openpyxl are not installed";
-        break;
-    case SheetReader::LibreOffice:
-        if (!Runs("command -v soffice")) return "LibreOffice Calc (Debian package libreoffice-calc-nogui) is not installed";
-        break;
-    case SheetReader::Gnumeric:
-        if (!Runs("command -v ssconvert")) return "ssconvert (Debian package gnumeric) is not installed";
-        break;
+        case SheetReader::Python:
+            if (!Runs("/usr/bin/python3 -c 'import xlrd, openpyxl'"))
+                return "python3-xlrd and python3-openpyxl are not installed";
+            break;
+        case SheetReader::LibreOffice:
+            if (!Runs("command -v soffice"))
+                return "LibreOffice Calc (Debian package libreoffice-calc-nogui) is not installed";
+            break;
+        case SheetReader::Gnumeric:
+            if (!Runs("command -v ssconvert")) return "ssconvert (Debian package gnumeric) is not installed";
+            break;
     }
     return {};
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
-#include <gtest/gtest.h>
 
 // Acts on a real dialog while the command that opened it waits in the dialog's own
 // event loop: act runs on the first visible top-level widget of type Dialog. A dialog

@@ -63,9 +63,7 @@ long long UsedAddressSpace() {
 
 }  // namespace
 
-bool CanChangeUser() {
-    return ::geteuid() == 0;
-}
+bool CanChangeUser() { return ::geteuid() == 0; }
 
 ChildResult RunInChild(const ChildLimits& limits, const std::function<int(std::string& message)>& body) {
     int pipeFds[2];
@@ -97,7 +95,8 @@ ChildResult RunInChild(const ChildLimits& limits, const std::function<int(std::s
     ChildResult result;
     char buffer[4096];
     ssize_t got;
-    while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) result.message.append(buffer, static_cast<std::size_t>(got));
+    while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        result.message.append(buffer, static_cast<std::size_t>(got));
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);

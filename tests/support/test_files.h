@@ -30,10 +30,10 @@ struct ChildResult {
 };
 
 struct ChildLimits {
-    bool unprivileged = false;  // drop root rights, so folder permissions apply
-    long long maxFileBytes = -1;  // RLIMIT_FSIZE; -1 leaves it as it is
+    bool unprivileged = false;        // drop root rights, so folder permissions apply
+    long long maxFileBytes = -1;      // RLIMIT_FSIZE; -1 leaves it as it is
     long long extraMemoryBytes = -1;  // RLIMIT_AS: this much above what the child uses; -1 leaves it
-    unsigned maxSeconds = 60;  // a child that hangs is killed (exit code 128 + SIGALRM)
+    unsigned maxSeconds = 60;         // a child that hangs is killed (exit code 128 + SIGALRM)
 };
 
 // Runs body in a forked child under the given limits; body returns the exit code and

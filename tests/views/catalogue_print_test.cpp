@@ -1,11 +1,11 @@
 // The printed catalogue, read back from its PDF with pdftotext.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QBuffer>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -25,7 +25,7 @@ const QStringList kHeadings{QStringLiteral("Filmliste"), QStringLiteral("Filme: 
 
 std::string Cp(const char* utf8) { return Utf8ToCp1252(utf8); }
 
-#define READ_PDF_OR_SKIP(var, ...)                                                          \
+#define READ_PDF_OR_SKIP(var, ...)                                                         \
     const std::optional<QString> var##Read = PdfToText(__VA_ARGS__);                       \
     if (!var##Read) GTEST_SKIP() << "pdftotext (Debian package poppler-utils) is missing"; \
     const QString& var = *var##Read
@@ -196,7 +196,8 @@ TEST_F(CataloguePdf, AFailedWriteKeepsTheOldFile) {
     const ChildResult result = FileErrorInChild({.unprivileged = true}, [&] { WriteCataloguePdf(path, content()); });
     ::chmod(dir.path().c_str(), 0777);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.message.find("Datei " + path + " kann nicht erstellt werden"), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("Datei " + path + " kann nicht erstellt werden"), std::string::npos)
+        << result.message;
     EXPECT_NE(result.message.find("Zugriff verweigert"), std::string::npos) << result.message;
     EXPECT_EQ(ReadBytes(path), "der alte Stand");
     EXPECT_EQ(dir.listing(), "liste.pdf\n");
@@ -224,8 +225,9 @@ TEST_F(CataloguePdf, PrintingIntoAFileWritesTheChosenPagesOrReportsTheFile) {
         PrintCatalogue(content(), printer);
         ADD_FAILURE() << "no error";
     } catch (const FileError& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Datei ") + missing +
-                                                   QStringLiteral(" kann nicht erstellt werden.\nDatei oder Ordner nicht gefunden."));
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Datei ") + missing +
+                      QStringLiteral(" kann nicht erstellt werden.\nDatei oder Ordner nicht gefunden."));
     }
     EXPECT_EQ(dir.listing(), "gedruckt.pdf\n");
 }

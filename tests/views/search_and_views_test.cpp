@@ -1,17 +1,17 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <algorithm>
-#include <functional>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
+#include "data/search_match.h"
 #include "support/main_window_fixture.h"
 #include "ui_detailansicht.h"
 #include "ui_suche.h"
 #include "ui_uebersicht.h"
 #include "views/detailansicht.h"
-#include "data/search_match.h"
 #include "views/string_grid.h"
 #include "views/suche.h"
 #include "views/uebersicht.h"
@@ -26,10 +26,17 @@ TEST(MatchesSearchText, FoldsOnlyAToZ) {
         bool match;
     };
     const Case cases[] = {
-        {"Star Trek", "star", true}, {"Lone Star", "STAR", true}, {"DivX 5.x", "divx", true},
-        {AE + "rger", ae, false},     {ae + "rger", ae, true},     {"Ma" + Utf8ToCp1252("ß"), "ss", false},
-        {"a b", " ", true},          {"ab", " ", false},          {"abc", "abcd", false},
-        {"abc", "abc", true},        {"", "a", false},
+        {"Star Trek", "star", true},
+        {"Lone Star", "STAR", true},
+        {"DivX 5.x", "divx", true},
+        {AE + "rger", ae, false},
+        {ae + "rger", ae, true},
+        {"Ma" + Utf8ToCp1252("ß"), "ss", false},
+        {"a b", " ", true},
+        {"ab", " ", false},
+        {"abc", "abcd", false},
+        {"abc", "abc", true},
+        {"", "a", false},
     };
     for (const auto& c : cases) EXPECT_EQ(MatchesSearchText(c.field, c.text), c.match) << c.field << " / " << c.text;
 }
@@ -73,7 +80,8 @@ TEST_F(SearchWindow, FindsByNameInStoreOrderWithTheirNumbers) {
     for (const char* n : {"Alien", "Star Trek", "Brazil", "Heat", "Lone Star", "Ran", "Up", "Cars", "star"}) {
         addFilm(QString::fromLatin1(n));
     }
-    searchFor(form().RBWoFilm, form().RBName, QStringLiteral("star"), found(QStringLiteral("Es wurde(n) 3 Film(e) gefunden.")));
+    searchFor(form().RBWoFilm, form().RBName, QStringLiteral("star"),
+              found(QStringLiteral("Es wurde(n) 3 Film(e) gefunden.")));
     EXPECT_EQ(column(0), (std::vector<std::string>{"2", "5", "9"}));
     EXPECT_EQ(column(1), (std::vector<std::string>{"Star Trek", "Lone Star", "star"}));
     EXPECT_EQ(grid().gridColumns(), 6);
@@ -82,7 +90,8 @@ TEST_F(SearchWindow, FindsByNameInStoreOrderWithTheirNumbers) {
     EXPECT_EQ(form().GroupBox4->title(), QStringLiteral(" Ergebnis (3 Film(e)) :"));
 
     // A second search shows only its own rows.
-    searchFor(form().RBWoFilm, form().RBName, QStringLiteral("brazil"), found(QStringLiteral("Es wurde(n) 1 Film(e) gefunden.")));
+    searchFor(form().RBWoFilm, form().RBName, QStringLiteral("brazil"),
+              found(QStringLiteral("Es wurde(n) 1 Film(e) gefunden.")));
     EXPECT_EQ(column(0), std::vector<std::string>{"3"});
 }
 
@@ -90,10 +99,12 @@ TEST_F(SearchWindow, SearchesGamesByGenreAndFilmsByFormat) {
     addFilm(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("DivX 5.x"));
     addFilm(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("DVD"));
     addSpiel(QStringLiteral("Doom"), QStringLiteral("2"), QStringLiteral("3D-Shooter"), QStringLiteral("alt"));
-    searchFor(form().RBWoFilm, form().RBFormat, QStringLiteral("divx"), found(QStringLiteral("Es wurde(n) 1 Film(e) gefunden.")));
+    searchFor(form().RBWoFilm, form().RBFormat, QStringLiteral("divx"),
+              found(QStringLiteral("Es wurde(n) 1 Film(e) gefunden.")));
     EXPECT_EQ(column(1), std::vector<std::string>{"A"});
 
-    searchFor(form().RBWoSpiel, form().RBGenre, QStringLiteral("shoot"), found(QStringLiteral("Es wurde(n) 1 Spiel(e) gefunden.")));
+    searchFor(form().RBWoSpiel, form().RBGenre, QStringLiteral("shoot"),
+              found(QStringLiteral("Es wurde(n) 1 Spiel(e) gefunden.")));
     EXPECT_EQ(grid().gridColumns(), 5);
     EXPECT_EQ(grid().cell(1, 0), "Spiel");
     EXPECT_EQ(column(3), std::vector<std::string>{"3D-Shooter"});
@@ -106,17 +117,23 @@ TEST_F(SearchWindow, RefusalsComeInTheirOrder) {
     searchFor(form().RBWoFilm, form().RBName, QString(),
               refused(QStringLiteral("Bitte geben Sie einen Suchtext ein!"), QStringLiteral("Fehler")));
     searchFor(form().RBWoFilm, form().RBName, QStringLiteral("x"),
-              refused(QStringLiteral("Die Suche ist aus folgendem Grund fehlgeschlagen :\rEs sind keine Filme in Ihrer CD-Sammlung vorhanden."), QStringLiteral("Fehler:")));
+              refused(QStringLiteral("Die Suche ist aus folgendem Grund fehlgeschlagen :\rEs sind keine Filme in Ihrer "
+                                     "CD-Sammlung vorhanden."),
+                      QStringLiteral("Fehler:")));
     searchFor(form().RBWoSpiel, form().RBFormat, QStringLiteral("x"),
-              refused(QStringLiteral("Die Suche nach einem CD-Format ist bei Spielen nicht möglich"), QStringLiteral("Fehler:")));
+              refused(QStringLiteral("Die Suche nach einem CD-Format ist bei Spielen nicht möglich"),
+                      QStringLiteral("Fehler:")));
     EXPECT_EQ(grid().gridRows(), 2);
     EXPECT_EQ(grid().cell(0, 0), "");  // the header row is empty too
     searchFor(form().RBWoSpiel, form().RBKomment, QStringLiteral("x"),
-              refused(QStringLiteral("Die Suche ist aus folgendem Grund fehlgeschlagen :\rEs sind keine Spiele in Ihrer CD-Sammlung vorhanden."), QStringLiteral("Fehler:")));
+              refused(QStringLiteral("Die Suche ist aus folgendem Grund fehlgeschlagen :\rEs sind keine Spiele in "
+                                     "Ihrer CD-Sammlung vorhanden."),
+                      QStringLiteral("Fehler:")));
 
     addSpiel(QStringLiteral("Doom"));
     searchFor(form().RBWoSpiel, form().RBName, QStringLiteral("Quake"),
-              refused(QStringLiteral("Es wurden leider keine Übereinstimmungen gefunden"), QStringLiteral("Suche fehlgeschlagen:")));
+              refused(QStringLiteral("Es wurden leider keine Übereinstimmungen gefunden"),
+                      QStringLiteral("Suche fehlgeschlagen:")));
     EXPECT_EQ(grid().gridRows(), 2);
     EXPECT_EQ(grid().cell(1, 0), "Spiel");
     EXPECT_EQ(form().GroupBox4->title(), QStringLiteral(" Ergebnis : "));
@@ -124,7 +141,8 @@ TEST_F(SearchWindow, RefusalsComeInTheirOrder) {
 
 TEST_F(SearchWindow, KeepsItsChoicesAndReturnsToTheMainWindowsCorner) {
     addSpiel(QStringLiteral("Doom"));
-    searchFor(form().RBWoSpiel, form().RBName, QStringLiteral("doom"), found(QStringLiteral("Es wurde(n) 1 Spiel(e) gefunden.")));
+    searchFor(form().RBWoSpiel, form().RBName, QStringLiteral("doom"),
+              found(QStringLiteral("Es wurde(n) 1 Spiel(e) gefunden.")));
     platform.expectModal(QStringLiteral("FSuche"), [&](QDialog& window) {
         EXPECT_TRUE(form().RBWoSpiel->isChecked());
         EXPECT_EQ(form().ESuchtext->text(), QStringLiteral("doom"));
@@ -150,8 +168,9 @@ protected:
 };
 
 TEST_F(TableOverview, ShowsAllFilmsThenAllGames) {
-    for (const char* n : {"A", "B", "C"}) addFilm(QString::fromLatin1(n), QStringLiteral("2"), QStringLiteral("DVD"),
-                                                  QStringLiteral("Drama"), QStringLiteral("k"));
+    for (const char* n : {"A", "B", "C"})
+        addFilm(QString::fromLatin1(n), QStringLiteral("2"), QStringLiteral("DVD"), QStringLiteral("Drama"),
+                QStringLiteral("k"));
     addSpiel(QStringLiteral("Doom"), QStringLiteral("1"), QStringLiteral("Action"), QStringLiteral("alt"));
     platform.expectModal(QStringLiteral("FUebersicht"), [&](QDialog& window) {
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Tessarin - Tabellansicht: Filme"));

@@ -74,8 +74,9 @@ TEST_F(WindowKeys, InfoButtonsTakeTabAndPressWithSpace) {
         EXPECT_EQ(tabStops(8), (QStringList{"SpeedButton1", "SpeedButton2", "SpeedButton5", "SpeedButton3",
                                             "SpeedButton6", "SpeedButton4"}));
         platform.expectMessage(QStringLiteral("Die E-Mailadresse von ") + first + QStringLiteral(" lautet: ") +
-                                   QString::fromStdString(c.ideaMail) + QStringLiteral("\rWollen Sie jetzt eine E-Mail an ") +
-                                   first + QStringLiteral(" schreiben?"),
+                                   QString::fromStdString(c.ideaMail) +
+                                   QStringLiteral("\rWollen Sie jetzt eine E-Mail an ") + first +
+                                   QStringLiteral(" schreiben?"),
                                QStringLiteral("Info:"), MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
         key(Qt::Key_Space);
     });

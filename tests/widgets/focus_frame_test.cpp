@@ -37,14 +37,16 @@ protected:
         const QRect r(control->mapTo(haupt, QPoint(0, 0)), control->size());
         const int midY = r.center().y();
         const int midX = r.left() + 40;
-        return {Edge{shot.pixelColor(r.left() - 2, midY), shot.pixelColor(r.left(), midY), shot.pixelColor(r.left() + 2, midY)},
-                Edge{shot.pixelColor(midX, r.top() - 2), shot.pixelColor(midX, r.top()), shot.pixelColor(midX, r.top() + 2)}};
+        return {Edge{shot.pixelColor(r.left() - 2, midY), shot.pixelColor(r.left(), midY),
+                     shot.pixelColor(r.left() + 2, midY)},
+                Edge{shot.pixelColor(midX, r.top() - 2), shot.pixelColor(midX, r.top()),
+                     shot.pixelColor(midX, r.top() + 2)}};
     }
 };
 
 TEST_F(FocusIndicator, ShowsOnlyWhereTheFocusIsWithThreeToOneContrast) {
     EXPECT_EQ(QApplication::focusWidget(), ui->LBFilme);  // at start, as the window is laid out
-    const QList<QWidget*> controls = {ui->LBFilme, ui->EFFilm,      ui->EFCDFormat, ui->EFKommentar,
+    const QList<QWidget*> controls = {ui->LBFilme,  ui->EFFilm,     ui->EFCDFormat, ui->EFKommentar,
                                       ui->LBSpiele, ui->ESCDAnzahl, ui->LBVerleih,  ui->LBSpieleW};
     // Each control as it looks without the focus.
     ui->LBFilmeW->setFocus();
@@ -54,7 +56,8 @@ TEST_F(FocusIndicator, ShowsOnlyWhereTheFocusIsWithThreeToOneContrast) {
         focus->setFocus();
         const QImage shot = haupt->grab().toImage();
         for (QWidget* control : controls) {
-            const std::string name = focus->objectName().toStdString() + " focused, " + control->objectName().toStdString();
+            const std::string name =
+                focus->objectName().toStdString() + " focused, " + control->objectName().toStdString();
             const auto [left, top] = edges(shot, control);
             if (control == focus) {
                 for (const Edge& e : {left, top}) {

@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <array>
 #include <functional>
@@ -51,9 +51,7 @@ std::array<std::string, 5> ListsInFile(const std::string& path) {
             Joined(Utf8Lines(lines.filmWunsch)), Joined(Utf8Lines(lines.spielWunsch))};
 }
 
-QPoint Centre(const TListBox* list, int row) {
-    return list->visualRect(list->model()->index(row, 0)).center();
-}
+QPoint Centre(const TListBox* list, int row) { return list->visualRect(list->model()->index(row, 0)).center(); }
 
 void Click(TListBox* list, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
            Qt::MouseButton button = Qt::LeftButton) {
@@ -273,8 +271,8 @@ TEST_F(ListsByHand, EditingButtonsActOnTheClickedEntry) {
          NewLine("Wunschliste - Spiele:", "Frogger")},
         {&Form::LBSpieleW, &Form::SBSpielWdel, 4, "Asteroids|Bioshock|Diablo|Exile"},
     };
-    const std::array<std::string, 5> loaded = {Joined(kFilms), Joined(kSpiele), Joined(kVerleih),
-                                               Joined(kFilmWuensche), Joined(kSpielWuensche)};
+    const std::array<std::string, 5> loaded = {Joined(kFilms), Joined(kSpiele), Joined(kVerleih), Joined(kFilmWuensche),
+                                               Joined(kSpielWuensche)};
     for (const Case& c : cases) {
         start({QString::fromStdString(file)});
         QToolButton* button = ui->*c.button;
