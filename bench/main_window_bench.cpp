@@ -15,13 +15,14 @@
 #include "main/app_windows.h"
 #include "main/hauptformular.h"
 #include "silent_platform.h"
-#include "ui_hauptformular.h"
-#include "ui_suche.h"
 #include "views/string_grid.h"
 #include "views/suche.h"
 #include "views/uebersicht.h"
 #include "widgets/list_box.h"
 #include "widgets/look.h"
+
+#include "support/main_window_widgets.h"
+#include "support/named.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ constexpr int kEntries = 100000;
 struct Fixture {
     SilentPlatform platform;
     std::unique_ptr<TessarinWindows> app;
-    Ui::THauptformular* ui = nullptr;
+    std::unique_ptr<MainWindowWidgets> ui;
 
     Fixture() {
         const std::string file = BenchPath("tessarin-gui-bench.tsl");
@@ -50,7 +51,7 @@ struct Fixture {
         app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(BenchPath("tessarin-bench-setup.ini")),
                                                 QByteArrayList{QByteArray::fromStdString(file)});
         app->main().show();
-        ui = &app->main().form();
+        ui = std::make_unique<MainWindowWidgets>(app->main());
     }
 };
 
@@ -104,11 +105,11 @@ void BM_AddAndDeleteWish(benchmark::State& state) {
 void BM_SearchMatchingEveryFilm(benchmark::State& state) {
     auto& f = Main();
     TFSuche& suche = *f.app->windows().FSuche;
-    suche.form().RBWoFilm->setChecked(true);
-    suche.form().RBName->setChecked(true);
-    suche.form().ESuchtext->setText(QStringLiteral("film"));
+    Named<QRadioButton>(suche, "RBWoFilm")->setChecked(true);
+    Named<QRadioButton>(suche, "RBName")->setChecked(true);
+    Named<QLineEdit>(suche, "ESuchtext")->setText(QStringLiteral("film"));
     for (auto _ : state) suche.SBSuchestartenClick();
-    state.counters["rows"] = suche.form().SGTab->grid().gridRows() - 1;
+    state.counters["rows"] = Named<TStringGrid>(suche, "SGTab")->grid().gridRows() - 1;
 }
 
 // Filling the table overview with all 100,000 films.

@@ -23,7 +23,6 @@ public:
     void SpeedButton6Click();
     void SpeedButton4Click();
 
-    Ui::TFFInfo& form() { return *ui; }
 
 protected:
     void showEvent(QShowEvent* event) override;

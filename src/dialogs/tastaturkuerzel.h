@@ -15,7 +15,6 @@ public:
     ~TFTastaturkuerzel() override;
 
     void SpeedButton1Click() { close(); }
-    Ui::TFTastaturkuerzel& form() { return *ui; }
 
 protected:
     void showEvent(QShowEvent* event) override;

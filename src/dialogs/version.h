@@ -15,7 +15,6 @@ public:
     ~TFVersion() override;
 
     void SpeedButton1Click() { close(); }
-    Ui::TFVersion& form() { return *ui; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -154,7 +154,6 @@ public:
     IniFile& IniDatei() { return *IniDatei_; }
     FileDialog& OpenDialog() { return OpenDialog_; }
     FileDialog& SaveDialog() { return SaveDialog_; }
-    Ui::THauptformular& form() { return *ui; }
     QString statusText() const;
 
 protected:

@@ -23,7 +23,6 @@ public:
     void SBSuchestartenClick();
     void SpeedButton1Click();
 
-    Ui::TFSuche& form() { return *ui; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -34,7 +34,6 @@ public:
     void SpeedButton1Click();
 
     TStringGrid& grid();
-    Ui::TFUebersicht& form() { return *ui; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -5,7 +5,6 @@
 
 #include "dialogs/tastaturkuerzel.h"
 #include "support/main_window_fixture.h"
-#include "ui_tastaturkuerzel.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ class ShortcutWindow : public MainWindowTest {};
 TEST_F(ShortcutWindow, AllTwentyFiveLinesOfBothColumnsAreVisible) {
     TFTastaturkuerzel& window = *app->windows().FTastaturkuerzel;
     window.show();
-    for (QPlainTextEdit* memo : {window.form().Memo1, window.form().Memo2}) {
+    for (QPlainTextEdit* memo : {Named<QPlainTextEdit>(window, "Memo1"), Named<QPlainTextEdit>(window, "Memo2")}) {
         SCOPED_TRACE(memo->objectName().toStdString());
         EXPECT_EQ(memo->document()->blockCount(), 25);
         QTextCursor last(memo->document()->lastBlock());
@@ -28,8 +27,8 @@ TEST_F(ShortcutWindow, AllTwentyFiveLinesOfBothColumnsAreVisible) {
 // window, its line filled with dots up to the keys' column.
 TEST_F(ShortcutWindow, ListsTheKeysTheMenusReallyHave) {
     TFTastaturkuerzel& window = *app->windows().FTastaturkuerzel;
-    const QStringList actions = window.form().Memo1->toPlainText().split(QLatin1Char('\n'));
-    const QStringList keys = window.form().Memo2->toPlainText().split(QLatin1Char('\n'));
+    const QStringList actions = Named<QPlainTextEdit>(window, "Memo1")->toPlainText().split(QLatin1Char('\n'));
+    const QStringList keys = Named<QPlainTextEdit>(window, "Memo2")->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(actions.size(), 25);
     ASSERT_EQ(keys.size(), 25);
     struct Row {

@@ -3,7 +3,6 @@
 #include "dialogs/version.h"
 #include "export/credits.h"
 #include "support/main_window_fixture.h"
-#include "ui_version.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ class VersionWindow : public MainWindowTest {};
 TEST_F(VersionWindow, ShowsTheWholeHistoryNamingTheFilmSite) {
     TFVersion& window = *app->windows().FVersion;
     window.show();
-    const QStringList lines = window.form().Memo1->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = Named<QPlainTextEdit>(window, "Memo1")->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 35);
     EXPECT_EQ(lines.first(), QStringLiteral("Änderungen in Version 1.0 (Final) (2005-02-26) :"));
     EXPECT_EQ(lines.last(), QStringLiteral("Erster Relaese: Version 0.1a (Beta-Version) (2004)"));

@@ -14,7 +14,6 @@
 #include "platform/qt_platform.h"
 #include "support/main_window_fixture.h"
 #include "support/shown_dialog.h"
-#include "ui_info.h"
 
 namespace {
 
@@ -125,7 +124,7 @@ TEST_F(Commands, InfoWindowAsksBeforeMailAndHomePage) {
                                  QString::fromStdString(c.makerMail) +
                                  QStringLiteral("\rWollen Sie jetzt eine E-Mail an ") + maker +
                                  QStringLiteral(" schreiben?");
-    for (QAbstractButton* button : {info.form().SpeedButton2, info.form().SpeedButton3}) {
+    for (QAbstractButton* button : {Named<QToolButton>(info, "SpeedButton2"), Named<QToolButton>(info, "SpeedButton3")}) {
         platform.expectMessage(mailQuestion, QStringLiteral("Info:"), MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes);
         platform.expectOpenExternally(QStringLiteral("mailto:") + QString::fromStdString(c.makerMail) +
                                       QStringLiteral("?subject=Tessarin"));
@@ -135,11 +134,11 @@ TEST_F(Commands, InfoWindowAsksBeforeMailAndHomePage) {
                                  QString::fromStdString(c.makerHomePage) +
                                  QStringLiteral("\rWollen Sie die Homepage jetzt öffnen?");
     platform.expectMessage(homeQuestion, QStringLiteral("Info:"), MsgButtons::YesNo, MsgIcon::None, MsgResult::No);
-    info.form().SpeedButton6->click();
+    Named<QToolButton>(info, "SpeedButton6")->click();
     platform.expectMessage(homeQuestion, QStringLiteral("Info:"), MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes);
     platform.expectOpenExternally(QString::fromStdString(c.makerHomePage));
-    info.form().SpeedButton5->click();
-    EXPECT_EQ(info.form().LVersion->text(), QStringLiteral("1.0"));
+    Named<QToolButton>(info, "SpeedButton5")->click();
+    EXPECT_EQ(Named<QLabel>(info, "LVersion")->text(), QStringLiteral("1.0"));
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include "platform/qt_platform.h"
 #include "support/main_window_fixture.h"
 #include "support/shown_dialog.h"
-#include "ui_optionen.h"
 
 namespace {
 
@@ -60,8 +59,8 @@ protected:
 
 TEST_F(Files, FirstStartWritesBothSwitchesAsOff) {
     EXPECT_EQ(ReadBytes(settingsPath()), "[Optionen]\nfilepathmerken=0\n\n[Datei]\nletztedateiladen=0\n");
-    EXPECT_FALSE(app->windows().FOptionen->form().CBmerken->isChecked());
-    EXPECT_FALSE(app->windows().FOptionen->form().CBload->isChecked());
+    EXPECT_FALSE(Named<QCheckBox>(*app->windows().FOptionen, "CBmerken")->isChecked());
+    EXPECT_FALSE(Named<QCheckBox>(*app->windows().FOptionen, "CBload")->isChecked());
 }
 
 TEST_F(Files, SaveAndOpenBringBackAllFiveLists) {
@@ -221,7 +220,7 @@ TEST_F(Files, RememberedFoldersBecomeTheProposals) {
     ini.WriteBool("Optionen", "filepathmerken", true);
     ini.WriteString("Optionen", "openfilepath", "/daten/filme/");
     start();
-    EXPECT_TRUE(app->windows().FOptionen->form().CBmerken->isChecked());
+    EXPECT_TRUE(Named<QCheckBox>(*app->windows().FOptionen, "CBmerken")->isChecked());
     platform.expectFileDialog(kOpenTitle, std::nullopt);
     ui->MainLoad->trigger();
     EXPECT_EQ(platform.lastProposedFileName(), QStringLiteral("/daten/filme/Tessarin Liste 1.tsl"));
@@ -256,7 +255,8 @@ TEST_F(Files, ASettingsFileThatCannotBeWrittenCostsOneWarningAndNoWork) {
     app.reset();
     app = std::make_unique<TessarinWindows>(platform, QString::fromStdString(settings), QByteArrayList());
     haupt = &app->main();
-    ui = &haupt->form();
+    widgets_ = std::make_unique<MainWindowWidgets>(*haupt);
+    ui = widgets_.get();
     platform.expectMessage(warning, kApplicationTitle, MsgButtons::Ok, MsgIcon::Warning);  // once, for both switches
     haupt->show();
     QApplication::setActiveWindow(haupt);
@@ -279,14 +279,14 @@ TEST_F(Files, OptionsWindowWritesItsSettingsAtOnce) {
     TFOptionen& options = *app->windows().FOptionen;
     platform.expectModal(QStringLiteral("FOptionen"), [&](QDialog&) {
         platform.expectFileDialog(kOpenTitle, path("unter/liste.tsl"));
-        options.form().SpeedButton2->click();
+        Named<QToolButton>(options, "SpeedButton2")->click();
         platform.expectFileDialog(kSaveTitle, std::nullopt);
-        options.form().SpeedButton3->click();
-        options.form().CBload->setChecked(true);
+        Named<QToolButton>(options, "SpeedButton3")->click();
+        Named<QCheckBox>(options, "CBload")->setChecked(true);
         EXPECT_EQ(setting("Datei", "letztedateiladen"), "1");
-        options.form().CBload->setChecked(false);
-        options.form().CBmerken->click();
-        options.form().SpeedButton4->click();
+        Named<QCheckBox>(options, "CBload")->setChecked(false);
+        Named<QCheckBox>(options, "CBmerken")->click();
+        Named<QToolButton>(options, "SpeedButton4")->click();
     });
     ui->SBOptionen->click();
     EXPECT_EQ(setting("Optionen", "openfilepath"), dir.path() + "/unter/");
@@ -538,10 +538,10 @@ TEST_F(Files, SavingOverAFileChangedSinceAsksAndNeinKeepsIt) {
     TessarinWindows second(platform, QString::fromStdString(dir.file("zweites.ini")),
                            QByteArrayList{QFile::encodeName(path("s.tsl"))});
     second.main().show();
-    second.main().form().EFFilm->setText(QStringLiteral("B-Film"));
-    second.main().form().SBFilmadd->click();
+    Named<QLineEdit>(second.main(), "EFFilm")->setText(QStringLiteral("B-Film"));
+    Named<QToolButton>(second.main(), "SBFilmadd")->click();
     platform.expectFileDialog(kSaveTitle, path("s.tsl"));
-    second.main().form().MainSave->trigger();
+    Named<QAction>(second.main(), "MainSave")->trigger();
     const std::string withB = ReadBytes(dir.file("s.tsl"));
 
     addFilm(QStringLiteral("C-Film"));

@@ -9,9 +9,9 @@
 #include "data/cp1252.h"
 #include "main/app_windows.h"
 #include "main/hauptformular.h"
+#include "support/main_window_widgets.h"
 #include "support/scripted_platform.h"
 #include "support/test_files.h"
-#include "ui_hauptformular.h"
 #include "widgets/list_box.h"
 
 // Asked after the text, HTML, CSV and PDF exports have written their file.
@@ -26,7 +26,8 @@ protected:
     ScriptedPlatform platform;
     std::unique_ptr<TessarinWindows> app;
     TFHaupt* haupt = nullptr;
-    Ui::THauptformular* ui = nullptr;
+    std::unique_ptr<MainWindowWidgets> widgets_;
+    MainWindowWidgets* ui = nullptr;  // the main window's controls, found by name
 
     std::unique_ptr<TempDir> state;
     bool reuseState = false;  // a restart finds the state folder as the last run left it
@@ -56,7 +57,8 @@ protected:
         app = std::make_unique<TessarinWindows>(through != nullptr ? *through : platform,
                                                 QString::fromStdString(settingsPath()), arguments);
         haupt = &app->main();
-        ui = &haupt->form();
+        widgets_ = std::make_unique<MainWindowWidgets>(*haupt);
+        ui = widgets_.get();
         haupt->show();
         QApplication::setActiveWindow(haupt);  // focus checks need the active window
         QApplication::processEvents();

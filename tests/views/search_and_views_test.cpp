@@ -8,9 +8,6 @@
 
 #include "data/search_match.h"
 #include "support/main_window_fixture.h"
-#include "ui_detailansicht.h"
-#include "ui_suche.h"
-#include "ui_uebersicht.h"
 #include "views/detailansicht.h"
 #include "views/string_grid.h"
 #include "views/suche.h"
@@ -44,8 +41,7 @@ TEST(MatchesSearchText, FoldsOnlyAToZ) {
 class SearchWindow : public MainWindowTest {
 protected:
     TFSuche& suche() { return *app->windows().FSuche; }
-    Ui::TFSuche& form() { return suche().form(); }
-    const GridModel& grid() { return form().SGTab->grid(); }
+    const GridModel& grid() { return Named<TStringGrid>(suche(), "SGTab")->grid(); }
 
     // Opens the search window, sets it up and presses "go" once; what the search is
     // to show is told by expectations, queued once the window is open.
@@ -54,9 +50,9 @@ protected:
         platform.expectModal(QStringLiteral("FSuche"), [&](QDialog&) {
             kind->setChecked(true);
             field->setChecked(true);
-            form().ESuchtext->setText(text);
+            Named<QLineEdit>(suche(), "ESuchtext")->setText(text);
             expectations();
-            form().SBSuchestarten->click();
+            Named<QToolButton>(suche(), "SBSuchestarten")->click();
         });
         ui->Suche1->trigger();
     }
@@ -80,17 +76,17 @@ TEST_F(SearchWindow, FindsByNameInStoreOrderWithTheirNumbers) {
     for (const char* n : {"Alien", "Star Trek", "Brazil", "Heat", "Lone Star", "Ran", "Up", "Cars", "star"}) {
         addFilm(QString::fromLatin1(n));
     }
-    searchFor(form().RBWoFilm, form().RBName, QStringLiteral("star"),
+    searchFor(Named<QRadioButton>(suche(), "RBWoFilm"), Named<QRadioButton>(suche(), "RBName"), QStringLiteral("star"),
               found(QStringLiteral("Es wurde(n) 3 Film(e) gefunden.")));
     EXPECT_EQ(column(0), (std::vector<std::string>{"2", "5", "9"}));
     EXPECT_EQ(column(1), (std::vector<std::string>{"Star Trek", "Lone Star", "star"}));
     EXPECT_EQ(grid().gridColumns(), 6);
     EXPECT_EQ(grid().cell(3, 0), "CD-Format");
-    EXPECT_EQ(form().SGTab->columnWidth(1), 285);
-    EXPECT_EQ(form().GroupBox4->title(), QStringLiteral(" Ergebnis (3 Film(e)) :"));
+    EXPECT_EQ(Named<TStringGrid>(suche(), "SGTab")->columnWidth(1), 285);
+    EXPECT_EQ(Named<QGroupBox>(suche(), "GroupBox4")->title(), QStringLiteral(" Ergebnis (3 Film(e)) :"));
 
     // A second search shows only its own rows.
-    searchFor(form().RBWoFilm, form().RBName, QStringLiteral("brazil"),
+    searchFor(Named<QRadioButton>(suche(), "RBWoFilm"), Named<QRadioButton>(suche(), "RBName"), QStringLiteral("brazil"),
               found(QStringLiteral("Es wurde(n) 1 Film(e) gefunden.")));
     EXPECT_EQ(column(0), std::vector<std::string>{"3"});
 }
@@ -99,57 +95,57 @@ TEST_F(SearchWindow, SearchesGamesByGenreAndFilmsByFormat) {
     addFilm(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("DivX 5.x"));
     addFilm(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("DVD"));
     addSpiel(QStringLiteral("Doom"), QStringLiteral("2"), QStringLiteral("3D-Shooter"), QStringLiteral("alt"));
-    searchFor(form().RBWoFilm, form().RBFormat, QStringLiteral("divx"),
+    searchFor(Named<QRadioButton>(suche(), "RBWoFilm"), Named<QRadioButton>(suche(), "RBFormat"), QStringLiteral("divx"),
               found(QStringLiteral("Es wurde(n) 1 Film(e) gefunden.")));
     EXPECT_EQ(column(1), std::vector<std::string>{"A"});
 
-    searchFor(form().RBWoSpiel, form().RBGenre, QStringLiteral("shoot"),
+    searchFor(Named<QRadioButton>(suche(), "RBWoSpiel"), Named<QRadioButton>(suche(), "RBGenre"), QStringLiteral("shoot"),
               found(QStringLiteral("Es wurde(n) 1 Spiel(e) gefunden.")));
     EXPECT_EQ(grid().gridColumns(), 5);
     EXPECT_EQ(grid().cell(1, 0), "Spiel");
     EXPECT_EQ(column(3), std::vector<std::string>{"3D-Shooter"});
     EXPECT_EQ(column(4), std::vector<std::string>{"alt"});
-    EXPECT_EQ(form().SGTab->columnWidth(1), 328);
-    EXPECT_EQ(form().GroupBox4->title(), QStringLiteral(" Ergebnis (1 Spiel(e)) :"));
+    EXPECT_EQ(Named<TStringGrid>(suche(), "SGTab")->columnWidth(1), 328);
+    EXPECT_EQ(Named<QGroupBox>(suche(), "GroupBox4")->title(), QStringLiteral(" Ergebnis (1 Spiel(e)) :"));
 }
 
 TEST_F(SearchWindow, RefusalsComeInTheirOrder) {
-    searchFor(form().RBWoFilm, form().RBName, QString(),
+    searchFor(Named<QRadioButton>(suche(), "RBWoFilm"), Named<QRadioButton>(suche(), "RBName"), QString(),
               refused(QStringLiteral("Bitte geben Sie einen Suchtext ein!"), QStringLiteral("Fehler")));
-    searchFor(form().RBWoFilm, form().RBName, QStringLiteral("x"),
+    searchFor(Named<QRadioButton>(suche(), "RBWoFilm"), Named<QRadioButton>(suche(), "RBName"), QStringLiteral("x"),
               refused(QStringLiteral("Die Suche ist aus folgendem Grund fehlgeschlagen :\rEs sind keine Filme in Ihrer "
                                      "CD-Sammlung vorhanden."),
                       QStringLiteral("Fehler:")));
-    searchFor(form().RBWoSpiel, form().RBFormat, QStringLiteral("x"),
+    searchFor(Named<QRadioButton>(suche(), "RBWoSpiel"), Named<QRadioButton>(suche(), "RBFormat"), QStringLiteral("x"),
               refused(QStringLiteral("Die Suche nach einem CD-Format ist bei Spielen nicht möglich"),
                       QStringLiteral("Fehler:")));
     EXPECT_EQ(grid().gridRows(), 2);
     EXPECT_EQ(grid().cell(0, 0), "");  // the header row is empty too
-    searchFor(form().RBWoSpiel, form().RBKomment, QStringLiteral("x"),
+    searchFor(Named<QRadioButton>(suche(), "RBWoSpiel"), Named<QRadioButton>(suche(), "RBKomment"), QStringLiteral("x"),
               refused(QStringLiteral("Die Suche ist aus folgendem Grund fehlgeschlagen :\rEs sind keine Spiele in "
                                      "Ihrer CD-Sammlung vorhanden."),
                       QStringLiteral("Fehler:")));
 
     addSpiel(QStringLiteral("Doom"));
-    searchFor(form().RBWoSpiel, form().RBName, QStringLiteral("Quake"),
+    searchFor(Named<QRadioButton>(suche(), "RBWoSpiel"), Named<QRadioButton>(suche(), "RBName"), QStringLiteral("Quake"),
               refused(QStringLiteral("Es wurden leider keine Übereinstimmungen gefunden"),
                       QStringLiteral("Suche fehlgeschlagen:")));
     EXPECT_EQ(grid().gridRows(), 2);
     EXPECT_EQ(grid().cell(1, 0), "Spiel");
-    EXPECT_EQ(form().GroupBox4->title(), QStringLiteral(" Ergebnis : "));
+    EXPECT_EQ(Named<QGroupBox>(suche(), "GroupBox4")->title(), QStringLiteral(" Ergebnis : "));
 }
 
 TEST_F(SearchWindow, KeepsItsChoicesAndReturnsToTheMainWindowsCorner) {
     addSpiel(QStringLiteral("Doom"));
-    searchFor(form().RBWoSpiel, form().RBName, QStringLiteral("doom"),
+    searchFor(Named<QRadioButton>(suche(), "RBWoSpiel"), Named<QRadioButton>(suche(), "RBName"), QStringLiteral("doom"),
               found(QStringLiteral("Es wurde(n) 1 Spiel(e) gefunden.")));
     platform.expectModal(QStringLiteral("FSuche"), [&](QDialog& window) {
-        EXPECT_TRUE(form().RBWoSpiel->isChecked());
-        EXPECT_EQ(form().ESuchtext->text(), QStringLiteral("doom"));
+        EXPECT_TRUE(Named<QRadioButton>(suche(), "RBWoSpiel")->isChecked());
+        EXPECT_EQ(Named<QLineEdit>(suche(), "ESuchtext")->text(), QStringLiteral("doom"));
         EXPECT_EQ(grid().gridRows(), 2);  // an empty grid at every opening
         window.move(haupt->pos() + QPoint(50, 60));
         platform.expectPlainMessage(QStringLiteral("Es wurde(n) 1 Spiel(e) gefunden."));
-        form().SBSuchestarten->click();
+        Named<QToolButton>(suche(), "SBSuchestarten")->click();
         EXPECT_EQ(window.pos(), haupt->pos());
     });
     haupt->findChild<QAction*>(QStringLiteral("SpielePopupMSuchen"))->trigger();
@@ -183,11 +179,11 @@ TEST_F(TableOverview, ShowsAllFilmsThenAllGames) {
         EXPECT_EQ(window.pos(), haupt->pos());
 
         platform.expectModal(QStringLiteral("FDetailansicht"), [&](QDialog& d) {
-            EXPECT_EQ(detail().form().GB->title(), QStringLiteral(" Film # 2 : "));
-            EXPECT_EQ(detail().form().EName->text(), QStringLiteral("B"));
-            EXPECT_EQ(detail().form().ECDFormat->text(), QStringLiteral("DVD"));
-            EXPECT_EQ(detail().form().EKommentar->text(), QStringLiteral("k"));
-            EXPECT_TRUE(detail().form().ECDFormat->isEnabled());
+            EXPECT_EQ(Named<QGroupBox>(detail(), "GB")->title(), QStringLiteral(" Film # 2 : "));
+            EXPECT_EQ(Named<QLineEdit>(detail(), "EName")->text(), QStringLiteral("B"));
+            EXPECT_EQ(Named<QLineEdit>(detail(), "ECDFormat")->text(), QStringLiteral("DVD"));
+            EXPECT_EQ(Named<QLineEdit>(detail(), "EKommentar")->text(), QStringLiteral("k"));
+            EXPECT_TRUE(Named<QLineEdit>(detail(), "ECDFormat")->isEnabled());
             EXPECT_EQ(d.pos(), window.pos() + QPoint(19, 36));
             QTest::keyClick(&d, Qt::Key_Escape);
             EXPECT_FALSE(d.isVisible());
@@ -203,11 +199,11 @@ TEST_F(TableOverview, ShowsAllFilmsThenAllGames) {
         EXPECT_EQ(grid().gridColumns(), 5);
         EXPECT_EQ(overview().grid().columnWidth(4), 250);
         platform.expectModal(QStringLiteral("FDetailansicht"), [&](QDialog&) {
-            EXPECT_EQ(detail().form().GB->title(), QStringLiteral(" Spiel # 1 : "));
-            EXPECT_EQ(detail().form().ECDFormat->text(), QStringLiteral(" "));
-            EXPECT_FALSE(detail().form().ECDFormat->isEnabled());
-            EXPECT_FALSE(detail().form().Label3->isEnabled());
-            EXPECT_EQ(detail().form().EGenre->text(), QStringLiteral("Action"));
+            EXPECT_EQ(Named<QGroupBox>(detail(), "GB")->title(), QStringLiteral(" Spiel # 1 : "));
+            EXPECT_EQ(Named<QLineEdit>(detail(), "ECDFormat")->text(), QStringLiteral(" "));
+            EXPECT_FALSE(Named<QLineEdit>(detail(), "ECDFormat")->isEnabled());
+            EXPECT_FALSE(Named<QLabel>(detail(), "Label3")->isEnabled());
+            EXPECT_EQ(Named<QLineEdit>(detail(), "EGenre")->text(), QStringLiteral("Action"));
         });
         doubleClickRow(1);
     });
@@ -240,13 +236,14 @@ int DarkestGrey(QWidget* widget) {
 }
 
 TEST_F(TableOverview, AGameGreysOutTheCDFormatLine) {
-    Ui::TFDetailansicht& form = detail().form();
+    QLabel* const label = Named<QLabel>(detail(), "Label3");
+    const QLineEdit* const format = Named<QLineEdit>(detail(), "ECDFormat");
     detail().showRecord(1, CollectionList::Spiele, {"Doom", "1", "Action", "alt"});
-    EXPECT_GE(DarkestGrey(form.Label3), 100);
-    EXPECT_NE(form.ECDFormat->palette().color(QPalette::Disabled, QPalette::Text),
-              form.ECDFormat->palette().color(QPalette::Active, QPalette::Text));
+    EXPECT_GE(DarkestGrey(label), 100);
+    EXPECT_NE(format->palette().color(QPalette::Disabled, QPalette::Text),
+              format->palette().color(QPalette::Active, QPalette::Text));
     detail().showRecord(1, CollectionList::Filme, {"Alien", "2", "DVD", "Horror", ""});
-    EXPECT_LT(DarkestGrey(form.Label3), 40);
+    EXPECT_LT(DarkestGrey(label), 40);
 }
 
 TEST_F(TableOverview, DetailLabelsShowTheirWholeCaption) {
@@ -258,7 +255,7 @@ TEST_F(TableOverview, DetailLabelsShowTheirWholeCaption) {
 
 TEST_F(TableOverview, ClickOnTheHintClosesTheDetailView) {
     detail().show();
-    QTest::mouseClick(detail().form().Label6, Qt::LeftButton);
+    QTest::mouseClick(Named<QLabel>(detail(), "Label6"), Qt::LeftButton);
     EXPECT_FALSE(detail().isVisible());
 }
 

@@ -7,7 +7,6 @@
 
 #include "export/credits.h"
 #include "support/main_window_fixture.h"
-#include "ui_detailansicht.h"
 #include "views/detailansicht.h"
 #include "views/druckvorschau.h"
 #include "views/string_grid.h"
@@ -96,9 +95,8 @@ TEST_F(WindowKeys, OverviewTakesTheFocusAndEnterOpensTheCurrentRow) {
         EXPECT_EQ(grid->currentRow(), 2);
         EXPECT_EQ(grid->selectionTop(), 2);  // the whole row is highlighted
         platform.expectModal(QStringLiteral("FDetailansicht"), [this](QDialog& detail) {
-            auto& form = static_cast<TFDetailansicht&>(detail).form();
-            EXPECT_EQ(form.GB->title(), QStringLiteral(" Film # 2 : "));
-            EXPECT_EQ(form.EName->text(), QStringLiteral("Brazil"));
+            EXPECT_EQ(Named<QGroupBox>(detail, "GB")->title(), QStringLiteral(" Film # 2 : "));
+            EXPECT_EQ(Named<QLineEdit>(detail, "EName")->text(), QStringLiteral("Brazil"));
             activate(detail);
             key(Qt::Key_Escape);
             EXPECT_FALSE(detail.isVisible());

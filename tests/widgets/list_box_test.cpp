@@ -100,14 +100,14 @@ protected:
     std::string savedFile() const { return dir.file("gespeichert.tsl"); }
 };
 
-using Form = Ui::THauptformular;
+using Form = MainWindowWidgets;
 
 // One list with what shows its selection: the title field and number label of its
 // panel (films and games only) and its entries.
 struct ListUnderTest {
-    TListBox* Form::*list;
-    QLineEdit* Form::*title;  // none for the free-text lists
-    QLabel* Form::*number;
+    TListBox* const Form::*list;
+    QLineEdit* const Form::*title;  // none for the free-text lists
+    QLabel* const Form::*number;
     const std::vector<std::string>* entries;
 };
 
@@ -240,12 +240,12 @@ Query LendingNote(const char* answer) {
 // clicked, changes that entry's list in the saved file as expected and nothing else.
 TEST_F(ListsByHand, EditingButtonsActOnTheClickedEntry) {
     struct Case {
-        TListBox* Form::*list;
-        QToolButton* Form::*button;
+        TListBox* const Form::*list;
+        QToolButton* const Form::*button;
         std::size_t changed;  // films, games, lending, film wishes, game wishes
         std::string expected;
         std::optional<Query> query = std::nullopt;
-        QLineEdit* Form::*retitled = nullptr;  // title field typed over before the button
+        QLineEdit* const Form::*retitled = nullptr;  // title field typed over before the button
     };
     const std::vector<Case> cases = {
         {&Form::LBFilme, &Form::SBFilmadd, 0, "Alien|Brazil|Casablanca|Dune|Eraserhead|Casablanca"},
