@@ -124,7 +124,8 @@ TEST_F(Commands, InfoWindowAsksBeforeMailAndHomePage) {
                                  QString::fromStdString(c.makerMail) +
                                  QStringLiteral("\rWollen Sie jetzt eine E-Mail an ") + maker +
                                  QStringLiteral(" schreiben?");
-    for (QAbstractButton* button : {Named<QToolButton>(info, "SpeedButton2"), Named<QToolButton>(info, "SpeedButton3")}) {
+    for (QAbstractButton* button :
+         {Named<QToolButton>(info, "SpeedButton2"), Named<QToolButton>(info, "SpeedButton3")}) {
         platform.expectMessage(mailQuestion, QStringLiteral("Info:"), MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes);
         platform.expectOpenExternally(QStringLiteral("mailto:") + QString::fromStdString(c.makerMail) +
                                       QStringLiteral("?subject=Tessarin"));

@@ -78,9 +78,9 @@ TEST_F(Files, SaveAndOpenBringBackAllFiveLists) {
     platform.expectFileDialog(kOpenTitle, file);
     ui->MainLoad->trigger();
 
-    EXPECT_EQ(Lines(ui->LBFilme), (QStringList{"Alien  ( 2 * DVD )", "Brücke  ( 1 * DVD )"}));
-    EXPECT_EQ(Lines(ui->LBSpiele), QStringList{"Doom  ( Sport )"});
-    EXPECT_EQ(Lines(ui->LBSpieleW), (QStringList{"Quake", "Myst"}));
+    EXPECT_EQ(Lines(ui->LBFilme), (Texts({"Alien  ( 2 * DVD )", "Brücke  ( 1 * DVD )"})));
+    EXPECT_EQ(Lines(ui->LBSpiele), Texts({"Doom  ( Sport )"}));
+    EXPECT_EQ(Lines(ui->LBSpieleW), (Texts({"Quake", "Myst"})));
     for (TListBox* list : {ui->LBFilme, ui->LBSpiele, ui->LBVerleih, ui->LBFilmeW, ui->LBSpieleW}) {
         EXPECT_EQ(list->itemIndex(), 0) << list->objectName().toStdString();
     }
@@ -238,7 +238,7 @@ TEST_F(Files, ATornFileShowsItsWholeRowsThenTheError) {
     WriteBytes(file, ReadBytes(file) + std::string(10, 'z'));
     platform.expectErrorReportContaining(QStringLiteral("Dateiende"));
     start({QString::fromStdString(file)});
-    EXPECT_EQ(Lines(ui->LBFilme), (QStringList{"Eins  ( 1 *  )", "Zwei  ( 1 *  )"}));
+    EXPECT_EQ(Lines(ui->LBFilme), (Texts({"Eins  ( 1 *  )", "Zwei  ( 1 *  )"})));
     EXPECT_EQ(ui->LSF->text(), QStringLiteral("2 (2 CDs)"));
 }
 
@@ -298,7 +298,7 @@ TEST_F(Files, OptionsWindowWritesItsSettingsAtOnce) {
 
 TEST_F(Files, StatisticsSummaryForTheClipboard) {
     struct Case {
-        QStringList counts;
+        std::vector<const char*> counts;
         const char* films;
         const char* cds;
     };
@@ -306,7 +306,7 @@ TEST_F(Files, StatisticsSummaryForTheClipboard) {
         {{}, "0", "0"}, {{"2", "abc", ""}, "3", "3"}, {{"5", "abc"}, "2", "5"}, {{"-4", "9"}, "2", "5"}};
     for (const Case& c : cases) {
         start();
-        for (const QString& count : c.counts) addFilm(QStringLiteral("F"), count);
+        for (const char* count : c.counts) addFilm(QStringLiteral("F"), QString::fromUtf8(count));
         const bool changed = haupt->DateiGeaendert();
         ui->SpeedButton1->click();
         const QString expected = QStringLiteral(
@@ -405,7 +405,7 @@ TEST_F(Files, SavingThroughALinkWritesItsTargetAndKeepsItPrivate) {
 
     start({path("daten/sammlung.tsl")});
     EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Brücke"}));
-    EXPECT_EQ(Lines(ui->LBSpieleW), (QStringList{"Quake", "Myst"}));
+    EXPECT_EQ(Lines(ui->LBSpieleW), (Texts({"Quake", "Myst"})));
 }
 
 TEST_F(Files, AFileNameWithALineBreakIsSavedButNotRemembered) {

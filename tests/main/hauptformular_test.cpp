@@ -19,7 +19,7 @@ TEST_F(StartAndStatistics, StartsEmpty) {
     EXPECT_EQ(ui->LBFilmNum->text(), QStringLiteral("0"));
     EXPECT_EQ(ui->LBSpielNum->text(), QStringLiteral("0"));
     const QStringList stats = {ui->LSF->text(), ui->LSFW->text(), ui->LSS->text(), ui->LSSW->text(), ui->LSV->text()};
-    EXPECT_EQ(stats, (QStringList{"0 (0 CDs)", "0", "0 (0 CDs)", "0", "0"}));
+    EXPECT_EQ(stats, (Texts({"0 (0 CDs)", "0", "0 (0 CDs)", "0", "0"})));
     for (QAbstractButton* b : {ui->SBFilmchange, ui->SBFilmdel, ui->SBFilmup, ui->SBFilmdown, ui->SBFilmVerleih,
                                ui->SBSpielchange, ui->SBSpieldel, ui->SBSpielup, ui->SBSpieldown, ui->SBSpielVerleih,
                                ui->SBVerleihdel, ui->SBFilmWdel, ui->SBSpielWdel}) {
@@ -38,8 +38,8 @@ TEST_F(StartAndStatistics, StartsEmpty) {
 
 TEST_F(StartAndStatistics, FilmCDsFollowTheCountingRules) {
     struct Case {
-        QStringList counts;
-        QString panel;
+        std::vector<const char*> counts;
+        const char* panel;
     };
     const Case cases[] = {
         {{"2", "abc", ""}, "3 (4 CDs)"}, {{"0", "0"}, "2 (2 CDs)"},      {{"3", "-1"}, "2 (2 CDs)"},
@@ -48,8 +48,8 @@ TEST_F(StartAndStatistics, FilmCDsFollowTheCountingRules) {
     };
     for (const auto& c : cases) {
         start();
-        for (const QString& count : c.counts) addFilm(QStringLiteral("F"), count);
-        EXPECT_EQ(ui->LSF->text(), c.panel) << c.counts.join(QLatin1Char('|')).toStdString();
+        for (const char* count : c.counts) addFilm(QStringLiteral("F"), QString::fromUtf8(count));
+        EXPECT_EQ(ui->LSF->text(), QString::fromUtf8(c.panel)) << c.counts.size() << " films";
     }
     start();
     for (const QString& count : {QStringLiteral("2"), QStringLiteral("abc")}) addSpiel(QStringLiteral("S"), count);
@@ -81,15 +81,15 @@ TEST_F(StartAndStatistics, NewAsksOnlyWhenChangedAndEmptiesEverything) {
 }
 
 TEST_F(StartAndStatistics, TabStopsAreVisibleEnabledControlsInPanelOrder) {
-    const QStringList films = {"LBFilme", "EFFilm", "EFCDAnzahl", "EFCDFormat", "EFGenre", "EFKommentar"};
-    const QStringList spiele = {"LBSpiele", "ESSpiel", "ESCDAnzahl", "ESGenre", "ESKommentar"};
+    const QStringList films = Texts({"LBFilme", "EFFilm", "EFCDAnzahl", "EFCDFormat", "EFGenre", "EFKommentar"});
+    const QStringList spiele = Texts({"LBSpiele", "ESSpiel", "ESCDAnzahl", "ESGenre", "ESKommentar"});
     struct Case {
         const char* shown;
         QList<QAction*> hide;
         QStringList stops;
     };
     const Case cases[] = {
-        {"everything", {}, films + QStringList{"LBFilmeW"} + spiele + QStringList{"LBSpieleW", "LBVerleih"}},
+        {"everything", {}, films + Texts({"LBFilmeW"}) + spiele + Texts({"LBSpieleW", "LBVerleih"})},
         {"no lending column, no wish lists",
          {ui->VerleihListeanzeigen, ui->WunschlistefrFilmeSpieleanzeigen1},
          films + spiele},
@@ -181,7 +181,7 @@ TEST_F(Editing, TitleXIsRefusedWithThePanelsMessage) {
         QTest::mouseClick(c.command, Qt::LeftButton);
     }
     EXPECT_EQ(filmNames(), std::vector<std::string>{"Alien"});
-    EXPECT_EQ(Lines(ui->LBSpiele), QStringList{"Doom  ( Sport )"});
+    EXPECT_EQ(Lines(ui->LBSpiele), Texts({"Doom  ( Sport )"}));
     EXPECT_FALSE(haupt->DateiGeaendert());
 }
 
@@ -321,7 +321,7 @@ TEST_F(LinesAndLending, AddingIgnoresCancelEmptyAndOneBlank) {
     EXPECT_FALSE(haupt->DateiGeaendert());
     addLine(ui->SBSpielWadd, QStringLiteral("Wunschliste - Spiele:"), QStringLiteral("  "));
     addLine(ui->SBSpielWadd, QStringLiteral("Wunschliste - Spiele:"), QStringLiteral("Größenwahn"));
-    EXPECT_EQ(Lines(ui->LBSpieleW), (QStringList{"  ", "Größenwahn"}));
+    EXPECT_EQ(Lines(ui->LBSpieleW), (Texts({"  ", "Größenwahn"})));
     EXPECT_EQ(ui->LBSpieleW->itemIndex(), 1);
     EXPECT_TRUE(ui->LBSpieleW->hasFocus());
     EXPECT_TRUE(ui->SBSpielWdel->isEnabled());
@@ -351,7 +351,7 @@ TEST_F(LinesAndLending, ALineOfExactlyXIsRefused) {
         EXPECT_FALSE(c.del->isEnabled());
         platform.expectInput(c.caption, QStringLiteral("Neue Notiz:"), QStringLiteral("X"));
         QTest::mouseClick(c.add, Qt::LeftButton);
-        EXPECT_EQ(Lines(c.list), QStringList{"X"});
+        EXPECT_EQ(Lines(c.list), Texts({"X"}));
     }
 
     // The same command from the list's right-click menu.
@@ -374,11 +374,11 @@ TEST_F(LinesAndLending, DeletingSelectsTheLineAbove) {
     for (const char* t : {"a", "b", "c"}) addLine(ui->SBVerleihadd, QStringLiteral("Verleih:"), QString::fromLatin1(t));
     ui->LBVerleih->setItemIndex(2);
     ui->SBVerleihdel->click();
-    EXPECT_EQ(Lines(ui->LBVerleih), (QStringList{"a", "b"}));
+    EXPECT_EQ(Lines(ui->LBVerleih), (Texts({"a", "b"})));
     EXPECT_EQ(ui->LBVerleih->itemIndex(), 1);
     ui->LBVerleih->setItemIndex(0);
     haupt->findChild<QAction*>(QStringLiteral("MenuItem6"))->trigger();
-    EXPECT_EQ(Lines(ui->LBVerleih), QStringList{"b"});
+    EXPECT_EQ(Lines(ui->LBVerleih), Texts({"b"}));
     EXPECT_EQ(ui->LBVerleih->itemIndex(), 0);
     EXPECT_TRUE(ui->SBVerleihdel->isEnabled());
     ui->SBVerleihdel->click();
@@ -401,7 +401,7 @@ TEST_F(LinesAndLending, LendingAddsTheEntryTextWithOrWithoutANote) {
     ui->SBSpielVerleih->click();
     platform.expectInput(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"), std::nullopt);
     ui->SBSpielVerleih->click();
-    EXPECT_EQ(Lines(ui->LBVerleih), (QStringList{"Beispiel  ( 2 * DVD )", "Peter - Doom  ( 3D-Shooter )"}));
+    EXPECT_EQ(Lines(ui->LBVerleih), (Texts({"Beispiel  ( 2 * DVD )", "Peter - Doom  ( 3D-Shooter )"})));
     EXPECT_EQ(ui->LBVerleih->itemIndex(), 1);
     EXPECT_TRUE(ui->SBVerleihdel->isEnabled());
     EXPECT_EQ(ui->LSV->text(), QStringLiteral("2"));

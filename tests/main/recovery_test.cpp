@@ -132,7 +132,9 @@ TEST_F(Recovery, TheNextStartRestoresTheChanges) {
         const std::string target = c.named ? file : dir.file("neu.tsl");
         platform.expectFileDialog(kSaveTitle, QString::fromStdString(target));
         QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
-        if (c.named) EXPECT_EQ(platform.lastProposedFileName(), QString::fromStdString(file));
+        if (c.named) {
+            EXPECT_EQ(platform.lastProposedFileName(), QString::fromStdString(file));
+        }
         EXPECT_FALSE(haupt->DateiGeaendert());
         EXPECT_TRUE(journals().empty());
         restartAfterCrash();  // asks nothing

@@ -47,7 +47,7 @@ TEST_F(SortCommands, MenuItemsSortByTheirKeys) {
         EXPECT_EQ(ui->EFFilm->text(), QString::fromStdString(c.names.front()));  // the fields follow
         EXPECT_EQ(ui->LBFilmNum->text(), QStringLiteral("1"));
     }
-    EXPECT_EQ(Lines(ui->LBSpiele), (QStringList{"z  ( Sport )", "y  ( Sport )"}));
+    EXPECT_EQ(Lines(ui->LBSpiele), (Texts({"z  ( Sport )", "y  ( Sport )"})));
     trigger("aufsteigend5");
     EXPECT_EQ(Lines(ui->LBSpiele).first(), QStringLiteral("y  ( Sport )"));
 }

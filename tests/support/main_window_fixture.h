@@ -19,6 +19,13 @@ inline const QString kReportWrittenQuestion = QStringLiteral(
     "Die Daten der CD-Sammlungen wurden erfolgreich in den Report geschrieben!\r"
     "Wollen Sie die Datei nun mit der Standardanwendung öffnen?");
 
+// Texts written as UTF-8 literals, for comparing with what a list shows.
+inline QStringList Texts(std::initializer_list<const char*> utf8) {
+    QStringList texts;
+    for (const char* text : utf8) texts << QString::fromUtf8(text);
+    return texts;
+}
+
 // A fresh program on a fresh settings folder, driven through the scripted platform.
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -86,8 +86,8 @@ TEST_F(SearchWindow, FindsByNameInStoreOrderWithTheirNumbers) {
     EXPECT_EQ(Named<QGroupBox>(suche(), "GroupBox4")->title(), QStringLiteral(" Ergebnis (3 Film(e)) :"));
 
     // A second search shows only its own rows.
-    searchFor(Named<QRadioButton>(suche(), "RBWoFilm"), Named<QRadioButton>(suche(), "RBName"), QStringLiteral("brazil"),
-              found(QStringLiteral("Es wurde(n) 1 Film(e) gefunden.")));
+    searchFor(Named<QRadioButton>(suche(), "RBWoFilm"), Named<QRadioButton>(suche(), "RBName"),
+              QStringLiteral("brazil"), found(QStringLiteral("Es wurde(n) 1 Film(e) gefunden.")));
     EXPECT_EQ(column(0), std::vector<std::string>{"3"});
 }
 
@@ -95,12 +95,12 @@ TEST_F(SearchWindow, SearchesGamesByGenreAndFilmsByFormat) {
     addFilm(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("DivX 5.x"));
     addFilm(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("DVD"));
     addSpiel(QStringLiteral("Doom"), QStringLiteral("2"), QStringLiteral("3D-Shooter"), QStringLiteral("alt"));
-    searchFor(Named<QRadioButton>(suche(), "RBWoFilm"), Named<QRadioButton>(suche(), "RBFormat"), QStringLiteral("divx"),
-              found(QStringLiteral("Es wurde(n) 1 Film(e) gefunden.")));
+    searchFor(Named<QRadioButton>(suche(), "RBWoFilm"), Named<QRadioButton>(suche(), "RBFormat"),
+              QStringLiteral("divx"), found(QStringLiteral("Es wurde(n) 1 Film(e) gefunden.")));
     EXPECT_EQ(column(1), std::vector<std::string>{"A"});
 
-    searchFor(Named<QRadioButton>(suche(), "RBWoSpiel"), Named<QRadioButton>(suche(), "RBGenre"), QStringLiteral("shoot"),
-              found(QStringLiteral("Es wurde(n) 1 Spiel(e) gefunden.")));
+    searchFor(Named<QRadioButton>(suche(), "RBWoSpiel"), Named<QRadioButton>(suche(), "RBGenre"),
+              QStringLiteral("shoot"), found(QStringLiteral("Es wurde(n) 1 Spiel(e) gefunden.")));
     EXPECT_EQ(grid().gridColumns(), 5);
     EXPECT_EQ(grid().cell(1, 0), "Spiel");
     EXPECT_EQ(column(3), std::vector<std::string>{"3D-Shooter"});
@@ -127,7 +127,8 @@ TEST_F(SearchWindow, RefusalsComeInTheirOrder) {
                       QStringLiteral("Fehler:")));
 
     addSpiel(QStringLiteral("Doom"));
-    searchFor(Named<QRadioButton>(suche(), "RBWoSpiel"), Named<QRadioButton>(suche(), "RBName"), QStringLiteral("Quake"),
+    searchFor(Named<QRadioButton>(suche(), "RBWoSpiel"), Named<QRadioButton>(suche(), "RBName"),
+              QStringLiteral("Quake"),
               refused(QStringLiteral("Es wurden leider keine Übereinstimmungen gefunden"),
                       QStringLiteral("Suche fehlgeschlagen:")));
     EXPECT_EQ(grid().gridRows(), 2);

@@ -52,7 +52,7 @@ protected:
 TEST_F(WindowKeys, OptionsButtonsTakeTabAndPressWithSpace) {
     platform.expectModal(QStringLiteral("FOptionen"), [this](QDialog& window) {
         activate(window);
-        EXPECT_EQ(tabStops(8), (QStringList{"SpeedButton2", "SpeedButton3", "CBmerken", "CBload", "SpeedButton4"}));
+        EXPECT_EQ(tabStops(8), (Texts({"SpeedButton2", "SpeedButton3", "CBmerken", "CBload", "SpeedButton4"})));
         ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("SpeedButton2"));
         platform.expectFileDialog(QStringLiteral("Tessarin - Liste öffnen"), std::nullopt);
         key(Qt::Key_Space);
@@ -70,8 +70,9 @@ TEST_F(WindowKeys, InfoButtonsTakeTabAndPressWithSpace) {
     const QString first = QString::fromStdString(c.ideaFirstName);
     platform.expectModal(QStringLiteral("FFInfo"), [&](QDialog& window) {
         activate(window);
-        EXPECT_EQ(tabStops(8), (QStringList{"SpeedButton1", "SpeedButton2", "SpeedButton5", "SpeedButton3",
-                                            "SpeedButton6", "SpeedButton4"}));
+        EXPECT_EQ(
+            tabStops(8),
+            (Texts({"SpeedButton1", "SpeedButton2", "SpeedButton5", "SpeedButton3", "SpeedButton6", "SpeedButton4"})));
         platform.expectMessage(QStringLiteral("Die E-Mailadresse von ") + first + QStringLiteral(" lautet: ") +
                                    QString::fromStdString(c.ideaMail) +
                                    QStringLiteral("\rWollen Sie jetzt eine E-Mail an ") + first +
