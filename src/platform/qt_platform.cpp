@@ -61,6 +61,9 @@ public:
         if (!focus_.isNull() && focus_->window() == window_ && focus_->isVisible()) focus_->setFocus();
         window_->raise();
         window_->activateWindow();
+        // When the window system already counts the window as focused (a completion
+        // popup closed with the dialog), it reports no new activation: tell Qt directly.
+        QApplication::setActiveWindow(window_);
     }
 
 private:

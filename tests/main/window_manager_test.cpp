@@ -109,10 +109,9 @@ protected:
     QtPlatform qtPlatform;
 };
 
-// Still open: with real keys through X, Enter in the completion list leaves the main
-// window focused for X but inactive for Qt, and asking to activate it again changes
-// nothing. Kept as the reproduction for whoever takes it up.
-TEST_F(UnderWindowManager, DISABLED_EnterOnTheOpenDialogsCompletionGivesTheKeyboardBack) {
+// With real keys through X, Enter in the completion list used to leave the main window
+// focused for X but inactive for Qt, so no key reached it.
+TEST_F(UnderWindowManager, EnterOnTheOpenDialogsCompletionGivesTheKeyboardBack) {
     TDatBas store;
     TFilm film;
     film.Name = ShortStr("Alien");
