@@ -10,6 +10,7 @@
 
 #include "atomic_file.h"
 #include "file_error.h"
+#include "memory_limit.h"
 #include "readable_file.h"
 
 namespace {
@@ -55,20 +56,26 @@ void TakeRow(TDateiSatz& row, TDatBas& store, CollectionLines& lines) {
     if (!row.SpielWunsch.isPlaceholder()) lines.spielWunsch.push_back(row.SpielWunsch.str());
 }
 
+[[noreturn]] void ThrowTooLarge(const std::string& path) {
+    throw FileError("Die Datei \"" + path + "\" ist zu groß für den verfügbaren Arbeitsspeicher.", path,
+                    "zu groß für den verfügbaren Arbeitsspeicher");
+}
+
 // Room for the records of a file of fileSize bytes, taken at once so the lists do
-// not grow step by step; only where it can fit into the memory the machine has.
-void ReserveFor(std::size_t fileSize, TDatBas& store) {
+// not grow step by step. A file whose entries cannot fit into the memory this process
+// may use is refused before any of it is touched: in a container, memory taken past
+// the limit kills the process instead of failing an allocation.
+void ReserveFor(std::size_t fileSize, TDatBas& store, const std::string& path) {
     const auto expectedRows = fileSize / sizeof(TDateiSatz);
-    const auto memory =
-        static_cast<std::size_t>(::sysconf(_SC_PHYS_PAGES)) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    if (expectedRows > memory / (sizeof(TFilm) + sizeof(TSpiel))) return;
+    const std::size_t perRow = sizeof(TFilm) + sizeof(TSpiel) + 3 * sizeof(std::string);
+    if (expectedRows > UsableMemory() / perRow) ThrowTooLarge(path);
     store.films().reserve(static_cast<std::size_t>(store.FilmCount()) + expectedRows);
     store.spiele().reserve(static_cast<std::size_t>(store.SpielCount()) + expectedRows);
 }
 
 void ReadRows(ReadableFile& file, TDatBas& store, CollectionLines& lines) {
     const std::size_t fileSize = file.size();
-    ReserveFor(fileSize, store);
+    ReserveFor(fileSize, store, file.path());
     // One row more than the file holds, so its end is seen in the first short read.
     const std::size_t blockRows = std::min(kRowsPerBlock, fileSize / sizeof(TDateiSatz) + 1);
     auto block = std::make_unique<TDateiSatz[]>(blockRows);
@@ -128,7 +135,6 @@ void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines
         store.FilmClear();
         store.SpielClear();
         lines = CollectionLines();
-        throw FileError("Die Datei \"" + path + "\" ist zu groß für den verfügbaren Arbeitsspeicher.", path,
-                        "zu groß für den verfügbaren Arbeitsspeicher");
+        ThrowTooLarge(path);
     }
 }

@@ -9,6 +9,7 @@
 
 #include "data/cp1252.h"
 #include "data/file_error.h"
+#include "data/memory_limit.h"
 #include "data/readable_file.h"
 #include "data/record_kind.h"
 
@@ -346,7 +347,16 @@ std::string CsvImport<Record>::report() const {
 template <typename Record>
 CsvImport<Record> ReadCsvFile(const std::string& path) {
     try {
-        return ReadCsvRecords<Record>(ReadWholeFile(path));
+        // The bytes, then per line at most a row of cells and a record: refused before
+        // they are taken, as memory past a container's limit kills instead of failing.
+        if (!FitsInMemory(ReadableFile(path).size())) throw std::bad_alloc();
+        const std::string bytes = ReadWholeFile(path);
+        const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+        const std::size_t perLine =
+            sizeof(Record) + sizeof(CsvRow) + RecordColumns<Record>().size() * sizeof(std::string);
+        const std::size_t usable = UsableMemory();
+        if (lines > usable / perLine || bytes.size() > usable - lines * perLine) throw std::bad_alloc();
+        return ReadCsvRecords<Record>(bytes);
     } catch (const CsvError& e) {
         RefuseImport(path, e.what());
     } catch (const std::bad_alloc&) {
