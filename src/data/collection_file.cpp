@@ -73,15 +73,18 @@ void ReserveFor(std::size_t fileSize, TDatBas& store, const std::string& path) {
     store.spiele().reserve(static_cast<std::size_t>(store.SpielCount()) + expectedRows);
 }
 
-void ReadRows(ReadableFile& file, TDatBas& store, CollectionLines& lines) {
+void ReadRows(ReadableFile& file, TDatBas& store, CollectionLines& lines, const FileProgress& progress) {
     const std::size_t fileSize = file.size();
     ReserveFor(fileSize, store, file.path());
     // One row more than the file holds, so its end is seen in the first short read.
     const std::size_t blockRows = std::min(kRowsPerBlock, fileSize / sizeof(TDateiSatz) + 1);
     auto block = std::make_unique<TDateiSatz[]>(blockRows);
     char* bytes = reinterpret_cast<char*>(block.get());
+    std::size_t done = 0;
     for (;;) {
         const std::size_t got = file.read(bytes, blockRows * sizeof(TDateiSatz));
+        done += got;
+        if (progress) progress(std::min(done, fileSize), fileSize);
         const std::size_t wholeRows = got / sizeof(TDateiSatz);
         for (std::size_t i = 0; i < wholeRows; ++i) TakeRow(block[i], store, lines);
         if (got % sizeof(TDateiSatz) != 0) {
@@ -96,7 +99,8 @@ void ReadRows(ReadableFile& file, TDatBas& store, CollectionLines& lines) {
 
 void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines,
                          const std::function<void()>& onCreated,
-                         const std::function<void(const std::string& replaced, bool renamed)>& keepReplaced) {
+                         const std::function<void(const std::string& replaced, bool renamed)>& keepReplaced,
+                         const FileProgress& progress) {
     const auto& films = store.films().all();
     const auto& spiele = store.spiele().all();
     const std::size_t rows = std::max(
@@ -119,17 +123,18 @@ void WriteCollectionFile(const std::string& path, const TDatBas& store, const Co
         if (filled == blockRows || i + 1 == rows) {
             file.write(block.get(), filled * sizeof(TDateiSatz));
             filled = 0;
+            if (progress) progress(i + 1, rows);
         }
     }
     file.commit();
 }
 
 void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines& lines,
-                        const std::function<void()>& onOpened) {
+                        const std::function<void()>& onOpened, const FileProgress& progress) {
     ReadableFile file(path);
     if (onOpened) onOpened();
     try {
-        ReadRows(file, store, lines);
+        ReadRows(file, store, lines, progress);
     } catch (const std::bad_alloc&) {
         // Half a collection would look like the whole one; free it all.
         store.FilmClear();

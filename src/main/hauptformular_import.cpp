@@ -28,10 +28,19 @@ void TFHaupt::MainImportClick() {
 // A file that cannot be imported is reported before anything changes.
 template <typename Record>
 void TFHaupt::importCsv(const QString& path) {
-    CsvImport<Record> import = ReadCsvFile<Record>(QFile::encodeName(path).toStdString());
-    const QString report = QString::fromStdString(import.report());
-    const bool whole = import.skipped.empty() && import.changed.empty();
-    appendRecords<Record>(std::move(import.records));
+    QString report;
+    bool whole = false;
+    {
+        const auto progress = platform_.startProgress(QStringLiteral("Import läuft …"), true);
+        if (!progress->step(0, 2)) return;
+        CsvImport<Record> import = ReadCsvFile<Record>(QFile::encodeName(path).toStdString());
+        report = QString::fromStdString(import.report());
+        whole = import.skipped.empty() && import.changed.empty();
+        // The last moment to stop: nothing has been taken yet.
+        if (!progress->step(1, 2)) return;
+        appendRecords<Record>(std::move(import.records));
+        progress->step(2, 2);
+    }
     platform_.messageBox(report, QStringLiteral("Import beendet"), MsgButtons::Ok,
                          whole ? MsgIcon::Information : MsgIcon::Warning);
 }
