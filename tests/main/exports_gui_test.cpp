@@ -95,6 +95,7 @@ TEST_F(ExportCommands, ACancelledExportLeavesNoFile) {
         QAction* action;
         QString dialog;
         int cancelAt;
+        bool workbookNotice = false;  // the workbook export says first that it takes a moment
     } cases[] = {
         {ui->txtexport, QStringLiteral("als Textdatei exportieren"), 0},
         {ui->txtexport, QStringLiteral("als Textdatei exportieren"), 1},
@@ -103,15 +104,18 @@ TEST_F(ExportCommands, ACancelledExportLeavesNoFile) {
         {ui->ExportCsvSpiel, QStringLiteral("als CSV-Datei exportieren"), 1},
         {ui->PdfExport, QStringLiteral("als PDF exportieren"), 0},
         {ui->PdfExport, QStringLiteral("als PDF exportieren"), 2},  // part-way through the pages
-        {ui->Filmliste1, QStringLiteral("als Exceldatei exportieren"), 0},
+        {ui->Filmliste1, QStringLiteral("als Exceldatei exportieren"), 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action->objectName().toStdString() + " at step " + std::to_string(c.cancelAt));
         WriteBytes(dir.file("alt.out"), "der alte Stand");
-        platform.expectFileDialog(c.dialog, path("alt.out"));
-        platform.expectFileDialog(c.dialog, path("neu.out"));
         for (const char* target : {"alt.out", "neu.out"}) {
-            (void)target;
+            platform.expectFileDialog(c.dialog, path(target));
+            if (c.workbookNotice) {
+                platform.expectMessage(QStringLiteral("Die Filmliste wird nun in das Excel-Format konvertiert.\r"
+                                                      "Bitte haben Sie einen Augenblick Geduld."),
+                                       QStringLiteral("Hinweis:"), MsgButtons::Ok, MsgIcon::None);
+            }
             platform.cancelProgress(progress, c.cancelAt);
             c.action->trigger();
             ASSERT_EQ(platform.progressWindows().last(), progress + QStringLiteral(" [Abbrechen]"));

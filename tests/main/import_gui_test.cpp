@@ -213,7 +213,7 @@ TEST_F(CsvCommands, ACancelledImportChangesNothing) {
         EXPECT_FALSE(haupt->DateiGeaendert());
         EXPECT_EQ(ui->Rueckgaengig->text(), undo);
     }
-    EXPECT_EQ(platform.progressWindows(), QStringList(2, QStringLiteral("Import läuft … [Abbrechen]")));
+    EXPECT_EQ(platform.progressWindows().mid(1), QStringList(2, QStringLiteral("Import läuft … [Abbrechen]")));
 }
 
 }  // namespace

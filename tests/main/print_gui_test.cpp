@@ -154,13 +154,10 @@ TEST_F(Printing, ThePreviewCountsThePagesWhileItIsShown) {
         auto& preview = static_cast<TFDruckvorschau&>(window);
         auto* total = preview.findChild<QLabel*>(QStringLiteral("PageTotal"));
         auto* number = preview.findChild<QSpinBox*>(QStringLiteral("PageNumber"));
-        auto* tools = preview.findChild<QToolBar*>();
         for (const char* paper : {"", "LandscapeAction"}) {
             SCOPED_TRACE(paper);
-            if (*paper != 0) {
-                QTest::mouseClick(tools->widgetForAction(preview.findChild<QAction*>(QString::fromLatin1(paper))),
-                                  Qt::LeftButton);
-            }
+            // Triggered without a turn of the event loop, so no counting slice runs first.
+            if (*paper != 0) preview.findChild<QAction*>(QString::fromLatin1(paper))->trigger();
             EXPECT_FALSE(preview.counted());
             EXPECT_EQ(preview.knownPages(), 1);
             EXPECT_EQ(total->text(), QStringLiteral(" von … (wird noch gezählt) "));

@@ -312,6 +312,7 @@ TEST_F(LargeCataloguePdf, AStoppedPdfLeavesNoFile) {
         };
         EXPECT_FALSE(WriteCataloguePdf(fresh, content(), stop));
         EXPECT_EQ(total, computedPages());
+        reported = 0;
         EXPECT_FALSE(WriteCataloguePdf(old, content(), stop));
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFileName(QString::fromStdString(old));
