@@ -32,14 +32,16 @@ void TFHaupt::importCsv(const QString& path) {
     bool whole = false;
     {
         const auto progress = platform_.startProgress(QStringLiteral("Import läuft …"), true);
-        if (!progress->step(0, 2)) return;
-        CsvImport<Record> import = ReadCsvFile<Record>(QFile::encodeName(path).toStdString());
+        if (!progress->step(0, 1)) return;
+        CsvImport<Record> import =
+            ReadCsvFile<Record>(QFile::encodeName(path).toStdString(), [&](std::size_t done, std::size_t total) {
+                return progress->step(static_cast<long long>(done), static_cast<long long>(total) + 1);
+            });
+        // The last moment to stop: nothing has been taken yet.
+        if (import.cancelled || !progress->step(1, 1)) return;
         report = QString::fromStdString(import.report());
         whole = import.skipped.empty() && import.changed.empty();
-        // The last moment to stop: nothing has been taken yet.
-        if (!progress->step(1, 2)) return;
         appendRecords<Record>(std::move(import.records));
-        progress->step(2, 2);
     }
     platform_.messageBox(report, QStringLiteral("Import beendet"), MsgButtons::Ok,
                          whole ? MsgIcon::Information : MsgIcon::Warning);
