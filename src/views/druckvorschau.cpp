@@ -190,7 +190,10 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
         turn->setShortcut(key);
         addAction(turn);
         connect(turn, &QAction::triggered, this, [this, target = target] {
-            view_->showPage(std::clamp(target(), 0, std::max(0, pages_->knownPages() - 1)));
+            // A page beyond those counted so far is laid out on the spot.
+            const int page = target();
+            if (pages_->hasPage(page)) showCount();
+            view_->showPage(std::clamp(page, 0, std::max(0, pages_->knownPages() - 1)));
         });
     }
     view_->setFocusPolicy(Qt::StrongFocus);
