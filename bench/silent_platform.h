@@ -12,4 +12,10 @@ public:
     void showModal(QDialog&) override {}
     void openExternally(const QString&) override {}
     void setClipboardText(const QString&) override {}
+    std::unique_ptr<Progress> startProgress(const QString&, bool) override {
+        struct Quiet : Progress {
+            bool step(long long, long long) override { return true; }
+        };
+        return std::make_unique<Quiet>();
+    }
 };

@@ -10,6 +10,7 @@
 
 #include "atomic_file.h"
 #include "file_error.h"
+#include "memory_limit.h"
 #include "readable_file.h"
 
 namespace {
@@ -17,6 +18,9 @@ namespace {
 // Rows moved per system call: large enough that the per-call cost vanishes,
 // small enough to stay in the cache.
 constexpr std::size_t kRowsPerBlock = 256;
+// Rows formed and written at a time: about 100 KB, so the rows just formed are still in
+// the core's own cache when the kernel copies them (a quarter less time than 256 rows).
+constexpr std::size_t kRowsPerWrite = 32;
 
 const ShortStr kPlaceholder("x");
 
@@ -55,26 +59,35 @@ void TakeRow(TDateiSatz& row, TDatBas& store, CollectionLines& lines) {
     if (!row.SpielWunsch.isPlaceholder()) lines.spielWunsch.push_back(row.SpielWunsch.str());
 }
 
+[[noreturn]] void ThrowTooLarge(const std::string& path) {
+    throw FileError("Die Datei \"" + path + "\" ist zu groß für den verfügbaren Arbeitsspeicher.", path,
+                    "zu groß für den verfügbaren Arbeitsspeicher");
+}
+
 // Room for the records of a file of fileSize bytes, taken at once so the lists do
-// not grow step by step; only where it can fit into the memory the machine has.
-void ReserveFor(std::size_t fileSize, TDatBas& store) {
+// not grow step by step. A file whose entries cannot fit into the memory this process
+// may use is refused before any of it is touched: in a container, memory taken past
+// the limit kills the process instead of failing an allocation.
+void ReserveFor(std::size_t fileSize, TDatBas& store, const std::string& path) {
     const auto expectedRows = fileSize / sizeof(TDateiSatz);
-    const auto memory =
-        static_cast<std::size_t>(::sysconf(_SC_PHYS_PAGES)) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    if (expectedRows > memory / (sizeof(TFilm) + sizeof(TSpiel))) return;
+    const std::size_t perRow = sizeof(TFilm) + sizeof(TSpiel) + 3 * sizeof(std::string);
+    if (expectedRows > UsableMemory() / perRow) ThrowTooLarge(path);
     store.films().reserve(static_cast<std::size_t>(store.FilmCount()) + expectedRows);
     store.spiele().reserve(static_cast<std::size_t>(store.SpielCount()) + expectedRows);
 }
 
-void ReadRows(ReadableFile& file, TDatBas& store, CollectionLines& lines) {
+void ReadRows(ReadableFile& file, TDatBas& store, CollectionLines& lines, const FileProgress& progress) {
     const std::size_t fileSize = file.size();
-    ReserveFor(fileSize, store);
+    ReserveFor(fileSize, store, file.path());
     // One row more than the file holds, so its end is seen in the first short read.
     const std::size_t blockRows = std::min(kRowsPerBlock, fileSize / sizeof(TDateiSatz) + 1);
     auto block = std::make_unique<TDateiSatz[]>(blockRows);
     char* bytes = reinterpret_cast<char*>(block.get());
+    std::size_t done = 0;
     for (;;) {
         const std::size_t got = file.read(bytes, blockRows * sizeof(TDateiSatz));
+        done += got;
+        if (progress) progress(std::min(done, fileSize), fileSize);
         const std::size_t wholeRows = got / sizeof(TDateiSatz);
         for (std::size_t i = 0; i < wholeRows; ++i) TakeRow(block[i], store, lines);
         if (got % sizeof(TDateiSatz) != 0) {
@@ -89,7 +102,8 @@ void ReadRows(ReadableFile& file, TDatBas& store, CollectionLines& lines) {
 
 void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines,
                          const std::function<void()>& onCreated,
-                         const std::function<void(const std::string& replaced, bool renamed)>& keepReplaced) {
+                         const std::function<void(const std::string& replaced, bool renamed)>& keepReplaced,
+                         const FileProgress& progress) {
     const auto& films = store.films().all();
     const auto& spiele = store.spiele().all();
     const std::size_t rows = std::max(
@@ -99,7 +113,7 @@ void WriteCollectionFile(const std::string& path, const TDatBas& store, const Co
 
     AtomicFile file(path, keepReplaced);
     if (onCreated) onCreated();
-    const std::size_t blockRows = std::min(kRowsPerBlock, std::max<std::size_t>(rows, 1));
+    const std::size_t blockRows = std::min(kRowsPerWrite, std::max<std::size_t>(rows, 1));
     auto block = std::make_unique<TDateiSatz[]>(blockRows);
     std::size_t filled = 0;
     for (std::size_t i = 0; i < rows; ++i) {
@@ -112,23 +126,23 @@ void WriteCollectionFile(const std::string& path, const TDatBas& store, const Co
         if (filled == blockRows || i + 1 == rows) {
             file.write(block.get(), filled * sizeof(TDateiSatz));
             filled = 0;
+            if (progress) progress(i + 1, rows);
         }
     }
     file.commit();
 }
 
 void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines& lines,
-                        const std::function<void()>& onOpened) {
+                        const std::function<void()>& onOpened, const FileProgress& progress) {
     ReadableFile file(path);
     if (onOpened) onOpened();
     try {
-        ReadRows(file, store, lines);
+        ReadRows(file, store, lines, progress);
     } catch (const std::bad_alloc&) {
         // Half a collection would look like the whole one; free it all.
         store.FilmClear();
         store.SpielClear();
         lines = CollectionLines();
-        throw FileError("Die Datei \"" + path + "\" ist zu groß für den verfügbaren Arbeitsspeicher.", path,
-                        "zu groß für den verfügbaren Arbeitsspeicher");
+        ThrowTooLarge(path);
     }
 }

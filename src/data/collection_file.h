@@ -19,6 +19,9 @@ struct TDateiSatz {
 };
 static_assert(sizeof(TDateiSatz) == 3072);
 
+// Reports rows (or bytes) done of total while a collection file is written or read.
+using FileProgress = std::function<void(std::size_t done, std::size_t total)>;
+
 // Writes the whole collection to path, replacing the file whole or, on failure,
 // leaving it exactly as it was. Lines are cut to 255 characters; slots past the end
 // of a shorter list hold the placeholder "x". onCreated runs once the file has been
@@ -26,7 +29,8 @@ static_assert(sizeof(TDateiSatz) == 3072);
 // file the save replaces. Throws FileError.
 void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines,
                          const std::function<void()>& onCreated = {},
-                         const std::function<void(const std::string& replaced, bool renamed)>& keepReplaced = {});
+                         const std::function<void(const std::string& replaced, bool renamed)>& keepReplaced = {},
+                         const FileProgress& progress = {});
 
 // Whether the collection has nothing to show: no film, no game, no line.
 inline bool CollectionIsEmpty(const TDatBas& store, const CollectionLines& lines) {
@@ -39,4 +43,4 @@ inline bool CollectionIsEmpty(const TDatBas& store, const CollectionLines& lines
 // device is refused without blocking. When memory runs out, store and lines are left
 // empty and a FileError says the file is too large.
 void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines& lines,
-                        const std::function<void()>& onOpened = {});
+                        const std::function<void()>& onOpened = {}, const FileProgress& progress = {});

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <functional>
 #include <new>
 #include <optional>
 #include <type_traits>
 
 #include "data/cp1252.h"
 #include "data/file_error.h"
+#include "data/memory_limit.h"
 #include "data/readable_file.h"
 #include "data/record_kind.h"
 
@@ -53,6 +55,9 @@ void AppendCsvRecords(ExportLines& out, const Records& records) {
 
 // ---- Reading ----
 
+// Rows split or taken between two reports of progress.
+constexpr std::size_t kRowsBetweenProgress = 4096;
+
 struct CsvRow {
     std::size_t line = 0;  // where the row starts in the file, from 1
     std::vector<std::string> cells;
@@ -79,9 +84,13 @@ class RowSplitter {
 public:
     RowSplitter(std::string_view text, char separator) : text_(text), separator_(separator) {}
 
-    std::vector<CsvRow> rows() {
+    // Nothing when going says stop; it is asked every few thousand rows.
+    std::optional<std::vector<CsvRow>> rows(const std::function<bool(std::size_t pos)>& going) {
         std::vector<CsvRow> rows;
-        while (pos_ < text_.size()) rows.push_back(row());
+        while (pos_ < text_.size()) {
+            rows.push_back(row());
+            if (rows.size() % kRowsBetweenProgress == 0 && going && !going(pos_)) return std::nullopt;
+        }
         return rows;
     }
 
@@ -310,21 +319,36 @@ ExportLines CsvLines(const TDatBas& store) {
 }
 
 template <typename Record>
-CsvImport<Record> ReadCsvRecords(std::string_view bytes) {
+CsvImport<Record> ReadCsvRecords(std::string_view bytes, const CsvProgress& progress) {
     if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
     if (bytes.empty()) throw CsvError("Sie ist leer");
     if (bytes.find('\0') != std::string_view::npos) throw CsvError("Sie ist keine Textdatei");
     const bool utf8 = IsValidUtf8(bytes);
-    std::vector<CsvRow> rows = RowSplitter(bytes, DetectSeparator(bytes)).rows();
+    // Splitting is the first half of the work, taking the rows the second.
+    const std::size_t total = 2 * bytes.size();
+    CsvImport<Record> result;
+    std::optional<std::vector<CsvRow>> split = RowSplitter(bytes, DetectSeparator(bytes)).rows([&](std::size_t pos) {
+        return !progress || progress(pos, total);
+    });
+    if (!split) {
+        result.cancelled = true;
+        return result;
+    }
+    std::vector<CsvRow>& rows = *split;
 
     auto fields = rows.empty() ? std::nullopt : FieldsByTitle<Record>(rows.front());
     const std::size_t firstData = fields ? 1 : 0;
     if (!fields) fields = FieldsInRecordOrder<Record>(rows);
 
-    CsvImport<Record> result;
     result.records.reserve(rows.size() - firstData);
     for (std::size_t r = firstData; r < rows.size(); ++r) {
         if (!AllEmpty(rows[r])) TakeRow(rows[r], *fields, utf8, result);
+        if (progress && r % kRowsBetweenProgress == 0 &&
+            !progress(bytes.size() + bytes.size() * r / rows.size(), total)) {
+            CsvImport<Record> stopped;
+            stopped.cancelled = true;
+            return stopped;
+        }
     }
     return result;
 }
@@ -344,9 +368,18 @@ std::string CsvImport<Record>::report() const {
 }
 
 template <typename Record>
-CsvImport<Record> ReadCsvFile(const std::string& path) {
+CsvImport<Record> ReadCsvFile(const std::string& path, const CsvProgress& progress) {
     try {
-        return ReadCsvRecords<Record>(ReadWholeFile(path));
+        // The bytes, then per line at most a row of cells and a record: refused before
+        // they are taken, as memory past a container's limit kills instead of failing.
+        if (!FitsInMemory(ReadableFile(path).size())) throw std::bad_alloc();
+        const std::string bytes = ReadWholeFile(path);
+        const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+        const std::size_t perLine =
+            sizeof(Record) + sizeof(CsvRow) + RecordColumns<Record>().size() * sizeof(std::string);
+        const std::size_t usable = UsableMemory();
+        if (lines > usable / perLine || bytes.size() > usable - lines * perLine) throw std::bad_alloc();
+        return ReadCsvRecords<Record>(bytes, progress);
     } catch (const CsvError& e) {
         RefuseImport(path, e.what());
     } catch (const std::bad_alloc&) {
@@ -358,7 +391,7 @@ template ExportLines CsvLines<TFilm>(const TDatBas&);
 template ExportLines CsvLines<TSpiel>(const TDatBas&);
 template struct CsvImport<TFilm>;
 template struct CsvImport<TSpiel>;
-template CsvImport<TFilm> ReadCsvRecords<TFilm>(std::string_view);
-template CsvImport<TSpiel> ReadCsvRecords<TSpiel>(std::string_view);
-template CsvImport<TFilm> ReadCsvFile<TFilm>(const std::string&);
-template CsvImport<TSpiel> ReadCsvFile<TSpiel>(const std::string&);
+template CsvImport<TFilm> ReadCsvRecords<TFilm>(std::string_view, const CsvProgress&);
+template CsvImport<TSpiel> ReadCsvRecords<TSpiel>(std::string_view, const CsvProgress&);
+template CsvImport<TFilm> ReadCsvFile<TFilm>(const std::string&, const CsvProgress&);
+template CsvImport<TSpiel> ReadCsvFile<TSpiel>(const std::string&, const CsvProgress&);

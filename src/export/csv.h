@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,11 +32,15 @@ struct CsvImport {
     std::vector<Record> records;
     std::vector<CsvNote> skipped;
     std::vector<CsvNote> changed;
+    bool cancelled = false;  // stopped by its progress: nothing was taken
 
     // The summary for the user: how many records were taken, then the skipped and
     // the changed lines, at most 20 of each named.
     std::string report() const;
 };
+
+// Reports bytes done of total while a CSV text is read; false stops the reading.
+using CsvProgress = std::function<bool(std::size_t done, std::size_t total)>;
 
 // Input that cannot be imported; what() is a German sentence.
 class CsvError : public std::runtime_error {
@@ -47,9 +52,9 @@ public:
 // UTF-8 with or without byte-order mark or else Windows-1252, columns mapped by a
 // title line where there is one. Throws CsvError for input that is no CSV text.
 template <typename Record>
-CsvImport<Record> ReadCsvRecords(std::string_view bytes);
+CsvImport<Record> ReadCsvRecords(std::string_view bytes, const CsvProgress& progress = {});
 
 // Reads the CSV file at path. Throws FileError naming the file and the reason, also
 // for a file that is no CSV text or does not fit into memory.
 template <typename Record>
-CsvImport<Record> ReadCsvFile(const std::string& path);
+CsvImport<Record> ReadCsvFile(const std::string& path, const CsvProgress& progress = {});

@@ -230,8 +230,10 @@ private:
     template <typename Record>
     bool refuseEmptyList();
     void exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines, const QString& successText);
-    // Lets the user choose the file, has write put the export there, offers to open it.
-    void exportFileTo(FileDialog& dialog, const std::function<void(const std::string& path)>& write,
+    // Lets the user choose the file, has write put the export there under a progress
+    // window with "Abbrechen", offers to open it. write returns false when cancelled,
+    // having written nothing.
+    void exportFileTo(FileDialog& dialog, const std::function<bool(const std::string& path, Progress&)>& write,
                       const QString& successText);
     // What printing and the PDF show: the collection with lines, named after its file.
     CatalogueContent catalogueContent(const CollectionLines& lines) const;

@@ -59,7 +59,12 @@ void TFHaupt::exportToExcel() {
                              QStringLiteral(" wird nun in das Excel-Format konvertiert.\r"
                                             "Bitte haben Sie einen Augenblick Geduld."),
                          QStringLiteral("Hinweis:"), MsgButtons::Ok, MsgIcon::None);
-    if (!StringgridToExcel(overview.grid(), *path)) return;
+    {
+        const auto progress = platform_.startProgress(QStringLiteral("Export läuft …"), true);
+        if (!progress->step(0, 1)) return;  // cancelled before the file is touched
+        if (!StringgridToExcel(overview.grid(), *path)) return;
+        progress->step(1, 1);
+    }
     const MsgResult answer = platform_.messageBox(
         QStringLiteral("Die ") + list +
             QStringLiteral(

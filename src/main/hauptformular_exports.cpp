@@ -46,17 +46,28 @@ void TFHaupt::setupExportDialogs() {
 }
 
 void TFHaupt::exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines, const QString& successText) {
-    exportFileTo(
-        dialog, [&](const std::string& path) { WriteExportFile(path, makeLines()); }, successText);
+    const auto write = [&](const std::string& path, Progress& progress) {
+        if (!progress.step(0, 2)) return false;
+        const ExportLines lines = makeLines();
+        // The last moment to stop: after it the file is written whole.
+        if (!progress.step(1, 2)) return false;
+        WriteExportFile(path, lines);
+        progress.step(2, 2);
+        return true;
+    };
+    exportFileTo(dialog, write, successText);
 }
 
-void TFHaupt::exportFileTo(FileDialog& dialog, const std::function<void(const std::string& path)>& write,
+void TFHaupt::exportFileTo(FileDialog& dialog, const std::function<bool(const std::string& path, Progress&)>& write,
                            const QString& successText) {
     const auto path = platform_.execFileDialog(dialog);
     if (!path) return;
     const std::string file = QFile::encodeName(*path).toStdString();
     refuseCollectionAsTarget(file);
-    write(file);
+    {
+        const auto progress = platform_.startProgress(QStringLiteral("Export läuft …"), true);
+        if (!write(file, *progress)) return;  // cancelled: nothing was written
+    }
     const MsgResult answer = platform_.messageBox(successText, QStringLiteral("Export erfolgreich beendet"),
                                                   MsgButtons::YesNo, MsgIcon::None);
     if (answer == MsgResult::Yes) platform_.openExternally(*path);
@@ -103,8 +114,9 @@ void TFHaupt::ExportCsvSpielClick() {
 
 void TFHaupt::PdfExportClick() {
     if (refuseEmptyExport()) return;
-    const auto write = [this](const std::string& path) {
-        WriteCataloguePdf(path, catalogueContent(collectionLines()));
+    const auto write = [this](const std::string& path, Progress& progress) {
+        return WriteCataloguePdf(path, catalogueContent(collectionLines()),
+                                 [&](int done, int total) { return progress.step(done, total); });
     };
     exportFileTo(SaveDialogpdf_, write, kReportWritten);
 }

@@ -100,11 +100,18 @@ void TFHaupt::readCollection(const std::string& nativePath, const QString& shown
         for (TListBox* list : {ui->LBVerleih, ui->LBFilmeW, ui->LBSpieleW}) list->linesChanged();
         ShowLoadedCollection();
     };
+    // Stopping half-way would leave half a collection looking like the whole one.
+    const auto progress = platform_.startProgress(QStringLiteral("Sammlung wird geöffnet …"), false);
     try {
-        ReadCollectionFile(nativePath, *DatBas_, lines, [&] {
-            setTitle(shownName);
-            takeCollectionFile(nativePath);
-        });
+        ReadCollectionFile(
+            nativePath, *DatBas_, lines,
+            [&] {
+                setTitle(shownName);
+                takeCollectionFile(nativePath);
+            },
+            [&](std::size_t done, std::size_t total) {
+                progress->step(static_cast<long long>(done), static_cast<long long>(total));
+            });
     } catch (const FileError&) {
         // Whatever whole rows were read stay loaded; the error is still reported.
         takeLines();
@@ -141,8 +148,15 @@ void TFHaupt::MainSaveClick() {
     if (!mayReplace(file)) return;
     // The collection goes first: settings that cannot be written must not keep it from its file.
     std::optional<FileError> versionFailure;
-    WriteCollectionFile(
-        file, *DatBas_, collectionLines(), [&] { setTitle(*path); }, versionKeeper(versionFailure));
+    {
+        // Saving is never stopped half-way: no "Abbrechen".
+        const auto progress = platform_.startProgress(QStringLiteral("Sammlung wird gespeichert …"), false);
+        WriteCollectionFile(
+            file, *DatBas_, collectionLines(), [&] { setTitle(*path); }, versionKeeper(versionFailure),
+            [&](std::size_t done, std::size_t total) {
+                progress->step(static_cast<long long>(done), static_cast<long long>(total));
+            });
+    }
     takeCollectionFile(file);
     DateiGeaendert_ = false;
     edits_->history().markClean();

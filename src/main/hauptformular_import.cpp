@@ -28,10 +28,21 @@ void TFHaupt::MainImportClick() {
 // A file that cannot be imported is reported before anything changes.
 template <typename Record>
 void TFHaupt::importCsv(const QString& path) {
-    CsvImport<Record> import = ReadCsvFile<Record>(QFile::encodeName(path).toStdString());
-    const QString report = QString::fromStdString(import.report());
-    const bool whole = import.skipped.empty() && import.changed.empty();
-    appendRecords<Record>(std::move(import.records));
+    QString report;
+    bool whole = false;
+    {
+        const auto progress = platform_.startProgress(QStringLiteral("Import läuft …"), true);
+        if (!progress->step(0, 1)) return;
+        CsvImport<Record> import =
+            ReadCsvFile<Record>(QFile::encodeName(path).toStdString(), [&](std::size_t done, std::size_t total) {
+                return progress->step(static_cast<long long>(done), static_cast<long long>(total) + 1);
+            });
+        // The last moment to stop: nothing has been taken yet.
+        if (import.cancelled || !progress->step(1, 1)) return;
+        report = QString::fromStdString(import.report());
+        whole = import.skipped.empty() && import.changed.empty();
+        appendRecords<Record>(std::move(import.records));
+    }
     platform_.messageBox(report, QStringLiteral("Import beendet"), MsgButtons::Ok,
                          whole ? MsgIcon::Information : MsgIcon::Warning);
 }

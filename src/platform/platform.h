@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class QDialog;
@@ -79,6 +80,16 @@ inline FileDialog MakeFileDialog(FileDialog::Kind kind, const QString& title, co
     return dialog;
 }
 
+// Long work shown in a progress window: nothing for work that ends quickly, a window
+// with a bar (and "Abbrechen" where stopping is safe) for work that takes longer.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    // done of total parts; keeps the windows painting. False once the user has
+    // cancelled; the work must then stop and leave nothing half done.
+    virtual bool step(long long done, long long total) = 0;
+};
+
 // Everything through which a command reaches the user or the desktop. The program
 // uses the Qt implementation; tests script the answers.
 class Platform {
@@ -99,6 +110,8 @@ public:
     // Opens a file or address with the application the desktop associates with it.
     virtual void openExternally(const QString& fileOrUrl) = 0;
     virtual void setClipboardText(const QString& text) = 0;
+    // Starts a progress window with this text; it closes when the result is destroyed.
+    virtual std::unique_ptr<Progress> startProgress(const QString& text, bool cancellable) = 0;
 
     // A message with the application title as caption, one OK button and no icon.
     void plainMessage(const QString& text) { messageBox(text, kApplicationTitle, MsgButtons::Ok, MsgIcon::None); }

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QUrl>
 #include <algorithm>
@@ -175,3 +177,45 @@ void QtPlatform::openExternally(const QString& fileOrUrl) {
 }
 
 void QtPlatform::setClipboardText(const QString& text) { QApplication::clipboard()->setText(text); }
+
+namespace {
+
+// A QProgressDialog that appears only when the work lasts; between steps the events
+// are handled, so the windows keep painting. Updated at most every few milliseconds:
+// handling events per row would cost more than the work.
+class QtProgress : public Progress {
+public:
+    QtProgress(const QString& text, bool cancellable, QWidget* parent)
+        : dialog_(text, cancellable ? QStringLiteral("Abbrechen") : QString(), 0, 0, parent) {
+        dialog_.setObjectName(QStringLiteral("ProgressWindow"));
+        dialog_.setWindowTitle(kApplicationTitle);
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(800);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        if (!cancellable) dialog_.setCancelButton(nullptr);
+        clock_.start();
+    }
+
+    bool step(long long done, long long total) override {
+        if (clock_.elapsed() < 40 && done != 0) return !dialog_.wasCanceled();
+        clock_.restart();
+        // The bar counts in int; large totals are scaled to per mille.
+        dialog_.setMaximum(total > 0 ? 1000 : 0);
+        dialog_.setValue(total > 0 ? static_cast<int>(std::min(done, total) * 1000 / total) : 0);
+        // Until the window shows, it shields nothing: input waits for the work to end.
+        QCoreApplication::processEvents(dialog_.isVisible() ? QEventLoop::AllEvents
+                                                            : QEventLoop::ExcludeUserInputEvents);
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    QProgressDialog dialog_;
+    QElapsedTimer clock_;
+};
+
+}  // namespace
+
+std::unique_ptr<Progress> QtPlatform::startProgress(const QString& text, bool cancellable) {
+    return std::make_unique<QtProgress>(text, cancellable, parent_);
+}

@@ -16,6 +16,7 @@ public:
     void showModal(QDialog& window) override;
     void openExternally(const QString& fileOrUrl) override;
     void setClipboardText(const QString& text) override;
+    std::unique_ptr<Progress> startProgress(const QString& text, bool cancellable) override;
 
 private:
     QWidget* parent_;

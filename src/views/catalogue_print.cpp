@@ -10,11 +10,13 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 
@@ -143,7 +145,12 @@ struct CataloguePages::Layout {
     std::vector<double> columnEdges(const Section& section) const;
     double titlesHeight(int section) const;
     double rowHeight(int section, int row) const;
-    void paginate();
+    // Lays out further rows until enough() says stop or everything is laid out;
+    // returns whether everything is.
+    bool advance(const std::function<bool()>& enough);
+    // Whether page index exists, laying out as far as it reaches.
+    bool reach(int index);
+    int completePages() const { return static_cast<int>(pageStarts.size()) - (done ? 0 : 1); }
     void place(ItemKind kind, int section, int row, double height);
     void newPage();
     void paintItem(QPainter& painter, const Item& item) const;
@@ -166,6 +173,15 @@ struct CataloguePages::Layout {
     std::vector<Item> items;
     std::vector<std::size_t> pageStarts;  // first item of each page
     double y = 0;
+    // Where the layout goes on: section, row (-1 before its heading), whether a row of
+    // the section stands on the current page, and the height of the first row, which
+    // the heading is kept with.
+    int nextSection = 0;
+    int nextRow = -1;
+    bool rowOnPage = false;
+    double titles = 0;
+    double firstRowHeight = 0;
+    bool done = false;
 };
 
 CataloguePages::Layout::Layout(const CatalogueContent& content, QPagedPaintDevice& pagedDevice)
@@ -187,7 +203,7 @@ CataloguePages::Layout::Layout(const CatalogueContent& content, QPagedPaintDevic
     contentTop = header.metrics.lineSpacing() + points(kBandGap);
     contentBottom = area.height() - body.metrics.lineSpacing() - points(kBandGap);
     for (const Section& section : sections) edges.push_back(columnEdges(section));
-    paginate();
+    newPage();
 }
 
 double CataloguePages::Layout::textWidth(std::string_view cp1252) const {
@@ -273,32 +289,48 @@ void CataloguePages::Layout::newPage() {
 
 // A heading stays with its column titles and first row; a row that does not fit
 // starts a new page under repeated column titles. Only a row taller than a whole
-// page is cut off at its foot.
-void CataloguePages::Layout::paginate() {
-    newPage();
-    for (int s = 0; s < static_cast<int>(sections.size()); ++s) {
-        const double headingHeight = heading.metrics.lineSpacing() + points(kCellPadding);
-        const double gap = y > contentTop ? points(kSectionGap) : 0;
-        const double titles = titlesHeight(s);
-        double height = rowHeight(s, 0);
-        if (y > contentTop && y + gap + headingHeight + titles + height > contentBottom) {
-            newPage();
-        } else {
-            y += gap;
-        }
-        place(ItemKind::Heading, s, 0, headingHeight);
-        if (titles > 0) place(ItemKind::ColumnTitles, s, 0, titles);
-        bool rowOnPage = false;
-        for (int row = 0; row < sections[s].rows; ++row) {
-            if (row > 0) height = rowHeight(s, row);
+// page is cut off at its foot. Rows are measured only as far as asked, so the first
+// pages of a long catalogue are ready long before its last.
+bool CataloguePages::Layout::advance(const std::function<bool()>& enough) {
+    while (nextSection < static_cast<int>(sections.size())) {
+        if (enough()) return false;
+        const int s = nextSection;
+        if (nextRow < 0) {
+            const double headingHeight = heading.metrics.lineSpacing() + points(kCellPadding);
+            const double gap = y > contentTop ? points(kSectionGap) : 0;
+            titles = titlesHeight(s);
+            firstRowHeight = rowHeight(s, 0);
+            if (y > contentTop && y + gap + headingHeight + titles + firstRowHeight > contentBottom) {
+                newPage();
+            } else {
+                y += gap;
+            }
+            place(ItemKind::Heading, s, 0, headingHeight);
+            if (titles > 0) place(ItemKind::ColumnTitles, s, 0, titles);
+            rowOnPage = false;
+            nextRow = 0;
+        } else if (nextRow < sections[s].rows) {
+            const double height = nextRow == 0 ? firstRowHeight : rowHeight(s, nextRow);
             if (rowOnPage && y + height > contentBottom) {
                 newPage();
                 if (titles > 0) place(ItemKind::ColumnTitles, s, 0, titles);
             }
-            place(ItemKind::Row, s, row, height);
+            place(ItemKind::Row, s, nextRow, height);
             rowOnPage = true;
+            ++nextRow;
+        } else {
+            ++nextSection;
+            nextRow = -1;
         }
     }
+    done = true;
+    return true;
+}
+
+bool CataloguePages::Layout::reach(int index) {
+    if (index < 0) return false;
+    advance([&] { return static_cast<int>(pageStarts.size()) > index + 1; });
+    return index < static_cast<int>(pageStarts.size());
 }
 
 void CataloguePages::Layout::paintItem(QPainter& painter, const Item& item) const {
@@ -350,7 +382,8 @@ void CataloguePages::Layout::paintBands(QPainter& painter, int index) const {
     painter.drawLine(QPointF(0, rule), QPointF(area.width(), rule));
     painter.setPen(Qt::black);
 
-    const QString pageText = QStringLiteral("Seite %1 von %2").arg(index + 1).arg(pageStarts.size());
+    const QString pageText = done ? QStringLiteral("Seite %1 von %2").arg(index + 1).arg(pageStarts.size())
+                                  : QStringLiteral("Seite %1 von … (wird noch gezählt)").arg(index + 1);
     painter.setFont(body.font);
     painter.drawText(
         QPointF((area.width() - body.metrics.horizontalAdvance(pageText)) / 2, area.height() - body.metrics.descent()),
@@ -362,26 +395,46 @@ CataloguePages::CataloguePages(const CatalogueContent& content, QPagedPaintDevic
 
 CataloguePages::~CataloguePages() = default;
 
-int CataloguePages::pageCount() const { return static_cast<int>(layout_->pageStarts.size()); }
+int CataloguePages::pageCount() const {
+    layout_->advance([] { return false; });
+    return static_cast<int>(layout_->pageStarts.size());
+}
+
+int CataloguePages::knownPages() const { return layout_->completePages(); }
+
+bool CataloguePages::counted() const { return layout_->done; }
+
+bool CataloguePages::countFor(std::chrono::milliseconds budget) const {
+    const auto end = std::chrono::steady_clock::now() + budget;
+    int steps = 0;
+    // The clock is read every few rows: a row takes microseconds.
+    return layout_->advance([&] { return ++steps % 32 == 0 && std::chrono::steady_clock::now() >= end; });
+}
+
+bool CataloguePages::hasPage(int index) const { return layout_->reach(index); }
 
 void CataloguePages::paintPage(QPainter& painter, int index) const {
-    if (index < 0 || index >= pageCount()) return;
-    const Layout& layout = *layout_;
+    Layout& layout = *layout_;
+    if (!layout.reach(index)) return;
     painter.save();
     layout.paintBands(painter, index);
-    const std::size_t end =
-        index + 1 < pageCount() ? layout.pageStarts[static_cast<std::size_t>(index) + 1] : layout.items.size();
-    for (std::size_t i = layout.pageStarts[static_cast<std::size_t>(index)]; i < end; ++i) {
-        layout.paintItem(painter, layout.items[i]);
-    }
+    const auto at = static_cast<std::size_t>(index);
+    const std::size_t end = at + 1 < layout.pageStarts.size() ? layout.pageStarts[at + 1] : layout.items.size();
+    for (std::size_t i = layout.pageStarts[at]; i < end; ++i) layout.paintItem(painter, layout.items[i]);
     painter.restore();
 }
 
-void CataloguePages::paintPages(QPainter& painter, QPagedPaintDevice& device, int first, int last) const {
-    for (int index = std::max(first, 0); index <= std::min(last, pageCount() - 1); ++index) {
-        if (index > std::max(first, 0)) device.newPage();
+bool CataloguePages::paintPages(QPainter& painter, QPagedPaintDevice& device, int first, int last,
+                                const PageProgress& progress) const {
+    const int count = pageCount();
+    const int from = std::max(first, 0);
+    const int to = std::min(last, count - 1);
+    for (int index = from; index <= to; ++index) {
+        if (progress && !progress(index - from, to - from + 1)) return false;
+        if (index > from) device.newPage();
         paintPage(painter, index);
     }
+    return true;
 }
 
 QPageLayout CataloguePageLayout() {
@@ -391,8 +444,10 @@ QPageLayout CataloguePageLayout() {
 
 namespace {
 
-// The pages first to last (from 0, clipped to the document) as PDF bytes on paper.
-QByteArray PdfBytes(const CatalogueContent& content, const QPageLayout& paper, int first, int last) {
+// The pages first to last (from 0, clipped to the document) as PDF bytes on paper;
+// nothing when progress stopped it.
+std::optional<QByteArray> PdfBytes(const CatalogueContent& content, const QPageLayout& paper, int first, int last,
+                                   const PageProgress& progress) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -403,18 +458,20 @@ QByteArray PdfBytes(const CatalogueContent& content, const QPageLayout& paper, i
         writer.setCreator(QStringLiteral("Tessarin v1.0"));
         const CataloguePages pages(content, writer);
         QPainter painter(&writer);
-        pages.paintPages(painter, writer, first, std::min(last, pages.pageCount() - 1));
+        if (!pages.paintPages(painter, writer, first, last, progress)) return std::nullopt;
     }
     return bytes;
 }
 
-void WritePdfBytes(const std::string& path, const QByteArray& bytes) {
-    WriteExportFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+bool WritePdfBytes(const std::string& path, const std::optional<QByteArray>& bytes) {
+    if (!bytes) return false;
+    WriteExportFile(path, std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
+    return true;
 }
 
 }  // namespace
 
-void PrintCatalogue(const CatalogueContent& content, QPrinter& printer) {
+bool PrintCatalogue(const CatalogueContent& content, QPrinter& printer, const PageProgress& progress) {
     const bool range = printer.fromPage() > 0;
     const int first = range ? printer.fromPage() - 1 : 0;
     const int last = range ? printer.toPage() - 1 : std::numeric_limits<int>::max();
@@ -423,8 +480,7 @@ void PrintCatalogue(const CatalogueContent& content, QPrinter& printer) {
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         const std::string target = QFile::encodeName(printer.outputFileName()).toStdString();
         RefuseSourceAsTarget(target, content.sourceFile);
-        WritePdfBytes(target, PdfBytes(content, printer.pageLayout(), first, last));
-        return;
+        return WritePdfBytes(target, PdfBytes(content, printer.pageLayout(), first, last, progress));
     }
     const CataloguePages pages(content, printer);
     QPainter painter;
@@ -432,13 +488,15 @@ void PrintCatalogue(const CatalogueContent& content, QPrinter& printer) {
         throw std::runtime_error(
             QStringLiteral("Der Drucker %1 kann nicht drucken.").arg(printer.printerName()).toStdString());
     }
-    pages.paintPages(painter, printer, first, last);
+    if (pages.paintPages(painter, printer, first, last, progress)) return true;
+    printer.abort();  // what reached the printer's queue is withdrawn
+    return false;
 }
 
 QByteArray CataloguePdf(const CatalogueContent& content) {
-    return PdfBytes(content, CataloguePageLayout(), 0, std::numeric_limits<int>::max());
+    return *PdfBytes(content, CataloguePageLayout(), 0, std::numeric_limits<int>::max(), {});
 }
 
-void WriteCataloguePdf(const std::string& path, const CatalogueContent& content) {
-    WritePdfBytes(path, CataloguePdf(content));
+bool WriteCataloguePdf(const std::string& path, const CatalogueContent& content, const PageProgress& progress) {
+    return WritePdfBytes(path, PdfBytes(content, CataloguePageLayout(), 0, std::numeric_limits<int>::max(), progress));
 }

@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QPageLayout>
 #include <QString>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,11 +26,16 @@ struct CatalogueContent {
     std::string sourceFile{};  // the collection's file, which printing into a file must not replace
 };
 
+// Reports pages done of total while pages are painted; false stops the painting.
+using PageProgress = std::function<bool(int done, int total)>;
+
 // The catalogue laid out for the paper of one device: a header line with the file
 // name and the date and a footer "Seite n von m" on every page; films and games as
 // tables whose column headings repeat on every page, wishes and lending lines as
-// numbered lines; long fields wrap within their column and no row is split. All pages
-// are measured once up front; painting a page then touches only that page's rows.
+// numbered lines; long fields wrap within their column and no row is split. Pages are
+// measured only as far as they are asked for, so the first page of a long catalogue
+// is there at once; until all are measured, a page's footer says the count is not
+// known yet. Painting a page touches only that page's rows.
 class CataloguePages {
 public:
     CataloguePages(const CatalogueContent& content, QPagedPaintDevice& device);
@@ -36,11 +43,21 @@ public:
     CataloguePages(const CataloguePages&) = delete;
     CataloguePages& operator=(const CataloguePages&) = delete;
 
+    // All pages, measuring the rest first.
     int pageCount() const;
+    // Pages measured to their end so far, and whether that is all of them.
+    int knownPages() const;
+    bool counted() const;
+    // Measures further pages for about budget; returns counted().
+    bool countFor(std::chrono::milliseconds budget) const;
+    // Whether page index (from 0) exists, measuring as far as it.
+    bool hasPage(int index) const;
     // Paints page index (from 0) into the device's printable area.
     void paintPage(QPainter& painter, int index) const;
-    // Paints pages first to last (from 0) onto device, which painter is open on.
-    void paintPages(QPainter& painter, QPagedPaintDevice& device, int first, int last) const;
+    // Paints pages first to last (from 0) onto device, which painter is open on; false
+    // when progress stopped it.
+    bool paintPages(QPainter& painter, QPagedPaintDevice& device, int first, int last,
+                    const PageProgress& progress = {}) const;
 
 private:
     struct Layout;
@@ -52,13 +69,15 @@ QPageLayout CataloguePageLayout();
 
 // Prints the catalogue on printer: the pages the print dialog chose, or all of them.
 // A printer that prints into a PDF file writes it like WriteCataloguePdf (FileError);
-// a printer that cannot start throws std::runtime_error with a German text.
-void PrintCatalogue(const CatalogueContent& content, QPrinter& printer);
+// a printer that cannot start throws std::runtime_error with a German text. False when
+// progress stopped it: a file is then left as it was, a print job withdrawn.
+bool PrintCatalogue(const CatalogueContent& content, QPrinter& printer, const PageProgress& progress = {});
 
 // The catalogue as PDF bytes, A4 portrait.
 QByteArray CataloguePdf(const CatalogueContent& content);
 
 // Writes the catalogue as a PDF file, replacing path whole or leaving it as it was.
 // Throws FileError like every other export. Needs a QGuiApplication for the fonts,
-// but no window: the offscreen platform serves.
-void WriteCataloguePdf(const std::string& path, const CatalogueContent& content);
+// but no window: the offscreen platform serves. False, and no file written, when
+// progress stopped it.
+bool WriteCataloguePdf(const std::string& path, const CatalogueContent& content, const PageProgress& progress = {});

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -33,6 +34,11 @@ PageView::PageView(const QPrinter& printer, QWidget* parent) : QAbstractScrollAr
 void PageView::setPages(const CataloguePages* pages) {
     pages_ = pages;
     if (fitting_) fitWidth();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void PageView::pagesGrew() {
     updateScrollBars();
     viewport()->update();
 }
@@ -68,13 +74,14 @@ void PageView::showPage(int index) {
 }
 
 int PageView::currentPage() const {
-    if (!pages_ || pages_->pageCount() == 0) return 0;
+    if (!pages_ || pages_->knownPages() == 0) return 0;
     const int page = static_cast<int>((verticalScrollBar()->value() + pitch() / 2) / pitch());
-    return std::clamp(page, 0, pages_->pageCount() - 1);
+    return std::clamp(page, 0, pages_->knownPages() - 1);
 }
 
 void PageView::updateScrollBars() {
-    const int pages = pages_ ? pages_->pageCount() : 0;
+    // The desk grows while the pages are counted.
+    const int pages = pages_ ? std::max(pages_->knownPages(), 1) : 0;
     const double height = pages * pitch() + kDeskMargin;
     const double width = paperSize().width() * scale_ + 2 * kDeskMargin;
     verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(height)) - viewport()->height()));
@@ -110,7 +117,7 @@ void PageView::paintEvent(QPaintEvent*) {
     const int top = verticalScrollBar()->value();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    for (int index = std::max(0, static_cast<int>(top / pitch())); index < pages_->pageCount(); ++index) {
+    for (int index = std::max(0, static_cast<int>(top / pitch())); pages_->hasPage(index); ++index) {
         const double pageTop = kDeskMargin + index * pitch() - top;
         if (pageTop > viewport()->height()) break;
         const QRectF sheet(QPointF(left, pageTop), paper);
@@ -148,6 +155,7 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
     pageLabel->setBuddy(pageNumber_);
     tools_->addWidget(pageNumber_);
     pageTotal_ = new QLabel(tools_);
+    pageTotal_->setObjectName(QStringLiteral("PageTotal"));
     tools_->addWidget(pageTotal_);
     tools_->addSeparator();
     addTool(
@@ -175,14 +183,17 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
         {QKeySequence(Qt::Key_PageUp), [this] { return view_->currentPage() - 1; }},
         {QKeySequence(Qt::Key_PageDown), [this] { return view_->currentPage() + 1; }},
         {QKeySequence(Qt::CTRL | Qt::Key_Home), [] { return 0; }},
-        {QKeySequence(Qt::CTRL | Qt::Key_End), [this] { return pages_->pageCount() - 1; }},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), [this] { return pages_->knownPages() - 1; }},
     };
     for (const auto& [key, target] : turns) {
         auto* turn = new QAction(this);
         turn->setShortcut(key);
         addAction(turn);
         connect(turn, &QAction::triggered, this, [this, target = target] {
-            view_->showPage(std::clamp(target(), 0, std::max(0, pages_->pageCount() - 1)));
+            // A page beyond those counted so far is laid out on the spot.
+            const int page = target();
+            if (pages_->hasPage(page)) showCount();
+            view_->showPage(std::clamp(page, 0, std::max(0, pages_->knownPages() - 1)));
         });
     }
     view_->setFocusPolicy(Qt::StrongFocus);
@@ -194,6 +205,15 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
     connect(view_, &PageView::currentPageChanged, pageNumber_, [this](int index) {
         const QSignalBlocker quiet(pageNumber_);
         pageNumber_->setValue(index + 1);
+    });
+
+    // The pages are counted in slices between the events, so the preview answers
+    // while a long catalogue is still being measured.
+    counting_ = new QTimer(this);
+    counting_->setInterval(0);
+    connect(counting_, &QTimer::timeout, this, [this] {
+        if (pages_->countFor(std::chrono::milliseconds(25))) counting_->stop();
+        showCount();
     });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -213,15 +233,34 @@ void TFDruckvorschau::addTool(const QString& text, const QString& name, const st
     connect(action, &QAction::triggered, this, [this, handler] { RunGuarded(platform_, handler); });
 }
 
-int TFDruckvorschau::pageCount() const { return pages_->pageCount(); }
+int TFDruckvorschau::pageCount() {
+    const int count = pages_->pageCount();
+    counting_->stop();
+    showCount();
+    return count;
+}
 
-// Measures the pages anew for the printer's current paper.
+int TFDruckvorschau::knownPages() const { return pages_->knownPages(); }
+
+bool TFDruckvorschau::counted() const { return pages_->counted(); }
+
+// Lays the pages out anew for the printer's current paper: the first at once, the
+// rest while the preview is shown.
 void TFDruckvorschau::relayout() {
     view_->setPages(nullptr);
     pages_ = std::make_unique<CataloguePages>(content_, printer_);
-    pageNumber_->setRange(1, pages_->pageCount());
-    pageTotal_->setText(QStringLiteral(" von %1 ").arg(pages_->pageCount()));
+    pages_->hasPage(0);
     view_->setPages(pages_.get());
+    showCount();
+    if (!pages_->counted()) counting_->start();
+}
+
+void TFDruckvorschau::showCount() {
+    const int known = std::max(1, pages_->knownPages());
+    pageNumber_->setRange(1, known);
+    pageTotal_->setText(pages_->counted() ? QStringLiteral(" von %1 ").arg(known)
+                                          : QStringLiteral(" von … (wird noch gezählt) "));
+    view_->pagesGrew();
 }
 
 // The system's print dialog picks printer, pages and copies; the preview closes once
@@ -233,8 +272,9 @@ void TFDruckvorschau::print() {
     // A failure is reported here: it must not run through the dialog's event loop.
     connect(&dialog, qOverload<QPrinter*>(&QPrintDialog::accepted), this, [&](QPrinter* target) {
         RunGuarded(platform_, [&] {
-            PrintCatalogue(content_, *target);
-            printed = true;
+            const auto progress = platform_.startProgress(QStringLiteral("Drucken …"), true);
+            printed =
+                PrintCatalogue(content_, *target, [&](int done, int total) { return progress->step(done, total); });
         });
     });
     platform_.showModal(dialog);

@@ -13,6 +13,7 @@
 class Platform;
 class QLabel;
 class QSpinBox;
+class QTimer;
 class QToolBar;
 
 // The pages of the catalogue one below the other on a grey desk. Only the pages in
@@ -23,6 +24,8 @@ public:
     explicit PageView(const QPrinter& printer, QWidget* parent = nullptr);
 
     void setPages(const CataloguePages* pages);
+    // More pages have been counted, or the count is complete.
+    void pagesGrew();
     // Screen pixels per printer pixel.
     double scale() const { return scale_; }
     void setScale(double scale);
@@ -63,12 +66,17 @@ public:
     TFDruckvorschau(const CatalogueContent& content, Platform& platform, QWidget* parent = nullptr);
     ~TFDruckvorschau() override;
 
-    int pageCount() const;
+    // All pages, counting the rest first.
+    int pageCount();
+    // Pages counted so far, and whether that is all.
+    int knownPages() const;
+    bool counted() const;
     PageView& view() { return *view_; }
     QPrinter& printer() { return printer_; }
 
 private:
     void relayout();
+    void showCount();
     void print();
     void setupPage();
     void setOrientation(QPageLayout::Orientation orientation);
@@ -83,4 +91,5 @@ private:
     QSpinBox* pageNumber_ = nullptr;
     QLabel* pageTotal_ = nullptr;
     QToolBar* tools_ = nullptr;
+    QTimer* counting_ = nullptr;
 };

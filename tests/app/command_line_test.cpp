@@ -248,6 +248,22 @@ TEST(CommandLine, FileErrorsEndWithCodeOneAndLeaveTheTargetAlone) {
     }
 }
 
+// A collection larger than the memory the run may use ends with a German message and
+// code 1, never with the system killing the process; nothing is written.
+TEST(CommandLine, ACollectionTooLargeForTheMemoryLimitIsRefused) {
+    TempDir dir;
+    WriteBytes(dir.file("riesig.tsl"), "");
+    ASSERT_EQ(::truncate(dir.file("riesig.tsl").c_str(), 2'000'000LL * 3072), 0);  // 6 GB, sparse
+    for (const char* format : {"txt", "pdf"}) {
+        SCOPED_TRACE(format);
+        const ProgramRun run = RunTessarin(dir.path(), std::string("--export ") + format + " riesig.tsl ziel",
+                                           "prlimit --as=3000000000 --core=0");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "tessarin: Die Datei \"riesig.tsl\" ist zu groß für den verfügbaren Arbeitsspeicher.\n");
+        EXPECT_EQ(dir.listing(), "riesig.tsl\n");
+    }
+}
+
 // A call that starts with a file opens the window with it; what follows the file is
 // not looked at, options included.
 TEST(CommandLine, AFileFirstOpensTheWindow) {

@@ -186,6 +186,39 @@ TEST(CsvImport, ReadsSeparatorsEncodingsAndTitleLines) {
     }
 }
 
+// A long import reports its progress while it splits and while it takes the rows, and
+// stops at either when asked to, having taken nothing.
+TEST(CsvImport, ProgressIsReportedAndStopsTheReading) {
+    std::string text = "Name;CDs\n";
+    for (int i = 0; i < 20000; ++i) text += "Film " + std::to_string(i) + ";1\n";
+    std::vector<std::size_t> seen;
+    const CsvImport<TFilm> whole = ReadCsvRecords<TFilm>(text, [&](std::size_t done, std::size_t total) {
+        EXPECT_EQ(total, 2 * text.size());
+        EXPECT_LE(done, total);
+        if (!seen.empty()) {
+            EXPECT_GE(done, seen.back());
+        }
+        seen.push_back(done);
+        return true;
+    });
+    EXPECT_EQ(whole.records.size(), 20000u);
+    EXPECT_FALSE(whole.cancelled);
+    ASSERT_GE(seen.size(), 6u);
+    const struct {
+        const char* name;
+        std::size_t stopAtReport;
+    } cases[] = {{"while splitting", 1}, {"while taking rows", seen.size() - 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t reports = 0;
+        const CsvImport<TFilm> stopped =
+            ReadCsvRecords<TFilm>(text, [&](std::size_t, std::size_t) { return ++reports < c.stopAtReport; });
+        EXPECT_TRUE(stopped.cancelled);
+        EXPECT_TRUE(stopped.records.empty());
+        EXPECT_EQ(reports, c.stopAtReport);
+    }
+}
+
 TEST(CsvImport, GamesTakeTheirOwnFieldsFromAFilmTable) {
     const CsvImport<TSpiel> import = ReadCsvRecords<TSpiel>(kFilmCsv);
     const std::vector<TSpiel> expected = {{"Alien; Director's Cut", "2", "Horror", "Say \"Hi\""},

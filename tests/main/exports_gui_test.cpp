@@ -85,4 +85,45 @@ TEST_F(ExportCommands, AFileThatCannotBeCreatedIsReported) {
     EXPECT_EQ(dir.listing(), "setup.ini\n");
 }
 
+// Every export runs under a progress window with "Abbrechen"; cancelled at any of its
+// steps, it leaves no file behind and a file of that name as it was, and asks nothing.
+TEST_F(ExportCommands, ACancelledExportLeavesNoFile) {
+    for (int i = 0; i < 120; ++i) addFilm(QStringLiteral("Film %1").arg(i));
+    addSpiel(QStringLiteral("Myst"));
+    const QString progress = QStringLiteral("Export läuft …");
+    const struct {
+        QAction* action;
+        QString dialog;
+        int cancelAt;
+        bool workbookNotice = false;  // the workbook export says first that it takes a moment
+    } cases[] = {
+        {ui->txtexport, QStringLiteral("als Textdatei exportieren"), 0},
+        {ui->txtexport, QStringLiteral("als Textdatei exportieren"), 1},
+        {ui->HTMLDateihtmhtml1, QStringLiteral("als HTML-Datei exportieren"), 1},
+        {ui->ExportDifFilm, QStringLiteral("als Exceldatei exportieren"), 1},
+        {ui->ExportCsvSpiel, QStringLiteral("als CSV-Datei exportieren"), 1},
+        {ui->PdfExport, QStringLiteral("als PDF exportieren"), 0},
+        {ui->PdfExport, QStringLiteral("als PDF exportieren"), 2},  // part-way through the pages
+        {ui->Filmliste1, QStringLiteral("als Exceldatei exportieren"), 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action->objectName().toStdString() + " at step " + std::to_string(c.cancelAt));
+        WriteBytes(dir.file("alt.out"), "der alte Stand");
+        for (const char* target : {"alt.out", "neu.out"}) {
+            platform.expectFileDialog(c.dialog, path(target));
+            if (c.workbookNotice) {
+                platform.expectMessage(QStringLiteral("Die Filmliste wird nun in das Excel-Format konvertiert.\r"
+                                                      "Bitte haben Sie einen Augenblick Geduld."),
+                                       QStringLiteral("Hinweis:"), MsgButtons::Ok, MsgIcon::None);
+            }
+            platform.cancelProgress(progress, c.cancelAt);
+            c.action->trigger();
+            ASSERT_EQ(platform.progressWindows().last(), progress + QStringLiteral(" [Abbrechen]"));
+        }
+        EXPECT_TRUE(platform.done());
+        EXPECT_EQ(ReadBytes(dir.file("alt.out")), "der alte Stand");
+        EXPECT_EQ(dir.listing(), "alt.out\nsetup.ini\n");
+    }
+}
+
 }  // namespace

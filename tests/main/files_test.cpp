@@ -626,4 +626,19 @@ TEST_F(Files, AnotherProgramsLockIsToldAndAStaleOneTakenOver) {
     EXPECT_EQ(::access(lockFile.c_str(), F_OK), -1) << "a closed collection leaves no lock";
 }
 
+// Saving and opening report their progress in windows without "Abbrechen": neither
+// may stop half-way.
+TEST_F(Files, SavingAndOpeningShowProgressThatCannotBeCancelled) {
+    fillCollection();
+    const QString file = path("sammlung.tsl");
+    save(file);
+    ui->MainNew->trigger();
+    platform.expectFileDialog(kOpenTitle, file);
+    ui->MainLoad->trigger();
+    EXPECT_EQ(platform.progressWindows(),
+              (QStringList{QStringLiteral("Sammlung wird gespeichert …"), QStringLiteral("Sammlung wird geöffnet …")}));
+    EXPECT_GE(platform.progressSteps(), 2);
+    EXPECT_EQ(Lines(ui->LBSpiele), QStringList{"Doom  ( Sport )"});
+}
+
 }  // namespace

@@ -195,4 +195,25 @@ TEST(QtPlatformChoice, ButtonsKeysAndEscape) {
     EXPECT_EQ(platform.choose(kKindQuestion, kImportTitle, kKinds), std::nullopt);
 }
 
+// An import cancelled in its progress window changes nothing: no record, no flag, no
+// step to undo, no report.
+TEST_F(CsvCommands, ACancelledImportChangesNothing) {
+    addFilm(QStringLiteral("Alien"));
+    platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), path("sammlung.tsl"));
+    ui->MainSave->trigger();
+    WriteBytes(dir.file("liste.csv"), "Name;CDs\nHeat;2\nRonin;1\n");
+    const QString undo = ui->Rueckgaengig->text();
+    for (const int step : {0, 1}) {
+        SCOPED_TRACE(step);
+        expectImport("liste.csv", 0);
+        platform.cancelProgress(QStringLiteral("Import läuft …"), step);
+        ui->MainImport->trigger();
+        EXPECT_TRUE(platform.done());
+        EXPECT_EQ(filmNames(), std::vector<std::string>{"Alien"});
+        EXPECT_FALSE(haupt->DateiGeaendert());
+        EXPECT_EQ(ui->Rueckgaengig->text(), undo);
+    }
+    EXPECT_EQ(platform.progressWindows().mid(1), QStringList(2, QStringLiteral("Import läuft … [Abbrechen]")));
+}
+
 }  // namespace

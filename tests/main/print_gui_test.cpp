@@ -1,5 +1,6 @@
 // Printing and the PDF export as a person reaches them: the menu, its keys, the
 // preview's buttons.
+#include <QLabel>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QSpinBox>
@@ -140,6 +141,33 @@ TEST_F(Printing, ThePreviewPaintsOnlyThePagesInSightAndFollowsThePaper) {
         EXPECT_EQ(preview.printer().pageLayout().orientation(), QPageLayout::Landscape);
         EXPECT_GT(preview.pageCount(), portraitPages);  // fewer rows fit on a landscape page
         EXPECT_EQ(number->maximum(), preview.pageCount());
+    });
+    ui->MainPrint->trigger();
+}
+
+// The preview lays out its first page at once and counts the others while it is
+// shown; until then "Seite n von m" says the count is not known. A change of paper
+// starts again from the first page.
+TEST_F(Printing, ThePreviewCountsThePagesWhileItIsShown) {
+    for (int i = 0; i < 300; ++i) addFilm(QStringLiteral("Film %1").arg(i));
+    platform.expectModal(QStringLiteral("PrintPreview"), [&](QDialog& window) {
+        auto& preview = static_cast<TFDruckvorschau&>(window);
+        auto* total = preview.findChild<QLabel*>(QStringLiteral("PageTotal"));
+        auto* number = preview.findChild<QSpinBox*>(QStringLiteral("PageNumber"));
+        for (const char* paper : {"", "LandscapeAction"}) {
+            SCOPED_TRACE(paper);
+            // Triggered without a turn of the event loop, so no counting slice runs first.
+            if (*paper != 0) preview.findChild<QAction*>(QString::fromLatin1(paper))->trigger();
+            EXPECT_FALSE(preview.counted());
+            EXPECT_EQ(preview.knownPages(), 1);
+            EXPECT_EQ(total->text(), QStringLiteral(" von … (wird noch gezählt) "));
+            preview.view().viewport()->grab();
+            EXPECT_LE(preview.view().lastPaintedPages(), 2);
+            QTRY_VERIFY_WITH_TIMEOUT(preview.counted(), 10000);
+            EXPECT_GT(preview.knownPages(), 3);
+            EXPECT_EQ(number->maximum(), preview.knownPages());
+            EXPECT_EQ(total->text(), QStringLiteral(" von %1 ").arg(preview.knownPages()));
+        }
     });
     ui->MainPrint->trigger();
 }

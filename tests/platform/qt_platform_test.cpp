@@ -1,12 +1,15 @@
 #include "platform/qt_platform.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTranslator>
 
 #include "support/shown_dialog.h"
@@ -124,6 +127,51 @@ TEST(QtFileDialog, TheChosenFilterGivesTheExtensionAndIsKept) {
     EXPECT_EQ(choose(0, QStringLiteral("Zweite")), dir.file("Zweite.xlsx"));  // the filter is kept
 
     EXPECT_EQ(choose(0, QStringLiteral("Dritte.xls")), dir.file("Dritte.xls"));  // a typed extension wins
+}
+
+}  // namespace
+
+namespace {
+
+// Long work shows its progress window after a moment, and its "Abbrechen" stops the
+// work; a window for work that may not stop has no such button; short work shows none.
+TEST(QtProgressWindow, AppearsForLongWorkAndAbbrechenStopsIt) {
+    QtPlatform platform;
+    const struct { bool cancellable; } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cancellable);
+        const auto progress = platform.startProgress(QStringLiteral("Export läuft …"), c.cancellable);
+        bool seen = false;
+        WhenShown<QProgressDialog>([&](QProgressDialog& window) {
+            seen = true;
+            EXPECT_EQ(window.objectName(), QStringLiteral("ProgressWindow"));
+            EXPECT_EQ(window.labelText(), QStringLiteral("Export läuft …"));
+            QPushButton* cancel = nullptr;
+            for (auto* button : window.findChildren<QPushButton*>()) {
+                if (button->text() == QStringLiteral("Abbrechen") && button->isVisible()) cancel = button;
+            }
+            EXPECT_EQ(cancel != nullptr, c.cancellable);
+            if (cancel != nullptr) QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        bool going = true;
+        // The work: steps until cancelled, or until the window was seen when it has no
+        // "Abbrechen"; at most three seconds.
+        while (going && !(seen && !c.cancellable) && clock.elapsed() < 3000) {
+            going = progress->step(clock.elapsed(), 10000);
+            QThread::msleep(5);
+        }
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(going, !c.cancellable);
+    }
+
+    const auto quick = platform.startProgress(QStringLiteral("Export läuft …"), true);
+    EXPECT_TRUE(quick->step(0, 1));
+    EXPECT_TRUE(quick->step(1, 1));
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(widget->objectName() == QStringLiteral("ProgressWindow") && widget->isVisible());
+    }
 }
 
 }  // namespace

@@ -142,3 +142,38 @@ void ScriptedPlatform::openExternally(const QString& fileOrUrl) {
 }
 
 void ScriptedPlatform::setClipboardText(const QString& text) { clipboard_ = text; }
+
+void ScriptedPlatform::cancelProgress(const QString& text, int afterSteps) { cancelAt_ = {text, afterSteps}; }
+
+namespace {
+
+class ScriptedProgress : public Progress {
+public:
+    ScriptedProgress(int& steps, std::optional<int> cancelAt) : steps_(steps), cancelAt_(cancelAt) {}
+    bool step(long long done, long long total) override {
+        EXPECT_LE(done, total) << "a progress step past its total";
+        if (cancelAt_ && mine_ >= *cancelAt_) cancelled_ = true;
+        ++mine_;
+        ++steps_;
+        return !cancelled_;
+    }
+
+private:
+    int& steps_;
+    std::optional<int> cancelAt_;
+    int mine_ = 0;
+    bool cancelled_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Progress> ScriptedPlatform::startProgress(const QString& text, bool cancellable) {
+    progressWindows_ << text + (cancellable ? QStringLiteral(" [Abbrechen]") : QString());
+    std::optional<int> cancelAt;
+    if (cancelAt_ && cancelAt_->first == text) {
+        EXPECT_TRUE(cancellable) << "cancelling a progress window without \"Abbrechen\": " << text.toStdString();
+        cancelAt = cancelAt_->second;
+        cancelAt_.reset();
+    }
+    return std::make_unique<ScriptedProgress>(progressSteps_, cancelAt);
+}

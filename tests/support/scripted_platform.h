@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -30,6 +32,15 @@ public:
     void expectModal(const QString& objectName, std::function<void(QDialog&)> whileShown = {});
     void expectOpenExternally(const QString& target);
 
+    // The next progress window with this text is cancelled at its step number
+    // afterSteps (counted from 0), as a press of "Abbrechen" would.
+    void cancelProgress(const QString& text, int afterSteps);
+    // Texts of the progress windows started so far, each with whether it offered
+    // "Abbrechen" (" [Abbrechen]" appended).
+    QStringList progressWindows() const { return progressWindows_; }
+    // Steps reported by the progress windows so far.
+    int progressSteps() const { return progressSteps_; }
+
     bool done() const { return expected_.empty(); }
     QString lastClipboardText() const { return clipboard_; }
     // Proposed file name of the last file dialog shown.
@@ -42,6 +53,7 @@ public:
     void showModal(QDialog& window) override;
     void openExternally(const QString& fileOrUrl) override;
     void setClipboardText(const QString& text) override;
+    std::unique_ptr<Progress> startProgress(const QString& text, bool cancellable) override;
 
 private:
     enum class Kind { Message, Input, Choice, FileDialog, Modal, OpenExternally };
@@ -64,4 +76,7 @@ private:
     std::deque<Expected> expected_;
     QString clipboard_;
     QString lastProposed_;
+    QStringList progressWindows_;
+    int progressSteps_ = 0;
+    std::optional<std::pair<QString, int>> cancelAt_;
 };

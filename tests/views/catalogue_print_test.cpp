@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QBuffer>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -244,6 +245,82 @@ TEST_F(CataloguePdf, PrintingIntoTheCollectionItselfIsRefused) {
     printer.setOutputFileName(QString::fromStdString(dir.file("hart.tsl")));
     EXPECT_THROW(PrintCatalogue(fromFile, printer), FileError);
     EXPECT_EQ(ReadBytes(collection), "die Sammlung");
+}
+
+// Measuring page by page, as the preview does, gives the same pages as measuring all
+// at once: sections, headings kept with their first rows and wrapped rows included.
+TEST_F(LargeCataloguePdf, PagesMeasuredOnDemandAreThePagesMeasuredAtOnce) {
+    lines.filmWunsch = {"Heat", "Ronin"};
+    store.SpielAdd(TSpiel{"Myst", "3", "Adventure", std::string(240, 'w')});
+    lines.verleih = {"Tom - Alien"};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageLayout(CataloguePageLayout());
+    const CataloguePages lazy(content(), writer);
+    EXPECT_TRUE(lazy.hasPage(0));
+    EXPECT_FALSE(lazy.counted());
+    EXPECT_LE(lazy.knownPages(), 2) << "the first page needs no more than itself measured";
+    int pages = 0;
+    while (lazy.hasPage(pages)) ++pages;
+    EXPECT_TRUE(lazy.counted());
+    EXPECT_EQ(pages, computedPages());
+    EXPECT_EQ(lazy.knownPages(), pages);
+    EXPECT_FALSE(lazy.hasPage(-1));
+}
+
+// A page painted before the count is known says so in its footer; once counted, the
+// footer names the count.
+TEST_F(LargeCataloguePdf, TheFooterSaysWhenTheCountIsNotKnownYet) {
+    const std::string path = dir.file("erste.pdf");
+    {
+        QPdfWriter writer(QString::fromStdString(path));
+        writer.setPageLayout(CataloguePageLayout());
+        const CataloguePages pages(content(), writer);
+        QPainter painter(&writer);
+        pages.paintPage(painter, 0);
+        writer.newPage();
+        const int count = pages.pageCount();
+        pages.paintPage(painter, 0);
+        EXPECT_EQ(count, computedPages());
+    }
+    READ_PDF_OR_SKIP(text, QString::fromStdString(path));
+    const QStringList pages = PdfPages(text);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Seite 1 von … (wird noch gezählt)"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Seite 1 von %1").arg(computedPages()))) << pages[1].toStdString();
+}
+
+// A PDF stopped part-way, as an export or as printing into a file, leaves no file and
+// an old file as it was.
+TEST_F(LargeCataloguePdf, AStoppedPdfLeavesNoFile) {
+    const std::string fresh = dir.file("neu.pdf");
+    const std::string old = dir.file("alt.pdf");
+    WriteBytes(old, "der alte Stand");
+    const struct {
+        const char* name;
+        int stopAt;
+    } cases[] = {{"before the first page", 0}, {"after some pages", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int reported = 0;
+        int total = 0;
+        const PageProgress stop = [&](int done, int all) {
+            EXPECT_EQ(done, reported++);
+            total = all;
+            return done < c.stopAt;
+        };
+        EXPECT_FALSE(WriteCataloguePdf(fresh, content(), stop));
+        EXPECT_EQ(total, computedPages());
+        reported = 0;
+        EXPECT_FALSE(WriteCataloguePdf(old, content(), stop));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFileName(QString::fromStdString(old));
+        reported = 0;
+        EXPECT_FALSE(PrintCatalogue(content(), printer, stop));
+        EXPECT_EQ(dir.listing(), "alt.pdf\n");
+        EXPECT_EQ(ReadBytes(old), "der alte Stand");
+    }
 }
 
 }  // namespace

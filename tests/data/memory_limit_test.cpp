@@ -1,0 +1,108 @@
+#include "data/memory_limit.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_files.h"
+
+namespace {
+
+constexpr std::size_t kGiB = std::size_t{1} << 30;
+
+// A made-up system: /proc/self/cgroup and the cgroup folders with their files.
+struct FakeFile {
+    std::string path;
+    std::string text;
+};
+
+MemoryFacts FactsOf(const TempDir& dir, const std::vector<FakeFile>& files) {
+    for (const FakeFile& file : files) {
+        const std::string full = dir.file(file.path);
+        std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+        WriteBytes(full, file.text);
+    }
+    return ReadMemoryFacts(dir.path());
+}
+
+TEST(MemoryLimit, CgroupLimitsAreFoundOnTheWayToTheRoot) {
+    const std::string g = std::to_string(4 * kGiB);
+    const std::string big = std::to_string(8 * kGiB);
+    const struct {
+        const char* name;
+        std::vector<FakeFile> files;
+        std::optional<std::size_t> limit;
+        std::size_t used;
+    } cases[] = {
+        {"no cgroup at all", {}, std::nullopt, 0},
+        {"unified, no limit", {{"proc/self/cgroup", "0::/\n"}, {"sys/fs/cgroup/memory.max", "max\n"}}, std::nullopt, 0},
+        {"unified, limit at the root a container sees",
+         {{"proc/self/cgroup", "0::/\n"},
+          {"sys/fs/cgroup/memory.max", g + "\n"},
+          {"sys/fs/cgroup/memory.current", "1000\n"}},
+         4 * kGiB,
+         1000},
+        {"unified, the tighter of own and parent",
+         {{"proc/self/cgroup", "0::/box/job\n"},
+          {"sys/fs/cgroup/box/memory.max", g + "\n"},
+          {"sys/fs/cgroup/box/memory.current", "7\n"},
+          {"sys/fs/cgroup/box/job/memory.max", big + "\n"}},
+         4 * kGiB,
+         7},
+        {"older kind, no limit written as a huge number",
+         {{"proc/self/cgroup", "4:memory:/\n"},
+          {"sys/fs/cgroup/memory/memory.limit_in_bytes", "9223372036854771712\n"}},
+         std::nullopt,
+         0},
+        {"older kind with a limit",
+         {{"proc/self/cgroup", "4:memory:/job\n0::/\n"},
+          {"sys/fs/cgroup/memory/job/memory.limit_in_bytes", g + "\n"},
+          {"sys/fs/cgroup/memory/job/memory.usage_in_bytes", "5\n"}},
+         4 * kGiB,
+         5},
+        {"garbage in the limit file",
+         {{"proc/self/cgroup", "0::/\n"}, {"sys/fs/cgroup/memory.max", "viel\n"}},
+         std::nullopt,
+         0},
+    };
+    for (const auto& c : cases) {
+        const TempDir dir;
+        const MemoryFacts facts = FactsOf(dir, c.files);
+        EXPECT_EQ(facts.cgroupLimit, c.limit) << c.name;
+        EXPECT_EQ(facts.cgroupUsed, c.used) << c.name;
+        EXPECT_GT(facts.physical, 0u) << c.name;
+    }
+}
+
+TEST(MemoryLimit, UsableIsTheTightestLimitLessWhatIsUsed) {
+    const struct {
+        const char* name;
+        MemoryFacts facts;
+        std::size_t usable;
+    } cases[] = {
+        {"no limits: physical memory", {.physical = 16 * kGiB}, 16 * kGiB},
+        {"cgroup below physical", {.physical = 16 * kGiB, .cgroupLimit = 4 * kGiB, .cgroupUsed = kGiB}, 3 * kGiB},
+        {"cgroup above physical still counts", {.physical = kGiB, .cgroupLimit = 4 * kGiB}, 4 * kGiB},
+        {"address space limit", {.physical = 16 * kGiB, .addressLimit = 2 * kGiB, .addressUsed = kGiB}, kGiB},
+        {"both: the tighter",
+         {.physical = 16 * kGiB, .cgroupLimit = 4 * kGiB, .addressLimit = 3 * kGiB, .addressUsed = kGiB},
+         2 * kGiB},
+        {"limit already used up", {.physical = 16 * kGiB, .cgroupLimit = kGiB, .cgroupUsed = 2 * kGiB}, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UsableMemory(c.facts), c.usable) << c.name;
+}
+
+TEST(MemoryLimit, AddressSpaceLimitOfThisProcessIsSeen) {
+    const ChildResult result = RunInChild({.extraMemoryBytes = 512 << 20}, [](std::string& message) {
+        const MemoryFacts facts = ReadMemoryFacts();
+        message = std::to_string(UsableMemory(facts));
+        if (!facts.addressLimit) return 2;
+        return UsableMemory(facts) <= std::size_t{512} << 20 ? 0 : 3;
+    });
+    EXPECT_EQ(result.exitCode, 0) << result.message;
+}
+
+}  // namespace
