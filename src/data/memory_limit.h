@@ -8,11 +8,11 @@
 // machine's: memory taken beyond it gets the process killed instead of refused, so
 // sizes must be checked against it before the memory is touched.
 struct MemoryFacts {
-    std::size_t physical = 0;                 // the machine's memory
-    std::optional<std::size_t> cgroupLimit;   // the tightest memory.max on the way to the root
-    std::size_t cgroupUsed = 0;               // what the cgroup already uses
-    std::optional<std::size_t> addressLimit;  // RLIMIT_AS, when set
-    std::size_t addressUsed = 0;              // the process's address space now
+    std::size_t physical = 0;                   // the machine's memory
+    std::optional<std::size_t> cgroupLimit{};   // the tightest memory.max on the way to the root
+    std::size_t cgroupUsed = 0;                 // what the cgroup already uses
+    std::optional<std::size_t> addressLimit{};  // RLIMIT_AS, when set
+    std::size_t addressUsed = 0;                // the process's address space now
 };
 
 // The facts of the running process. root is where /proc and /sys are found, so tests

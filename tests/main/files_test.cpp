@@ -638,7 +638,7 @@ TEST_F(Files, SavingAndOpeningShowProgressThatCannotBeCancelled) {
     EXPECT_EQ(platform.progressWindows(),
               (QStringList{QStringLiteral("Sammlung wird gespeichert …"), QStringLiteral("Sammlung wird geöffnet …")}));
     EXPECT_GE(platform.progressSteps(), 2);
-    EXPECT_EQ(Lines(ui->LBSpiele), QStringList{"Doom  ( Sport )"});
+    EXPECT_EQ(Lines(ui->LBSpiele), Texts({"Doom  ( Sport )"}));
 }
 
 }  // namespace
