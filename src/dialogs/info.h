@@ -23,7 +23,6 @@ public:
     void SpeedButton6Click();
     void SpeedButton4Click();
 
-
 protected:
     void showEvent(QShowEvent* event) override;
 

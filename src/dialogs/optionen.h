@@ -34,7 +34,6 @@ public:
     void setLoadLastFile(bool checked);
     bool loadLastFile() const;
 
-
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -355,12 +355,12 @@ CsvImport<Record> ReadCsvRecords(std::string_view bytes, const CsvProgress& prog
 
 template <typename Record>
 std::string CsvImport<Record>::report() const {
-    constexpr bool films = std::is_same_v<Record, TFilm>;
+    using Kind = RecordKind<Record>;
     std::string out;
     if (records.size() == 1) {
-        out = films ? "1 Film wurde übernommen." : "1 Spiel wurde übernommen.";
+        out = "1 " + std::string(Kind::one) + " wurde übernommen.";
     } else {
-        out = std::to_string(records.size()) + (films ? " Filme wurden übernommen." : " Spiele wurden übernommen.");
+        out = std::to_string(records.size()) + " " + std::string(Kind::many) + " wurden übernommen.";
     }
     AppendNotes(out, "Übersprungen:", skipped);
     AppendNotes(out, "Geändert übernommen:", changed);

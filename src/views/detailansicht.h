@@ -23,7 +23,6 @@ public:
     // cells: the fields of a record of list, as the overview shows them.
     void showRecord(int row, CollectionList list, const std::vector<std::string>& cells);
 
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

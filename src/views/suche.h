@@ -23,7 +23,6 @@ public:
     void SBSuchestartenClick();
     void SpeedButton1Click();
 
-
 protected:
     void showEvent(QShowEvent* event) override;
 
