@@ -251,6 +251,9 @@ TEST(CommandLine, FileErrorsEndWithCodeOneAndLeaveTheTargetAlone) {
 // A collection larger than the memory the run may use ends with a German message and
 // code 1, never with the system killing the process; nothing is written.
 TEST(CommandLine, ACollectionTooLargeForTheMemoryLimitIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit of this test allows";
+#endif
     TempDir dir;
     WriteBytes(dir.file("riesig.tsl"), "");
     ASSERT_EQ(::truncate(dir.file("riesig.tsl").c_str(), 2'000'000LL * 3072), 0);  // 6 GB, sparse
