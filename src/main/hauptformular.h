@@ -28,6 +28,7 @@ class FileError;
 class QAbstractButton;
 struct CatalogueContent;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class TListBox;
 class TStringGrid;
@@ -111,6 +112,9 @@ public:
     void LBSpieleWDblClick();
     void ToolButtonVerleihListeClick();
     void ToolButtonFilmeSpieleWausblendenClick();
+    // The selected wish becomes an entry of the collection.
+    void FilmWunschUebernehmenClick();
+    void SpielWunschUebernehmenClick();
 
     // Files.
     void MainLoadClick();
@@ -172,8 +176,10 @@ private:
     int outerWidth() const;
     int outerHeight() const;
     void buildPopupMenus();
-    void addLinePopup(TListBox* list, const QString& menuName, const QString& addName, const QString& separatorName,
-                      const QString& delName, void (TFHaupt::*add)(), void (TFHaupt::*del)());
+    QMenu* addLinePopup(TListBox* list, const QString& menuName, const QString& addName, const QString& separatorName,
+                        const QString& delName, void (TFHaupt::*add)(), void (TFHaupt::*del)());
+    // "In die Sammlung übernehmen" after the first item of a wish list's popup menu.
+    void addAdoptItem(QMenu* popup, const QString& name, void (TFHaupt::*adopt)());
     void setupDialogs();
     void applySettingsAtStart();
     void loadStartupFile();
@@ -200,6 +206,10 @@ private:
     // After an edit of the collection: the modified flag and the undo items.
     void editDone();
     void setupUndo();
+    // Edit fields and input queries take only what the collection file can hold.
+    void setupFieldFitting();
+    // An input query whose answer holds only what the collection file can hold.
+    std::optional<QString> askText(const QString& caption, const QString& prompt);
     void updateUndoActions();
     void showStep(const EditStep& step, int selected);
     // nativePath is what the system is asked for; shownName goes into the title.
@@ -256,6 +266,11 @@ private:
     void appendRecords(std::vector<Record> records);
     template <typename Record>
     void importCsv(const QString& path);
+    // Asks before adding a title that the list already holds; true when it may be added.
+    template <typename Record>
+    bool mayAddTitle(const QString& title);
+    template <typename Record>
+    void adoptWish();
     template <typename Record>
     void changeRecord();
     template <typename Record>

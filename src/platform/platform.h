@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -99,6 +100,10 @@ public:
     // Opens a file or address with the application the desktop associates with it.
     virtual void openExternally(const QString& fileOrUrl) = 0;
     virtual void setClipboardText(const QString& text) = 0;
+
+    // Told, while an input query is open, of characters it left out of what was typed
+    // because a collection file cannot hold them; the main window shows the message.
+    std::function<void(const QString& message)> onRefusedCharacters;
 
     // A message with the application title as caption, one OK button and no icon.
     void plainMessage(const QString& text) { messageBox(text, kApplicationTitle, MsgButtons::Ok, MsgIcon::None); }
