@@ -149,6 +149,8 @@ public:
     void SpielePopupMSuchenClick();
     void Filme1Click();
     void Spiele1Click();
+    // Selects the record at position (1-based) of list and shows it in the fields.
+    void showFoundRecord(CollectionList list, int position);
 
     // State that other windows and the tests read.
     const TDatBas& DatBas() const { return *DatBas_; }

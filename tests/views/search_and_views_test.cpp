@@ -76,6 +76,64 @@ protected:
     }
 };
 
+// Enter in the search text searches; a double click on a result, or Enter on it,
+// closes the window and shows that record selected in the main window's fields.
+TEST_F(SearchWindow, EnterSearchesAndAResultTakesYouToItsRecord) {
+    enum class Choose { DoubleClick, Enter };
+    struct Case {
+        const char* kindButton;
+        const char* text;
+        int resultRow;
+        Choose how;
+        const char* list;
+        const char* titleField;
+        int selected;
+        QString title;
+    };
+    const Case cases[] = {
+        {"RBWoFilm", "star", 2, Choose::DoubleClick, "LBFilme", "EFFilm", 3, QStringLiteral("Lone Star")},
+        {"RBWoFilm", "star", 1, Choose::Enter, "LBFilme", "EFFilm", 1, QStringLiteral("Star Trek")},
+        {"RBWoSpiel", "DOOM", 1, Choose::Enter, "LBSpiele", "ESSpiel", 1, QStringLiteral("Doom II")},
+    };
+    for (const char* n : {"Alien", "Star Trek", "Heat", "Lone Star"}) addFilm(QString::fromLatin1(n));
+    for (const char* n : {"Quake", "Doom II"}) addSpiel(QString::fromLatin1(n));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        ui->LBFilme->setItemIndex(0);
+        ui->LBSpiele->setItemIndex(0);
+        bool stillOpen = true;
+        platform.expectModal(QStringLiteral("FSuche"), [&](QDialog& window) {
+            window.findChild<QRadioButton*>(QString::fromLatin1(c.kindButton))->setChecked(true);
+            window.findChild<QRadioButton*>(QStringLiteral("RBName"))->setChecked(true);
+            auto* text = window.findChild<QLineEdit*>(QStringLiteral("ESuchtext"));
+            text->clear();
+            QTest::keyClicks(text, QString::fromLatin1(c.text));
+            platform.expectPlainMessage(QStringLiteral("Es wurde(n) ") +
+                                        QString::fromLatin1(c.list[2] == 'F' ? "2 Film" : "1 Spiel") +
+                                        QStringLiteral("(e) gefunden."));
+            QTest::keyClick(text, Qt::Key_Return);
+            auto* results = window.findChild<TStringGrid*>(QStringLiteral("SGTab"));
+            ASSERT_GT(results->grid().gridRows(), c.resultRow);
+            const QModelIndex cell = results->model()->index(c.resultRow - 1, 1);
+            const QPoint at = results->visualRect(cell).center();
+            if (c.how == Choose::DoubleClick) {
+                QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(results->viewport(), Qt::LeftButton, {}, at);
+            } else {
+                results->setCurrentIndex(cell);
+                QTest::keyClick(results, Qt::Key_Return);
+            }
+            stillOpen = window.isVisible();
+        });
+        ui->Suche1->trigger();
+        EXPECT_FALSE(stillOpen);
+        auto* list = haupt->findChild<TListBox*>(QString::fromLatin1(c.list));
+        EXPECT_EQ(list->itemIndex(), c.selected);
+        EXPECT_EQ(haupt->findChild<QLineEdit*>(QString::fromLatin1(c.titleField))->text(), c.title);
+        EXPECT_TRUE(list->hasFocus());
+    }
+}
+
 TEST_F(SearchWindow, FindsByNameInStoreOrderWithTheirNumbers) {
     for (const char* n : {"Alien", "Star Trek", "Brazil", "Heat", "Lone Star", "Ran", "Up", "Cars", "star"}) {
         addFilm(QString::fromLatin1(n));
