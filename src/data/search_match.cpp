@@ -50,4 +50,9 @@ std::string FoldedText(std::string_view cp1252) {
     return folded;
 }
 
-bool SameTitle(std::string_view a, std::string_view b) { return FoldedText(Trimmed(a)) == FoldedText(Trimmed(b)); }
+bool SameTitle(std::string_view a, std::string_view b) {
+    a = Trimmed(a);
+    b = Trimmed(b);
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerCp1252(x) == LowerCp1252(y); });
+}

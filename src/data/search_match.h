@@ -12,5 +12,6 @@ bool MatchesSearchText(std::string_view field, std::string_view searchText);
 // lower-cased, umlauts and other marked letters included, and ß written as "ss".
 std::string FoldedText(std::string_view cp1252);
 
-// True when two titles are the same apart from case and blanks at either end.
+// True when two titles are the same apart from case (umlauts included) and blanks at
+// either end; ß and "ss" differ, as they do in titles.
 bool SameTitle(std::string_view a, std::string_view b);

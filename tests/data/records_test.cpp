@@ -134,7 +134,7 @@ TEST(Store, HoldsCopiesAndKeepsFilmsAndGamesApart) {
 }  // namespace
 
 // Titles count as the same apart from case (umlauts and other marked letters too) and
-// blanks at either end; ß and "ss" are the same letters.
+// blanks at either end; ß and "ss" stay different titles.
 TEST(SameTitle, IgnoresCaseAndOuterBlanks) {
     struct Case {
         const char* a;
@@ -151,7 +151,7 @@ TEST(SameTitle, IgnoresCaseAndOuterBlanks) {
          true},  // Ö, ö
         {"Stra\xdf"
          "e",
-         "STRASSE", true},  // ß
+         "STRASSE", false},  // ß
         {"\x8a"
          "vejk",
          "\x9a"

@@ -1,3 +1,5 @@
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -270,6 +272,64 @@ TEST_F(TableOverview, ShowsAllFilmsThenAllGames) {
         doubleClickRow(1);
     });
     ui->Spiele1->trigger();
+}
+
+// A click on a column title sorts the rows by it in German order (numbers by value),
+// a second click the other way; a double click then shows the row clicked, and the
+// collection keeps its own order.
+TEST_F(TableOverview, ColumnTitlesSortTheRows) {
+    const char* films[][2] = {{"Zorro", "1"},
+                              {"\xc4pfel", "10"},
+                              {"apfelsaft", "2"},
+                              {"Stra\xdf"
+                               "e",
+                               "3"},
+                              {"Strasse", "x"},
+                              {"\xe9"
+                               "clair",
+                               "2"}};
+    for (const auto& [name, count] : films) addFilm(QString::fromLatin1(name), QString::fromLatin1(count));
+    const std::vector<std::string> storeOrder = filmNames();
+    struct Click {
+        const char* title;
+        std::vector<std::string> numbers;  // the "#" column after the click
+    };
+    const Click clicks[] = {
+        {"Film", {"2", "3", "6", "4", "5", "1"}},  // Äpfel, apfelsaft, éclair, Straße = Strasse, Zorro
+        {"Film", {"1", "4", "5", "6", "3", "2"}},  // the other way; equal keys keep their order
+        {"CDs", {"1", "6", "3", "4", "2", "5"}},   // 1, 2, 2, 3, 10, then no number
+        {"CDs", {"2", "4", "6", "3", "1", "5"}},   // no number stays last
+        {"#", {"1", "2", "3", "4", "5", "6"}},
+    };
+    platform.expectModal(QStringLiteral("FUebersicht"), [&](QDialog& window) {
+        auto* table = window.findChild<TStringGrid*>(QStringLiteral("SGTab"));
+        QHeaderView* titles = table->horizontalHeader();
+        for (const Click& click : clicks) {
+            SCOPED_TRACE(testing::Message() << click.title);
+            int column = 0;
+            while (table->grid().cell(column, 0) != click.title) ++column;
+            const QPoint at(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                            titles->height() / 2);
+            QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
+            std::vector<std::string> numbers;
+            for (int row = 1; row < table->grid().gridRows(); ++row) numbers.push_back(table->grid().cell(0, row));
+            EXPECT_EQ(numbers, click.numbers);
+        }
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                          QPoint(titles->sectionViewportPosition(1) + 5, titles->height() / 2));  // by name
+        platform.expectModal(QStringLiteral("FDetailansicht"), [&](QDialog& shown) {
+            EXPECT_EQ(shown.findChild<QGroupBox*>(QStringLiteral("GB"))->title(), QStringLiteral(" Film # 6 : "));
+            EXPECT_EQ(shown.findChild<QLineEdit*>(QStringLiteral("EName"))->text(), QStringLiteral("éclair"));
+        });
+        const QPoint third = table->visualRect(table->model()->index(2, 1)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, third);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, third);
+    });
+    ui->Filme1->trigger();
+    EXPECT_EQ(filmNames(), storeOrder);
+    // Opened again, the table starts in store order.
+    platform.expectModal(QStringLiteral("FUebersicht"), [&](QDialog&) { EXPECT_EQ(grid().cell(1, 1), "Zorro"); });
+    ui->Filme1->trigger();
 }
 
 TEST_F(TableOverview, HeaderRowOpensNoDetailView) {
