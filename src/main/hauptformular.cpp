@@ -41,6 +41,7 @@ TFHaupt::TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, 
     connectCommands();
     setupUndo();
     setupFieldFitting();
+    setupFilter();
     FormCreate();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QRect>
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "data/collection_lock.h"
 #include "data/datbas.h"
 #include "data/file_identity.h"
+#include "data/record_filter.h"
 #include "data/recovery_journal.h"
 #include "data/settings_file.h"
 #include "data/version_store.h"
@@ -112,6 +114,8 @@ public:
     void LBSpieleWDblClick();
     void ToolButtonVerleihListeClick();
     void ToolButtonFilmeSpieleWausblendenClick();
+    // Shows the filter above the film list, or the game list when that panel has the focus.
+    void FilternClick();
     // The selected wish becomes an entry of the collection.
     void FilmWunschUebernehmenClick();
     void SpielWunschUebernehmenClick();
@@ -208,6 +212,17 @@ private:
     // After an edit of the collection: the modified flag and the undo items.
     void editDone();
     void setupUndo();
+    // The filter of the film or game list (hauptformular_filter.cpp).
+    void setupFilter();
+    TListBox* filterListBox() const;
+    void applyFilter();
+    void showFilterCount();
+    void lockWhileFiltered();
+    bool filterBlocksOrder(CollectionList list) const;
+    void closeFilter();
+    void refilter(CollectionList which);
+    // Escape in the filter field closes it; true when the event was that key.
+    bool filterKey(QObject* watched, QEvent* event);
     // Edit fields and input queries take only what the collection file can hold.
     void setupFieldFitting();
     // An input query whose answer holds only what the collection file can hold.
@@ -339,4 +354,10 @@ private:
     bool stateFolderWarned_ = false;
     std::map<const QObject*, QString> hints_;
     QLabel* hintLabel_ = nullptr;
+    QLineEdit* filterField_ = nullptr;
+    QLabel* filterCount_ = nullptr;
+    bool filterOpen_ = false;
+    CollectionList filterList_ = CollectionList::Filme;
+    QRect filterListGeometry_;  // the list's place before the field took its top
+    RecordFilter filter_;
 };

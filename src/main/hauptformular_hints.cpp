@@ -86,6 +86,7 @@ void TFHaupt::setupHints() {
 }
 
 bool TFHaupt::eventFilter(QObject* watched, QEvent* event) {
+    if (filterKey(watched, event)) return true;
     if (event->type() == QEvent::MouseMove) {
         const auto hint = hints_.find(watched);
         if (hint != hints_.end()) {

@@ -112,6 +112,7 @@ void TFHaupt::refillList(int select) {
     entries.reserve(records.size());
     for (const Record& record : records) entries.push_back(EntryText(record));
     panel.list->setLines(std::move(entries));
+    refilter(RecordKind<Record>::list);
     panel.list->setItemIndex(select);
 }
 
@@ -132,8 +133,13 @@ void TFHaupt::addRecord() {
     const std::vector<std::string> texts = TypedTexts(panel);
     const int added = panel.list->count();
     edits_->add(RecordFromTexts<Record>(texts), {panel.list->itemIndex(), added});
-    panel.list->append(EntryTextAsTyped(texts, static_cast<const Record*>(nullptr)));
+    if (filterBlocksOrder(RecordKind<Record>::list)) {
+        refillList<Record>(added);
+    } else {
+        panel.list->append(EntryTextAsTyped(texts, static_cast<const Record*>(nullptr)));
+    }
     if (added == 0) EnableButtons(panel, true);
+    lockWhileFiltered();
     panel.list->setItemIndex(added);
     showSelected<Record>();
     editDone();
@@ -168,6 +174,7 @@ void TFHaupt::adoptWish() {
     // The new entry waits in the fields to be completed.
     refillList<Record>(added);
     EnableButtons(panel, true);
+    lockWhileFiltered();
     showSelected<Record>();
     panel.title->setFocus();
     editDone();
@@ -183,6 +190,7 @@ void TFHaupt::appendRecords(std::vector<Record> records) {
     edits_->import(std::move(records), {panel.list->itemIndex(), first});
     refillList<Record>(first);
     EnableButtons(panel, true);
+    lockWhileFiltered();
     showSelected<Record>();
     editDone();
     SBStatistikClick();
@@ -238,6 +246,7 @@ void TFHaupt::moveRecord(int step) {
     const RecordPanel panel = panelFor<Record>();
     const int k = panel.list->itemIndex();
     const int target = k + step;
+    if (filterBlocksOrder(RecordKind<Record>::list)) return;
     if (DatBas_->records<Record>().count() <= 1 || k < 0 || target < 0 || target >= panel.list->count()) return;
     edits_->move<Record>(k + 1, step, {k, target});
     refillList<Record>(target);
@@ -252,6 +261,7 @@ void TFHaupt::showRestoredList(int select) {
     const RecordPanel panel = panelFor<Record>();
     refillList<Record>(select);
     EnableButtons(panel, panel.list->count() > 0);
+    lockWhileFiltered();
     showSelected<Record>();
 }
 
@@ -330,6 +340,7 @@ void TFHaupt::ShowLoadedCollection() {
         panel.list->setItemIndex(0);
         EnableButtons(panel, true);
     }
+    lockWhileFiltered();
     if (ui->LBFilme->count() > 0) showSelected<TFilm>();
     if (ui->LBSpiele->count() > 0) showSelected<TSpiel>();
     for (const LinePanel& panel : {verleihPanel(), filmWunschPanel(), spielWunschPanel()}) {

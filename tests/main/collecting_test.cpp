@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -252,6 +253,92 @@ TEST_F(Collecting, AWishBecomesAnEntry) {
         EXPECT_EQ(entries->count(), 1);
         EXPECT_EQ(Lines(wishes), QStringList{"Ran"});
     }
+}
+
+// Ctrl+F shows the filter above the list whose panel has the focus; typing narrows the
+// list (case ignored, umlauts too, ß as ss), editing acts on the entry selected there,
+// moving is locked, and Escape or an empty field shows all with the same entry selected.
+TEST_F(Collecting, TheFilterNarrowsTheListWhileTyping) {
+    for (const char* name : {"\xd6"
+                             "dipussi",
+                             "Alien", "Strasse", "Heat"})
+        addFilm(QString::fromLatin1(name));
+    addSpiel(QStringLiteral("Myst"));
+    addSpiel(QStringLiteral("Doom"));
+    auto* filter = child<QLineEdit>("Filterfeld");
+    auto* count = child<QLabel>("FilterZaehler");
+    EXPECT_FALSE(filter->isVisible());
+    const QRect listPlace = ui->LBFilme->geometry();
+
+    ui->LBFilme->setFocus();
+    QTest::keyClick(ui->LBFilme, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(filter->isVisible());
+    EXPECT_TRUE(filter->hasFocus());
+    EXPECT_EQ(filter->parentWidget(), ui->GBFilme);
+    EXPECT_LT(filter->geometry().bottom(), ui->LBFilme->geometry().top());  // above the list
+
+    struct Typed {
+        QString text;
+        int shown;
+        int selected;
+        QString title;
+    };
+    const Typed typed[] = {
+        {QStringLiteral("ödipussi"), 1, 0, QStringLiteral("Ödipussi")},
+        {QStringLiteral("E"), 3, 1, QStringLiteral("Alien")},  // Alien, Strasse, Heat: the first shown
+        {QStringLiteral("straße"), 1, 2, QStringLiteral("Strasse")},
+        {QStringLiteral("DVD"), 4, 2, QStringLiteral("Strasse")},  // other fields count too; the selection stays
+        {QStringLiteral("ß"), 2, 2, QStringLiteral("Strasse")},    // Ödipussi holds "ss" too
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.text.toStdString());
+        filter->selectAll();
+        TypeKeys(filter, t.text);
+        EXPECT_EQ(ui->LBFilme->shownCount(), t.shown);
+        EXPECT_EQ(count->text(), QStringLiteral("%1 von 4").arg(t.shown));
+        EXPECT_EQ(ui->LBFilme->itemIndex(), t.selected);
+        EXPECT_EQ(ui->EFFilm->text(), t.title);
+        EXPECT_FALSE(ui->SBFilmup->isEnabled());
+        EXPECT_FALSE(ui->SBFilmdown->isEnabled());
+    }
+    // Changing acts on the entry selected in the narrowed list.
+    type("EFKommentar", QStringLiteral("gefiltert"));
+    QTest::mouseClick(ui->SBFilmchange, Qt::LeftButton);
+    EXPECT_EQ(ui->LBFilme->shownCount(), 2);
+    EXPECT_EQ(ui->LBFilme->itemIndex(), 2);
+    // Sorting keys do nothing while filtered.
+    ui->LBFilme->setFocus();
+    const std::vector<std::string> before = filmNames();
+    for (QAction* sort : ui->LBFilme->actions()) sort->trigger();
+    EXPECT_EQ(filmNames(), before);
+
+    QTest::keyClick(filter, Qt::Key_Escape);
+    EXPECT_FALSE(filter->isVisible());
+    EXPECT_EQ(ui->LBFilme->shownCount(), 4);
+    EXPECT_EQ(ui->LBFilme->geometry(), listPlace);
+    EXPECT_EQ(ui->LBFilme->itemIndex(), 2);
+    EXPECT_TRUE(ui->SBFilmup->isEnabled());
+    TDatBas store;
+    CollectionLines lines;
+    const std::string path = dir.file("gefiltert.tsl");
+    saveTo(path);
+    ReadCollectionFile(path, store, lines);
+    EXPECT_EQ(store.films().all().at(2).Kommentar.str(), "gefiltert");
+
+    // The game panel's filter, closed by emptying the field.
+    ui->LBSpiele->setItemIndex(1);
+    ui->ESSpiel->setFocus();
+    QTest::keyClick(ui->ESSpiel, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(filter->isVisible());
+    EXPECT_EQ(filter->parentWidget(), ui->GroupBox2);
+    QTest::keyClicks(filter, QStringLiteral("my"));
+    EXPECT_EQ(ui->LBSpiele->shownCount(), 1);
+    EXPECT_EQ(ui->ESSpiel->text(), QStringLiteral("Myst"));
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    EXPECT_FALSE(filter->isVisible());
+    EXPECT_EQ(ui->LBSpiele->shownCount(), 2);
+    EXPECT_EQ(ui->LBSpiele->itemIndex(), 0);
 }
 
 }  // namespace
