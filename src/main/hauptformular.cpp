@@ -45,10 +45,7 @@ TFHaupt::TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, 
     FormCreate();
 }
 
-TFHaupt::~TFHaupt() {
-    platform_.onRefusedCharacters = nullptr;
-    FormDestroy();
-}
+TFHaupt::~TFHaupt() { FormDestroy(); }
 
 void TFHaupt::styleStatistics() {
     QFont caption = font();

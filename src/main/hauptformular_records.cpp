@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <algorithm>
 
 #include "data/record_kind.h"
@@ -321,7 +322,10 @@ void TFHaupt::setupFieldFitting() {
             }
         }
     }
-    platform_.onRefusedCharacters = [this](const QString& message) { setHint(message); };
+    // The platform may outlive the window (tests start several in turn).
+    platform_.onRefusedCharacters = [window = QPointer<TFHaupt>(this)](const QString& message) {
+        if (window) window->setHint(message);
+    };
 }
 
 std::optional<QString> TFHaupt::askText(const QString& caption, const QString& prompt) {
