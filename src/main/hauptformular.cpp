@@ -42,6 +42,7 @@ TFHaupt::TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, 
     setupUndo();
     setupFieldFitting();
     setupFilter();
+    clearMenuHintsOnClose();
     FormCreate();
 }
 

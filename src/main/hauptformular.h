@@ -179,6 +179,9 @@ private:
     void setupAccess();
     void nameStatistics();
     void setHint(const QString& text);
+    // A menu item's hint, taken away again when its menu closes.
+    void setMenuHint(const QString& text);
+    void clearMenuHintsOnClose();
     int outerWidth() const;
     int outerHeight() const;
     void buildPopupMenus();
@@ -354,6 +357,7 @@ private:
     bool stateFolderWarned_ = false;
     std::map<const QObject*, QString> hints_;
     QLabel* hintLabel_ = nullptr;
+    QString menuHint_;  // the hint a menu item showed last, while its menu is open
     QLineEdit* filterField_ = nullptr;
     QLabel* filterCount_ = nullptr;
     bool filterOpen_ = false;

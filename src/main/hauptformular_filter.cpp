@@ -43,7 +43,7 @@ void TFHaupt::setupFilter() {
     ui->Bearbeiten1->addAction(action);  // after "Suchen"
     on(action, &QAction::triggered, &TFHaupt::FilternClick);
     connect(action, &QAction::hovered, this,
-            [this] { setHint(QStringLiteral("zeigt nur die Einträge, die einen Text enthalten")); });
+            [this] { setMenuHint(QStringLiteral("zeigt nur die Einträge, die einen Text enthalten")); });
 }
 
 void TFHaupt::FilternClick() {

@@ -50,9 +50,9 @@ void TFHaupt::setupUndo() {
     on(ui->Rueckgaengig, &QAction::triggered, &TFHaupt::RueckgaengigClick);
     on(ui->Wiederherstellen, &QAction::triggered, &TFHaupt::WiederherstellenClick);
     connect(ui->Rueckgaengig, &QAction::hovered, this,
-            [this] { setHint(QStringLiteral("nimmt die letzte Änderung zurück")); });
+            [this] { setMenuHint(QStringLiteral("nimmt die letzte Änderung zurück")); });
     connect(ui->Wiederherstellen, &QAction::hovered, this,
-            [this] { setHint(QStringLiteral("stellt die zuletzt zurückgenommene Änderung wieder her")); });
+            [this] { setMenuHint(QStringLiteral("stellt die zuletzt zurückgenommene Änderung wieder her")); });
     auto* fieldKeys = new FieldsKeepUndoKeys(this, {ui->Rueckgaengig, ui->Wiederherstellen});
     for (QLineEdit* field : ui->centralwidget->findChildren<QLineEdit*>()) field->installEventFilter(fieldKeys);
 }

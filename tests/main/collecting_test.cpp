@@ -9,8 +9,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 #include "data/collection_file.h"
+#include "dialogs/optionen.h"
 #include "support/main_window_fixture.h"
 
 namespace {
@@ -339,6 +341,52 @@ TEST_F(Collecting, TheFilterNarrowsTheListWhileTyping) {
     EXPECT_FALSE(filter->isVisible());
     EXPECT_EQ(ui->LBSpiele->shownCount(), 2);
     EXPECT_EQ(ui->LBSpiele->itemIndex(), 0);
+}
+
+// The hints of menu items stand only while their menu is open: Escape closes the menu
+// and takes the hint with it. The same holds for the new filter item (Alt+B, F hovered).
+TEST_F(Collecting, MenuItemHintsGoWhenTheMenuCloses) {
+    struct Case {
+        Qt::Key menuKey;
+        const char* item;
+        QString hint;
+    };
+    const Case cases[] = {
+        {Qt::Key_D, "MainPrint", QStringLiteral("druckt die Listen der Sammlung")},
+        {Qt::Key_D, "FruehereVersionen",
+         QStringLiteral("zeigt die beim Speichern aufbewahrten früheren Versionen der Sammlung")},
+        {Qt::Key_B, "Rueckgaengig", QStringLiteral("nimmt die letzte Änderung zurück")},
+        {Qt::Key_B, "Filtern", QStringLiteral("zeigt nur die Einträge, die einen Text enthalten")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        QTest::keyClick(haupt, c.menuKey, Qt::AltModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        auto* item = child<QAction>(c.item);
+        item->setEnabled(true);  // "Rückgängig" is disabled with nothing to undo, and would show no hint
+        QTest::mouseMove(menu, menu->actionGeometry(item).center());
+        EXPECT_EQ(haupt->statusText(), c.hint);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        if (QApplication::activePopupWidget() != nullptr) QTest::keyClick(haupt, Qt::Key_Escape);  // the menu bar
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(haupt->statusText(), QString());
+    }
+    // A button's hint, which the table's handlers set, still stays.
+    QTest::mouseMove(ui->SBFilmadd);
+    EXPECT_EQ(haupt->statusText(), QStringLiteral("Fügt einen Film hinzu"));
+}
+
+// The options window: the load box in its group as laid out, the close button with its picture.
+TEST_F(Collecting, OptionsWindowLoadBoxAndCloseButton) {
+    QWidget* options = app->windows().FOptionen;
+    auto* load = options->findChild<QWidget*>(QStringLiteral("CBload"));
+    EXPECT_EQ(load->parentWidget()->objectName(), QStringLiteral("GroupBox1"));
+    EXPECT_EQ(load->geometry(), QRect(24, 40, 265, 17));
+    auto* close = options->findChild<QToolButton*>(QStringLiteral("SpeedButton4"));
+    EXPECT_FALSE(close->icon().isNull());
+    EXPECT_EQ(close->text(), QStringLiteral("Fenster schliessen"));
+    EXPECT_EQ(close->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
 }
 
 }  // namespace
