@@ -39,9 +39,9 @@ TFHaupt::TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, 
     setupHints();
     setupAccess();
     connectCommands();
+    setupFilter();  // before the undo keys, which its field keeps for its own typing
     setupUndo();
     setupFieldFitting();
-    setupFilter();
     clearMenuHintsOnClose();
     FormCreate();
 }
@@ -125,6 +125,7 @@ void TFHaupt::MainNewClick() {
 }
 
 void TFHaupt::emptyCollection() {
+    closeFilter();  // a new collection starts whole
     DatBas_->FilmClear();
     DatBas_->SpielClear();
     lines_ = CollectionLines();

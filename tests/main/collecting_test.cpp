@@ -344,7 +344,7 @@ TEST_F(Collecting, TheFilterNarrowsTheListWhileTyping) {
 }
 
 // The hints of menu items stand only while their menu is open: Escape closes the menu
-// and takes the hint with it. The same holds for the new filter item (Alt+B, F hovered).
+// and takes the hint with it. The same holds for the new filter item.
 TEST_F(Collecting, MenuItemHintsGoWhenTheMenuCloses) {
     struct Case {
         Qt::Key menuKey;
@@ -365,7 +365,9 @@ TEST_F(Collecting, MenuItemHintsGoWhenTheMenuCloses) {
         ASSERT_NE(menu, nullptr);
         auto* item = child<QAction>(c.item);
         item->setEnabled(true);  // "Rückgängig" is disabled with nothing to undo, and would show no hint
-        QTest::mouseMove(menu, menu->actionGeometry(item).center());
+        // The arrow keys walk the menu to the item, as the mouse resting on it would.
+        for (int step = 0; menu->activeAction() != item && step < 30; ++step) QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_EQ(menu->activeAction(), item);
         EXPECT_EQ(haupt->statusText(), c.hint);
         QTest::keyClick(menu, Qt::Key_Escape);
         if (QApplication::activePopupWidget() != nullptr) QTest::keyClick(haupt, Qt::Key_Escape);  // the menu bar
