@@ -1,9 +1,10 @@
-// Editing commands of the main window on lists of 100,000 entries each (offscreen).
+// Editing commands and the filter of the main window on lists of 100,000 entries each (offscreen).
 // Goal: every command well under 50 ms.
 #include <benchmark/benchmark.h>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 #include "bench_files.h"
 
@@ -156,6 +157,26 @@ void BM_UndoRedoWishDelete(benchmark::State& state) {
 
 }  // namespace
 
+// One keystroke in the filter field of the film list and the one that takes it back:
+// the list narrowed to the entries holding "Film 4711" (of 100,000), then widened
+// again to those holding "Film 471". Goal per keystroke: under 50 ms, half the time shown.
+void BM_FilterKeystroke(benchmark::State& state) {
+    Fixture& f = Main();
+    QApplication::setActiveWindow(&f.app->main());  // shortcuts go to the active window
+    f.ui->LBFilme->setFocus();
+    QTest::keyClick(f.ui->LBFilme, Qt::Key_F, Qt::ControlModifier);
+    auto* filter = f.app->main().findChild<QLineEdit*>(QStringLiteral("Filterfeld"));
+    filter->setText(QStringLiteral("film 471"));
+    if (!filter->isVisible() || f.ui->LBFilme->shownCount() != 111) state.SkipWithError("the filter did not open");
+    for (auto _ : state) {
+        QTest::keyClick(filter, Qt::Key_1);
+        QTest::keyClick(filter, Qt::Key_Backspace);
+    }
+    benchmark::DoNotOptimize(f.ui->LBFilme->shownCount());
+    QTest::keyClick(filter, Qt::Key_Escape);
+}
+
+BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedoFilmSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedoFilmDelete)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedoGameChange)->Unit(benchmark::kMillisecond);

@@ -17,7 +17,11 @@ enum Op : std::uint8_t {
     kReorder,
     kInsertLine,
     kRemoveLine,
+    kTogether,
 };
+
+// The list byte of a change that spans two lists.
+constexpr std::uint8_t kNoList = 0xFF;
 
 bool IsLineList(CollectionList list) {
     return list == CollectionList::Verleih || list == CollectionList::FilmWuensche ||
@@ -248,6 +252,15 @@ void ChangeWriter::removeLine(CollectionList list, int index) {
     u32(static_cast<std::uint32_t>(index));
 }
 
+void ChangeWriter::together(const std::string& first, const std::string& second) {
+    bytes_.clear();
+    bytes_.push_back(static_cast<char>(kTogether));
+    bytes_.push_back(static_cast<char>(kNoList));
+    u32(static_cast<std::uint32_t>(first.size()));
+    bytes_.append(first);
+    bytes_.append(second);
+}
+
 #define TESSARIN_RECORD_CHANGES(Record)                                            \
     template void ChangeWriter::appendRecords<Record>(const std::vector<Record>&); \
     template void ChangeWriter::setRecord<Record>(int, const Record&);             \
@@ -256,7 +269,53 @@ TESSARIN_RECORD_CHANGES(TFilm)
 TESSARIN_RECORD_CHANGES(TSpiel)
 #undef TESSARIN_RECORD_CHANGES
 
+namespace {
+
+bool ApplySingleChange(std::string_view bytes, TDatBas& store, CollectionLines& lines);
+
+bool TouchesRecords(std::string_view change) {
+    if (change.size() < 2) return false;
+    const auto list = static_cast<CollectionList>(static_cast<std::uint8_t>(change[1]));
+    return list == CollectionList::Filme || list == CollectionList::Spiele;
+}
+
+// The line lists are small, so they are changed on a copy; the one record change comes
+// last and is the only thing that can still be refused once the copy is changed.
+bool ApplyTogether(Reader& in, TDatBas& store, CollectionLines& lines) {
+    const auto length = in.u32();
+    if (!length) return false;
+    const auto first = in.text(*length);
+    if (!first) return false;
+    const std::string_view second = *in.text(in.left());
+    const bool firstRecords = TouchesRecords(*first);
+    const bool secondRecords = TouchesRecords(second);
+    if (firstRecords && secondRecords) return false;
+    CollectionLines changed = lines;
+    // Different lists do not depend on each other's order; two line changes keep theirs.
+    for (const std::string_view part : {*first, second}) {
+        if (!TouchesRecords(part) && !ApplySingleChange(part, store, changed)) return false;
+    }
+    for (const std::string_view part : {*first, second}) {
+        if (TouchesRecords(part) && !ApplySingleChange(part, store, changed)) return false;
+    }
+    lines = std::move(changed);
+    return true;
+}
+
+}  // namespace
+
 bool ApplyChange(std::string_view bytes, TDatBas& store, CollectionLines& lines) {
+    Reader in(bytes);
+    const auto op = in.u8();
+    const auto list = in.u8();
+    if (!op || !list) return false;
+    if (*op == kTogether) return *list == kNoList && ApplyTogether(in, store, lines);
+    return ApplySingleChange(bytes, store, lines);
+}
+
+namespace {
+
+bool ApplySingleChange(std::string_view bytes, TDatBas& store, CollectionLines& lines) {
     Reader in(bytes);
     const auto op = in.u8();
     const auto list = in.u8();
@@ -271,3 +330,5 @@ bool ApplyChange(std::string_view bytes, TDatBas& store, CollectionLines& lines)
             return ApplyLineChange(*op, in, lines.of(static_cast<CollectionList>(*list)));
     }
 }
+
+}  // namespace

@@ -28,6 +28,9 @@ public:
     void reorder(CollectionList list, const std::vector<std::uint32_t>& order, bool inverse);
     void insertLine(CollectionList list, int index, const std::string& line);
     void removeLine(CollectionList list, int index);
+    // Two changes done as one, in this order; at most one of them may touch the films
+    // or the games, so that the pair can be refused as a whole.
+    void together(const std::string& first, const std::string& second);
 
     const std::string& bytes() const { return bytes_; }
     void clear() { bytes_.clear(); }

@@ -97,6 +97,18 @@ void CollectionEdits::removeLine(CollectionList list, int index, StepSelection s
     perform(LineRemoved(LineSubject(list) + " löschen", list, index, std::move(line), selection));
 }
 
+template <typename Record>
+void CollectionEdits::adoptWish(int index, StepSelection selection) {
+    constexpr CollectionList wishes = RecordKind<Record>::wishList;
+    std::string line = lines_.of(wishes).at(static_cast<std::size_t>(index));
+    Record record;
+    *Fields(record)[0] = ShortStr(line);
+    const std::string subject(RecordKind<Record>::wish);
+    perform(StepsTogether(subject + " übernehmen", selection,
+                          RecordsAppended<Record>(OneRecord<Record>(" hinzufügen"), {record}, selection),
+                          LineRemoved(subject + " löschen", wishes, index, std::move(line), {})));
+}
+
 #define TESSARIN_RECORD_EDITS(Record)                                                       \
     template void CollectionEdits::add<Record>(const Record&, StepSelection);               \
     template void CollectionEdits::import <Record>(std::vector<Record>, StepSelection);     \
@@ -104,7 +116,8 @@ void CollectionEdits::removeLine(CollectionList list, int index, StepSelection s
     template void CollectionEdits::remove<Record>(int, StepSelection);                      \
     template void CollectionEdits::move<Record>(int, int, StepSelection);                   \
     template void CollectionEdits::sort<Record>(std::vector<std::uint32_t>, StepSelection); \
-    template void CollectionEdits::lend<Record>(std::string, StepSelection);
+    template void CollectionEdits::lend<Record>(std::string, StepSelection);                \
+    template void CollectionEdits::adoptWish<Record>(int, StepSelection);
 TESSARIN_RECORD_EDITS(TFilm)
 TESSARIN_RECORD_EDITS(TSpiel)
 #undef TESSARIN_RECORD_EDITS

@@ -41,6 +41,11 @@ public:
     template <typename Record>
     void lend(std::string line, StepSelection selection);
     void removeLine(CollectionList list, int index, StepSelection selection);
+    // The wish at index of the record type's wish list becomes a record titled like it
+    // at the end of the list, and leaves the wish list: one step. The selection is the
+    // record list's.
+    template <typename Record>
+    void adoptWish(int index, StepSelection selection);
 
     // Take back the last edit, or do the last one taken back again; the step, or
     // nullptr when there is none.

@@ -148,7 +148,40 @@ private:
     bool inserted_;
 };
 
+class TogetherStep : public EditStep {
+public:
+    TogetherStep(std::string name, StepSelection selection, std::unique_ptr<EditStep> first,
+                 std::unique_ptr<EditStep> second)
+        : EditStep(std::move(name), first->list(), selection), first_(std::move(first)), second_(std::move(second)) {}
+
+    void undo(TDatBas& store, CollectionLines& lines) const override {
+        second_->undo(store, lines);
+        first_->undo(store, lines);
+    }
+    void redo(TDatBas& store, CollectionLines& lines) const override {
+        first_->redo(store, lines);
+        second_->redo(store, lines);
+    }
+    void describe(bool forward, ChangeWriter& out) const override {
+        ChangeWriter first;
+        ChangeWriter second;
+        (forward ? first_ : second_)->describe(forward, first);
+        (forward ? second_ : first_)->describe(forward, second);
+        out.together(first.bytes(), second.bytes());
+    }
+    std::optional<CollectionList> alsoChanged() const override { return second_->list(); }
+
+private:
+    std::unique_ptr<EditStep> first_;
+    std::unique_ptr<EditStep> second_;
+};
+
 }  // namespace
+
+std::unique_ptr<EditStep> StepsTogether(std::string name, StepSelection selection, std::unique_ptr<EditStep> first,
+                                        std::unique_ptr<EditStep> second) {
+    return std::make_unique<TogetherStep>(std::move(name), selection, std::move(first), std::move(second));
+}
 
 template <typename Record>
 std::unique_ptr<EditStep> RecordsAppended(std::string name, std::vector<Record> records, StepSelection selection) {

@@ -35,6 +35,9 @@ public:
     // Writes down what redo (forward) or undo does, for the recovery journal.
     virtual void describe(bool forward, ChangeWriter& out) const = 0;
 
+    // A second list the step changes besides list(), for the window to show again.
+    virtual std::optional<CollectionList> alsoChanged() const { return std::nullopt; }
+
     // What the menu calls the step, in UTF-8 ("Film löschen").
     const std::string& name() const { return name_; }
     CollectionList list() const { return list_; }
@@ -67,6 +70,11 @@ std::unique_ptr<EditStep> LineInserted(std::string name, CollectionList list, in
                                        StepSelection selection);
 std::unique_ptr<EditStep> LineRemoved(std::string name, CollectionList list, int index, std::string line,
                                       StepSelection selection);
+
+// Two steps done as one: redo does first then second, undo takes back second then first.
+// The step counts as a change of first's list; second's list is alsoChanged().
+std::unique_ptr<EditStep> StepsTogether(std::string name, StepSelection selection, std::unique_ptr<EditStep> first,
+                                        std::unique_ptr<EditStep> second);
 
 // The steps of a session in order, with the place up to which they are done and the
 // place at which the collection matched its file (last open or save).

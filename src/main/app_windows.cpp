@@ -23,6 +23,7 @@ TessarinWindows::TessarinWindows(Platform& platform, const QString& settingsPath
     windows_.FUebersicht = uebersicht_.get();
     suche_ = std::make_unique<TFSuche>(platform, haupt_->DatBas(), *haupt_);
     windows_.FSuche = suche_.get();
+    QObject::connect(suche_.get(), &TFSuche::recordChosen, haupt_.get(), &TFHaupt::showFoundRecord);
     tastaturkuerzel_ = std::make_unique<TFTastaturkuerzel>();
     windows_.FTastaturkuerzel = tastaturkuerzel_.get();
     detailansicht_ = std::make_unique<TFDetailansicht>();

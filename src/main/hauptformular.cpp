@@ -39,7 +39,10 @@ TFHaupt::TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, 
     setupHints();
     setupAccess();
     connectCommands();
+    setupFilter();  // before the undo keys, which its field keeps for its own typing
     setupUndo();
+    setupFieldFitting();
+    clearMenuHintsOnClose();
     FormCreate();
 }
 
@@ -122,6 +125,7 @@ void TFHaupt::MainNewClick() {
 }
 
 void TFHaupt::emptyCollection() {
+    closeFilter();  // a new collection starts whole
     DatBas_->FilmClear();
     DatBas_->SpielClear();
     lines_ = CollectionLines();
@@ -235,9 +239,9 @@ void TFHaupt::connectCommands() {
     on(ui->WunschlistefrFilmeSpieleanzeigen1, menu, &TFHaupt::ToolButtonFilmeSpieleWausblendenClick);
 }
 
-void TFHaupt::addLinePopup(TListBox* list, const QString& menuName, const QString& addName,
-                           const QString& separatorName, const QString& delName, void (TFHaupt::*add)(),
-                           void (TFHaupt::*del)()) {
+QMenu* TFHaupt::addLinePopup(TListBox* list, const QString& menuName, const QString& addName,
+                             const QString& separatorName, const QString& delName, void (TFHaupt::*add)(),
+                             void (TFHaupt::*del)()) {
     auto* popup = new QMenu(this);
     popup->setObjectName(menuName);
     QAction* addAction = popup->addAction(QStringLiteral("Eintrag &hinzufügen"));
@@ -250,16 +254,27 @@ void TFHaupt::addLinePopup(TListBox* list, const QString& menuName, const QStrin
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, popup,
             [list, popup](const QPoint& pos) { popup->popup(list->viewport()->mapToGlobal(pos)); });
+    return popup;
+}
+
+void TFHaupt::addAdoptItem(QMenu* popup, const QString& name, void (TFHaupt::*adopt)()) {
+    auto* adoptAction = new QAction(QStringLiteral("In die &Sammlung übernehmen"), popup);
+    adoptAction->setObjectName(name);
+    popup->insertAction(popup->actions().at(1), adoptAction);
+    on(adoptAction, &QAction::triggered, adopt);
 }
 
 void TFHaupt::buildPopupMenus() {
     buildSortPopups();
     addLinePopup(ui->LBVerleih, QStringLiteral("PopupMenuV"), QStringLiteral("MenuItem2"), QStringLiteral("MenuItem5"),
                  QStringLiteral("MenuItem6"), &TFHaupt::SBVerleihaddClick, &TFHaupt::SBVerleihdelClick);
-    addLinePopup(ui->LBFilmeW, QStringLiteral("PopupMenuFilmeW"), QStringLiteral("FilmePopupMWadd"),
-                 QStringLiteral("MenuItem3"), QStringLiteral("FilmePopupMWdel"), &TFHaupt::SBFilmWaddClick,
-                 &TFHaupt::SBFilmWdelClick);
-    addLinePopup(ui->LBSpieleW, QStringLiteral("PopupMenuSpieleW"), QStringLiteral("SpielePopupMWadd"),
-                 QStringLiteral("MenuItem4"), QStringLiteral("SpielePopupMWdel"), &TFHaupt::SBSpielWaddClick,
-                 &TFHaupt::SBSpielWdelClick);
+    QMenu* filmWishes = addLinePopup(ui->LBFilmeW, QStringLiteral("PopupMenuFilmeW"), QStringLiteral("FilmePopupMWadd"),
+                                     QStringLiteral("MenuItem3"), QStringLiteral("FilmePopupMWdel"),
+                                     &TFHaupt::SBFilmWaddClick, &TFHaupt::SBFilmWdelClick);
+    QMenu* spielWishes =
+        addLinePopup(ui->LBSpieleW, QStringLiteral("PopupMenuSpieleW"), QStringLiteral("SpielePopupMWadd"),
+                     QStringLiteral("MenuItem4"), QStringLiteral("SpielePopupMWdel"), &TFHaupt::SBSpielWaddClick,
+                     &TFHaupt::SBSpielWdelClick);
+    addAdoptItem(filmWishes, QStringLiteral("FilmePopupMWadopt"), &TFHaupt::FilmWunschUebernehmenClick);
+    addAdoptItem(spielWishes, QStringLiteral("SpielePopupMWadopt"), &TFHaupt::SpielWunschUebernehmenClick);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QRect>
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "data/collection_lock.h"
 #include "data/datbas.h"
 #include "data/file_identity.h"
+#include "data/record_filter.h"
 #include "data/recovery_journal.h"
 #include "data/settings_file.h"
 #include "data/version_store.h"
@@ -28,6 +30,7 @@ class FileError;
 class QAbstractButton;
 struct CatalogueContent;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class TListBox;
 class TStringGrid;
@@ -111,6 +114,11 @@ public:
     void LBSpieleWDblClick();
     void ToolButtonVerleihListeClick();
     void ToolButtonFilmeSpieleWausblendenClick();
+    // Shows the filter above the film list, or the game list when that panel has the focus.
+    void FilternClick();
+    // The selected wish becomes an entry of the collection.
+    void FilmWunschUebernehmenClick();
+    void SpielWunschUebernehmenClick();
 
     // Files.
     void MainLoadClick();
@@ -145,6 +153,8 @@ public:
     void SpielePopupMSuchenClick();
     void Filme1Click();
     void Spiele1Click();
+    // Selects the record at position (1-based) of list and shows it in the fields.
+    void showFoundRecord(CollectionList list, int position);
 
     // State that other windows and the tests read.
     const TDatBas& DatBas() const { return *DatBas_; }
@@ -168,11 +178,16 @@ private:
     void setupAccess();
     void nameStatistics();
     void setHint(const QString& text);
+    // A menu item's hint, taken away again when its menu closes.
+    void setMenuHint(const QString& text);
+    void clearMenuHintsOnClose();
     int outerWidth() const;
     int outerHeight() const;
     void buildPopupMenus();
-    void addLinePopup(TListBox* list, const QString& menuName, const QString& addName, const QString& separatorName,
-                      const QString& delName, void (TFHaupt::*add)(), void (TFHaupt::*del)());
+    QMenu* addLinePopup(TListBox* list, const QString& menuName, const QString& addName, const QString& separatorName,
+                        const QString& delName, void (TFHaupt::*add)(), void (TFHaupt::*del)());
+    // "In die Sammlung übernehmen" after the first item of a wish list's popup menu.
+    void addAdoptItem(QMenu* popup, const QString& name, void (TFHaupt::*adopt)());
     void setupDialogs();
     void applySettingsAtStart();
     void loadStartupFile();
@@ -199,6 +214,21 @@ private:
     // After an edit of the collection: the modified flag and the undo items.
     void editDone();
     void setupUndo();
+    // The filter of the film or game list (hauptformular_filter.cpp).
+    void setupFilter();
+    TListBox* filterListBox() const;
+    void applyFilter();
+    void showFilterCount();
+    void lockWhileFiltered();
+    bool filterBlocksOrder(CollectionList list) const;
+    void closeFilter();
+    void refilter(CollectionList which);
+    // Escape in the filter field closes it; true when the event was that key.
+    bool filterKey(QObject* watched, QEvent* event);
+    // Edit fields and input queries take only what the collection file can hold.
+    void setupFieldFitting();
+    // An input query whose answer holds only what the collection file can hold.
+    std::optional<QString> askText(const QString& caption, const QString& prompt);
     void updateUndoActions();
     void showStep(const EditStep& step, int selected);
     // nativePath is what the system is asked for; shownName goes into the title.
@@ -257,6 +287,11 @@ private:
     void appendRecords(std::vector<Record> records);
     template <typename Record>
     void importCsv(const QString& path);
+    // Asks before adding a title that the list already holds; true when it may be added.
+    template <typename Record>
+    bool mayAddTitle(const QString& title);
+    template <typename Record>
+    void adoptWish();
     template <typename Record>
     void changeRecord();
     template <typename Record>
@@ -323,4 +358,11 @@ private:
     bool stateFolderWarned_ = false;
     std::map<const QObject*, QString> hints_;
     QLabel* hintLabel_ = nullptr;
+    QString menuHint_;  // the hint a menu item showed last, while its menu is open
+    QLineEdit* filterField_ = nullptr;
+    QLabel* filterCount_ = nullptr;
+    bool filterOpen_ = false;
+    CollectionList filterList_ = CollectionList::Filme;
+    QRect filterListGeometry_;  // the list's place before the field took its top
+    RecordFilter filter_;
 };

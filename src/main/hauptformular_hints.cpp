@@ -2,6 +2,8 @@
 // a panel or of the window clears the text; lists, fields and labels leave it standing.
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 
 #include "export/credits.h"
@@ -73,7 +75,7 @@ void TFHaupt::setupHints() {
          QStringLiteral("zeigt die beim Speichern aufbewahrten früheren Versionen der Sammlung")},
     };
     for (const auto& [action, text] : menuHints) {
-        connect(action, &QAction::hovered, this, [this, hint = text] { setHint(hint); });
+        connect(action, &QAction::hovered, this, [this, hint = text] { setMenuHint(hint); });
     }
     for (QWidget* bare :
          {static_cast<QWidget*>(ui->GBFilme), static_cast<QWidget*>(ui->GroupBox1),
@@ -86,6 +88,7 @@ void TFHaupt::setupHints() {
 }
 
 bool TFHaupt::eventFilter(QObject* watched, QEvent* event) {
+    if (filterKey(watched, event)) return true;
     if (event->type() == QEvent::MouseMove) {
         const auto hint = hints_.find(watched);
         if (hint != hints_.end()) {
@@ -101,6 +104,21 @@ bool TFHaupt::eventFilter(QObject* watched, QEvent* event) {
 
 void TFHaupt::setHint(const QString& text) {
     if (hintLabel_->text() != text) hintLabel_->setText(text);
+}
+
+void TFHaupt::setMenuHint(const QString& text) {
+    setHint(text);
+    menuHint_ = text;
+}
+
+// The hint of a menu item belongs to the open menu; the table's own hints stay.
+void TFHaupt::clearMenuHintsOnClose() {
+    for (QMenu* menu : ui->MainMenu->findChildren<QMenu*>()) {
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            if (!menuHint_.isEmpty() && statusText() == menuHint_) setHint(QString());
+            menuHint_.clear();
+        });
+    }
 }
 
 QString TFHaupt::statusText() const { return hintLabel_->text(); }

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "main/hauptformular.h"
 #include "ui_hauptformular.h"
@@ -49,9 +50,9 @@ void TFHaupt::setupUndo() {
     on(ui->Rueckgaengig, &QAction::triggered, &TFHaupt::RueckgaengigClick);
     on(ui->Wiederherstellen, &QAction::triggered, &TFHaupt::WiederherstellenClick);
     connect(ui->Rueckgaengig, &QAction::hovered, this,
-            [this] { setHint(QStringLiteral("nimmt die letzte Änderung zurück")); });
+            [this] { setMenuHint(QStringLiteral("nimmt die letzte Änderung zurück")); });
     connect(ui->Wiederherstellen, &QAction::hovered, this,
-            [this] { setHint(QStringLiteral("stellt die zuletzt zurückgenommene Änderung wieder her")); });
+            [this] { setMenuHint(QStringLiteral("stellt die zuletzt zurückgenommene Änderung wieder her")); });
     auto* fieldKeys = new FieldsKeepUndoKeys(this, {ui->Rueckgaengig, ui->Wiederherstellen});
     for (QLineEdit* field : ui->centralwidget->findChildren<QLineEdit*>()) field->installEventFilter(fieldKeys);
 }
@@ -88,6 +89,13 @@ void TFHaupt::showStep(const EditStep& step, int selected) {
             panel.list->setItemIndex(selected);
             panel.deleteButton->setEnabled(panel.list->count() > 0);
         }
+    }
+    if (const auto other = step.alsoChanged()) {
+        const LinePanel panel = linePanel(*other);
+        const int before = std::max(panel.list->itemIndex(), 0);
+        panel.list->linesChanged();
+        panel.list->setItemIndex(std::min(before, panel.list->count() - 1));
+        panel.deleteButton->setEnabled(panel.list->count() > 0);
     }
     DateiGeaendert_ = !edits_->history().isClean();
     updateUndoActions();

@@ -75,7 +75,7 @@ void TFHaupt::showAppendedLine(const LinePanel& panel) {
 }
 
 void TFHaupt::addLine(const LinePanel& panel) {
-    const auto text = platform_.inputQuery(panel.addCaption, QStringLiteral("Neue Notiz:"));
+    const auto text = askText(panel.addCaption, QStringLiteral("Neue Notiz:"));
     if (!text || text->isEmpty() || *text == QStringLiteral(" ")) return;
     std::string line = FromWidgetText(*text);
     if (refusePlaceholderLine(line)) return;

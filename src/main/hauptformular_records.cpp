@@ -4,6 +4,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <algorithm>
+
+#include "data/record_kind.h"
+#include "data/search_match.h"
+#include "platform/fitted_text.h"
 
 #include "main/hauptformular.h"
 #include "ui_hauptformular.h"
@@ -107,6 +113,7 @@ void TFHaupt::refillList(int select) {
     entries.reserve(records.size());
     for (const Record& record : records) entries.push_back(EntryText(record));
     panel.list->setLines(std::move(entries));
+    refilter(RecordKind<Record>::list);
     panel.list->setItemIndex(select);
 }
 
@@ -120,13 +127,57 @@ void TFHaupt::addRecord() {
         SBStatistikClick();
         return;
     }
+    if (!mayAddTitle<Record>(panel.title->text())) {
+        panel.title->setFocus();
+        return;
+    }
     const std::vector<std::string> texts = TypedTexts(panel);
     const int added = panel.list->count();
     edits_->add(RecordFromTexts<Record>(texts), {panel.list->itemIndex(), added});
-    panel.list->append(EntryTextAsTyped(texts, static_cast<const Record*>(nullptr)));
+    if (filterBlocksOrder(RecordKind<Record>::list)) {
+        refillList<Record>(added);
+    } else {
+        panel.list->append(EntryTextAsTyped(texts, static_cast<const Record*>(nullptr)));
+    }
     if (added == 0) EnableButtons(panel, true);
+    lockWhileFiltered();
     panel.list->setItemIndex(added);
     showSelected<Record>();
+    editDone();
+    SBStatistikClick();
+}
+
+template <typename Record>
+bool TFHaupt::mayAddTitle(const QString& title) {
+    const std::string wanted = FromWidgetText(title);
+    const auto& records = DatBas_->records<Record>().all();
+    const bool known = std::any_of(records.begin(), records.end(),
+                                   [&](const Record& record) { return SameTitle(Fields(record)[0]->view(), wanted); });
+    if (!known) return true;
+    const QString question = QStringLiteral("„%1“ ist schon in der %2. Trotzdem hinzufügen?")
+                                 .arg(title.trimmed(), QString::fromUtf8(RecordKind<Record>::listName));
+    return platform_.messageBox(question, kApplicationTitle, MsgButtons::YesNoDefaultNo, MsgIcon::None) ==
+           MsgResult::Yes;
+}
+
+template <typename Record>
+void TFHaupt::adoptWish() {
+    const LinePanel wishes = linePanel(RecordKind<Record>::wishList);
+    const int k = wishes.list->itemIndex();
+    if (k < 0) return;
+    if (!mayAddTitle<Record>(ToWidgetText(wishes.list->line(k)))) return;
+    const RecordPanel panel = panelFor<Record>();
+    const int added = panel.list->count();
+    edits_->adoptWish<Record>(k, {panel.list->itemIndex(), added});
+    wishes.list->linesChanged();
+    wishes.list->setItemIndex(std::min(k, wishes.list->count() - 1));
+    wishes.deleteButton->setEnabled(wishes.list->count() > 0);
+    // The new entry waits in the fields to be completed.
+    refillList<Record>(added);
+    EnableButtons(panel, true);
+    lockWhileFiltered();
+    showSelected<Record>();
+    panel.title->setFocus();
     editDone();
     SBStatistikClick();
 }
@@ -140,6 +191,7 @@ void TFHaupt::appendRecords(std::vector<Record> records) {
     edits_->import(std::move(records), {panel.list->itemIndex(), first});
     refillList<Record>(first);
     EnableButtons(panel, true);
+    lockWhileFiltered();
     showSelected<Record>();
     editDone();
     SBStatistikClick();
@@ -195,6 +247,7 @@ void TFHaupt::moveRecord(int step) {
     const RecordPanel panel = panelFor<Record>();
     const int k = panel.list->itemIndex();
     const int target = k + step;
+    if (filterBlocksOrder(RecordKind<Record>::list)) return;
     if (DatBas_->records<Record>().count() <= 1 || k < 0 || target < 0 || target >= panel.list->count()) return;
     edits_->move<Record>(k + 1, step, {k, target});
     refillList<Record>(target);
@@ -209,6 +262,7 @@ void TFHaupt::showRestoredList(int select) {
     const RecordPanel panel = panelFor<Record>();
     refillList<Record>(select);
     EnableButtons(panel, panel.list->count() > 0);
+    lockWhileFiltered();
     showSelected<Record>();
 }
 
@@ -217,7 +271,7 @@ void TFHaupt::lendSelected() {
     const RecordPanel panel = panelFor<Record>();
     const int k = panel.list->itemIndex();
     if (k < 0) return;  // nothing to lend, so nothing to ask
-    const auto note = platform_.inputQuery(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"));
+    const auto note = askText(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"));
     if (!note) return;
     const std::string& entry = panel.list->line(k);
     const bool noNote = note->isEmpty() || *note == QStringLiteral(" ");
@@ -251,8 +305,36 @@ void TFHaupt::SBFilmupClick() { moveRecord<TFilm>(-1); }
 void TFHaupt::SBSpielupClick() { moveRecord<TSpiel>(-1); }
 void TFHaupt::SBFilmdownClick() { moveRecord<TFilm>(+1); }
 void TFHaupt::SBSpieldownClick() { moveRecord<TSpiel>(+1); }
+void TFHaupt::FilmWunschUebernehmenClick() { adoptWish<TFilm>(); }
+void TFHaupt::SpielWunschUebernehmenClick() { adoptWish<TSpiel>(); }
 void TFHaupt::SBFilmVerleihClick() { lendSelected<TFilm>(); }
 void TFHaupt::SBSpielVerleihClick() { lendSelected<TSpiel>(); }
+
+void TFHaupt::setupFieldFitting() {
+    for (const RecordPanel& panel : {filmPanel(), spielPanel()}) {
+        for (QWidget* field : panel.fields) {
+            auto* fit = new Cp1252Validator(field);
+            connect(fit, &Cp1252Validator::refused, this, &TFHaupt::setHint);
+            if (auto* combo = qobject_cast<QComboBox*>(field)) {
+                combo->setValidator(fit);
+            } else {
+                static_cast<QLineEdit*>(field)->setValidator(fit);
+            }
+        }
+    }
+    // The platform may outlive the window (tests start several in turn).
+    platform_.onRefusedCharacters = [window = QPointer<TFHaupt>(this)](const QString& message) {
+        if (window) window->setHint(message);
+    };
+}
+
+std::optional<QString> TFHaupt::askText(const QString& caption, const QString& prompt) {
+    const auto text = platform_.inputQuery(caption, prompt);
+    if (!text) return text;
+    FittedText fitted = FitToCp1252(*text);
+    if (!fitted.refused.isEmpty()) setHint(RefusedCharactersMessage(fitted.refused));
+    return std::move(fitted.text);
+}
 
 void TFHaupt::ShowLoadedCollection() {
     refillList<TFilm>(-1);
@@ -262,6 +344,7 @@ void TFHaupt::ShowLoadedCollection() {
         panel.list->setItemIndex(0);
         EnableButtons(panel, true);
     }
+    lockWhileFiltered();
     if (ui->LBFilme->count() > 0) showSelected<TFilm>();
     if (ui->LBSpiele->count() > 0) showSelected<TSpiel>();
     for (const LinePanel& panel : {verleihPanel(), filmWunschPanel(), spielWunschPanel()}) {

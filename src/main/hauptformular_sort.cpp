@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "data/record_kind.h"
 #include "main/hauptformular.h"
 #include "sort/sort_tree.h"
 #include "ui_hauptformular.h"
@@ -47,6 +48,7 @@ TDBSortTree<TSpiel>& TFHaupt::sortTree<TSpiel>() {
 
 template <typename Record>
 void TFHaupt::sortList(int key, bool ascending) {
+    if (filterBlocksOrder(RecordKind<Record>::list)) return;  // the order of a part is no order of the list
     const RecordPanel panel = panelFor<Record>();
     std::vector<std::uint32_t> order = sortTree<Record>().Order(key, ascending);
     const bool sorts = !order.empty();

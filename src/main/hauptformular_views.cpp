@@ -10,6 +10,7 @@
 #include "main/hauptformular.h"
 #include "views/suche.h"
 #include "views/uebersicht.h"
+#include "widgets/list_box.h"
 
 void TFHaupt::FilmePopupMSuchenClick() { platform_.showModal(*windows_.FSuche); }
 
@@ -35,6 +36,16 @@ void TFHaupt::showTable() {
     if (refuseEmptyList<Record>()) return;
     windows_.FUebersicht->FillTable<Record>(*DatBas_);
     platform_.showModal(*windows_.FUebersicht);
+}
+
+void TFHaupt::showFoundRecord(CollectionList list, int position) {
+    WithRecordType(list, [&]<typename Record>() {
+        const RecordPanel panel = panelFor<Record>();
+        if (position < 1 || position > panel.list->count()) return;
+        panel.list->setItemIndex(position - 1);
+        showSelected<Record>();
+        panel.list->setFocus();
+    });
 }
 
 void TFHaupt::Filme1Click() { showTable<TFilm>(); }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -112,6 +113,10 @@ public:
     virtual void setClipboardText(const QString& text) = 0;
     // Starts a progress window with this text; it closes when the result is destroyed.
     virtual std::unique_ptr<Progress> startProgress(const QString& text, bool cancellable) = 0;
+
+    // Told, while an input query is open, of characters it left out of what was typed
+    // because a collection file cannot hold them; the main window shows the message.
+    std::function<void(const QString& message)> onRefusedCharacters;
 
     // A message with the application title as caption, one OK button and no icon.
     void plainMessage(const QString& text) { messageBox(text, kApplicationTitle, MsgButtons::Ok, MsgIcon::None); }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "data/records.h"
+#include "platform/fitted_text.h"
 
 namespace {
 
@@ -117,7 +118,14 @@ std::optional<QString> QtPlatform::inputQuery(const QString& caption, const QStr
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
     dialog.setTextValue(QString());
-    if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(255);
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        edit->setMaxLength(255);
+        auto* fit = new Cp1252Validator(edit);
+        QObject::connect(fit, &Cp1252Validator::refused, edit, [this](const QString& message) {
+            if (onRefusedCharacters) onRefusedCharacters(message);
+        });
+        edit->setValidator(fit);
+    }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return QString::fromStdString(LineBreaksToBlanks(dialog.textValue().toStdString()));
 }

@@ -51,6 +51,20 @@ void GridModel::clearCells() {
     endResetModel();
 }
 
+void GridModel::reorderRows(const std::vector<std::size_t>& order) {
+    beginResetModel();
+    std::vector<std::string> reordered(cells_.size());
+    const auto columns = static_cast<std::size_t>(columns_);
+    for (std::size_t c = 0; c < columns; ++c) reordered[c] = std::move(cells_[c]);  // the header row stays
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            reordered[(i + 1) * columns + c] = std::move(cells_[(order[i] + 1) * columns + c]);
+        }
+    }
+    cells_ = std::move(reordered);
+    endResetModel();
+}
+
 TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
     setModel(&model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);

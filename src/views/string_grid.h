@@ -30,6 +30,9 @@ public:
     const std::string& cell(int column, int row) const;
     void setCell(int column, int row, std::string text);
     void clearCells();
+    // The record rows (all but the header) put in a new order: row i + 1 becomes the
+    // one that stood at row order[i] + 1.
+    void reorderRows(const std::vector<std::size_t>& order);
 
 private:
     int rows_ = 0;

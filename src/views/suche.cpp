@@ -1,5 +1,7 @@
 #include "views/suche.h"
 
+#include <string>
+
 #include "data/datbas.h"
 #include "data/record_kind.h"
 #include "data/search_match.h"
@@ -35,6 +37,8 @@ TFSuche::TFSuche(Platform& platform, const TDatBas& store, const QWidget& mainWi
     connect(ui->ESuchtext, &QLineEdit::returnPressed, this, Guarded(platform_, this, &TFSuche::SBSuchestartenClick));
     connect(ui->SBSuchestarten, &QAbstractButton::clicked, this,
             Guarded(platform_, this, &TFSuche::SBSuchestartenClick));
+    connect(ui->SGTab, &TStringGrid::cellDoubleClicked, this, &TFSuche::chooseCurrentResult);
+    connect(ui->SGTab, &TStringGrid::rowEntered, this, &TFSuche::chooseCurrentResult);
     connect(ui->SpeedButton1, &QAbstractButton::clicked, this, Guarded(platform_, this, &TFSuche::SpeedButton1Click));
 }
 
@@ -54,6 +58,15 @@ void TFSuche::FormShow() {
 }
 
 void TFSuche::SpeedButton1Click() { close(); }
+
+void TFSuche::chooseCurrentResult() {
+    const int row = ui->SGTab->currentRow();
+    const GridModel& grid = ui->SGTab->grid();
+    if (row <= 0 || row >= grid.gridRows() || grid.cell(0, row).empty()) return;  // no result there
+    const int position = std::stoi(grid.cell(0, row));
+    close();
+    emit recordChosen(resultList_, position);
+}
 
 template <typename Record>
 std::size_t TFSuche::chosenField() const {
@@ -103,6 +116,7 @@ void TFSuche::search(const std::string& text) {
 
     GridModel& grid = ui->SGTab->grid();
     FillRecordGrid(grid, records, matches);
+    resultList_ = Kind::list;
     ui->SGTab->setColumnWidths({Kind::searchWidths.begin(), Kind::searchWidths.end()});
     if (matches.empty()) {
         grid.setSize(2, grid.gridColumns());

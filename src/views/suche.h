@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "data/collection_lines.h"
 #include "platform/platform.h"
 
 namespace Ui {
@@ -23,6 +24,11 @@ public:
     void SBSuchestartenClick();
     void SpeedButton1Click();
 
+signals:
+    // A result was chosen (double click or Enter): the window closes, and the main
+    // window shows the record at position (1-based) of list.
+    void recordChosen(CollectionList list, int position);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -32,9 +38,11 @@ private:
     // The record field the chosen search looks at.
     template <typename Record>
     std::size_t chosenField() const;
+    void chooseCurrentResult();
 
     Platform& platform_;
     const TDatBas& store_;
     const QWidget& mainWindow_;
     std::unique_ptr<Ui::TFSuche> ui;
+    CollectionList resultList_ = CollectionList::Filme;  // the list the shown results belong to
 };

@@ -1,9 +1,23 @@
 #include "views/uebersicht.h"
 
+#include <QHeaderView>
+#include <string>
+#include <string_view>
+
+#include "sort/table_order.h"
 #include "ui_uebersicht.h"
 #include "views/detailansicht.h"
 #include "views/string_grid.h"
 #include "widgets/look.h"
+
+namespace {
+
+// Films and games both hold their CD count as the second field.
+constexpr std::size_t kCountField = 1;
+static_assert(RecordKind<TFilm>::tableTitles[kCountField + 1] == "CDs");
+static_assert(RecordKind<TSpiel>::tableTitles[kCountField + 1] == "CDs");
+
+}  // namespace
 
 TFUebersicht::TFUebersicht(Platform& platform, QWidget* anchor, QWidget* parent)
     : QDialog(parent), platform_(platform), anchor_(anchor), ui(std::make_unique<Ui::TFUebersicht>()) {
@@ -11,6 +25,9 @@ TFUebersicht::TFUebersicht(Platform& platform, QWidget* anchor, QWidget* parent)
     PrepareFixedWindow(*this, 907, 673, true);
     connect(ui->SGTab, &TStringGrid::cellDoubleClicked, this, Guarded(platform_, this, &TFUebersicht::SGTabDblClick));
     connect(ui->SGTab, &TStringGrid::rowEntered, this, Guarded(platform_, this, &TFUebersicht::SGTabEnter));
+    QHeaderView* titles = ui->SGTab->horizontalHeader();
+    titles->setSectionsClickable(true);
+    connect(titles, &QHeaderView::sectionClicked, this, &TFUebersicht::sortByColumn);
     connect(ui->SpeedButton1, &QAbstractButton::clicked, this,
             Guarded(platform_, this, &TFUebersicht::SpeedButton1Click));
 }
@@ -33,6 +50,25 @@ void TFUebersicht::FillTable(const TDatBas& store) {
     FillRecordGrid(ui->SGTab->grid(), store.records<Record>().all());
     ui->SGTab->setColumnWidths({Kind::overviewWidths.begin(), Kind::overviewWidths.end()});
     ui->SGTab->selectHeaderCell();
+    sortedBy_ = -1;
+    ui->SGTab->horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void TFUebersicht::sortByColumn(int column) {
+    GridModel& grid = ui->SGTab->grid();
+    if (column < 0 || column >= grid.gridColumns()) return;
+    ascending_ = column == sortedBy_ ? !ascending_ : true;
+    sortedBy_ = column;
+    std::vector<std::string_view> cells;
+    cells.reserve(static_cast<std::size_t>(grid.gridRows()));
+    for (int row = 1; row < grid.gridRows(); ++row) cells.push_back(grid.cell(column, row));
+    // The number column and the CD count are numbers; every other column is text.
+    const bool numbers = column == 0 || column == static_cast<int>(kCountField) + 1;
+    grid.reorderRows(TableColumnOrder(cells, numbers, ascending_));
+    QHeaderView* titles = ui->SGTab->horizontalHeader();
+    titles->setSortIndicatorShown(true);
+    titles->setSortIndicator(column, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+    ui->SGTab->selectHeaderCell();
 }
 
 template void TFUebersicht::FillTable<TFilm>(const TDatBas&);
@@ -48,7 +84,8 @@ void TFUebersicht::showDetail(int row) {
     const GridModel& grid = ui->SGTab->grid();
     std::vector<std::string> cells;
     for (int c = 1; c < grid.gridColumns(); ++c) cells.push_back(grid.cell(c, row));
-    detail_->showRecord(row, shown_, cells);
+    // The record's own number, which stays with its row when the rows are sorted.
+    detail_->showRecord(std::stoi(grid.cell(0, row)), shown_, cells);
     detail_->move(pos() + QPoint(19, 36));
     platform_.showModal(*detail_);
 }

@@ -32,6 +32,9 @@ public:
     // Enter in the grid: the detail view of the current row.
     void SGTabEnter();
     void SpeedButton1Click();
+    // A click on a column title: the rows sorted by that column, a second click on
+    // the same title sorts them the other way. The collection keeps its order.
+    void sortByColumn(int column);
 
     TStringGrid& grid();
 
@@ -45,5 +48,7 @@ private:
     QWidget* anchor_;  // the main window, whose corner the overview takes
     TFDetailansicht* detail_ = nullptr;
     CollectionList shown_ = CollectionList::Filme;  // the list the grid holds
+    int sortedBy_ = -1;                             // the column the rows are sorted by, -1 for store order
+    bool ascending_ = true;
     std::unique_ptr<Ui::TFUebersicht> ui;
 };

@@ -3,19 +3,48 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "data/cp1252.h"
 
 int LineListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(shown_->size());
+    if (parent.isValid()) return 0;
+    return static_cast<int>(filtered_ ? rows_.size() : shown_->size());
 }
 
 QVariant LineListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-    return QString::fromStdString(Cp1252ToUtf8((*shown_)[static_cast<std::size_t>(index.row())]));
+    return QString::fromStdString(Cp1252ToUtf8((*shown_)[static_cast<std::size_t>(lineAt(index.row()))]));
+}
+
+int LineListModel::lineAt(int row) const { return filtered_ ? rows_.at(static_cast<std::size_t>(row)) : row; }
+
+int LineListModel::rowOf(int line) const {
+    if (!filtered_) return line >= 0 && line < rowCount() ? line : -1;
+    const auto found = std::lower_bound(rows_.begin(), rows_.end(), line);
+    return found != rows_.end() && *found == line ? static_cast<int>(found - rows_.begin()) : -1;
+}
+
+void LineListModel::setFilter(std::vector<int> rows) {
+    beginResetModel();
+    filtered_ = true;
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+void LineListModel::clearFilter() {
+    beginResetModel();
+    filtered_ = false;
+    rows_.clear();
+    endResetModel();
 }
 
 void LineListModel::append(std::string line) {
+    if (filtered_) {  // the filter's owner sets it again for the new line
+        clearFilter();
+        own_.push_back(std::move(line));
+        return;
+    }
     const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);
     own_.push_back(std::move(line));
@@ -24,6 +53,8 @@ void LineListModel::append(std::string line) {
 
 void LineListModel::setLines(std::vector<std::string> lines) {
     beginResetModel();
+    filtered_ = false;
+    rows_.clear();
     own_ = std::move(lines);
     shown_ = &own_;
     endResetModel();
@@ -31,6 +62,8 @@ void LineListModel::setLines(std::vector<std::string> lines) {
 
 void LineListModel::show(const std::vector<std::string>& lines) {
     beginResetModel();
+    filtered_ = false;
+    rows_.clear();
     own_.clear();
     shown_ = &lines;
     endResetModel();
@@ -53,15 +86,20 @@ TListBox::TListBox(QWidget* parent) : QListView(parent) {
 
 void TListBox::setLines(std::vector<std::string> lines) { model_.setLines(std::move(lines)); }
 
+void TListBox::setFilter(std::vector<int> rows) { model_.setFilter(std::move(rows)); }
+
+void TListBox::clearFilter() { model_.clearFilter(); }
+
 int TListBox::itemIndex() const {
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !selectionModel()->isSelected(current)) return -1;
-    return current.row();
+    return model_.lineAt(current.row());
 }
 
 void TListBox::setItemIndex(int index) {
-    if (index >= 0 && index < count()) {
-        const QModelIndex target = model_.index(index);
+    const int row = index >= 0 && index < count() ? model_.rowOf(index) : -1;
+    if (row >= 0) {
+        const QModelIndex target = model_.index(row);
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
         scrollTo(target);
     } else {

@@ -25,8 +25,19 @@ public:
     void show(const std::vector<std::string>& lines);
     void changed();
 
+    // Shows only the lines at these indices (ascending) until unfiltered; a new set of
+    // lines ends the filter.
+    void setFilter(std::vector<int> rows);
+    void clearFilter();
+    bool filtered() const { return filtered_; }
+    // The line index of a row shown, and the row that shows a line (-1 when hidden).
+    int lineAt(int row) const;
+    int rowOf(int line) const;
+
 private:
     std::vector<std::string> own_;
+    bool filtered_ = false;
+    std::vector<int> rows_;  // the lines shown while filtered
     const std::vector<std::string>* shown_ = &own_;
 };
 
@@ -39,7 +50,13 @@ class TListBox : public QListView {
 public:
     explicit TListBox(QWidget* parent = nullptr);
 
-    int count() const { return model_.rowCount(); }
+    // All lines, shown or not; the filter changes only what is shown.
+    int count() const { return static_cast<int>(model_.lines().size()); }
+    // The lines shown, all of them unless filtered.
+    int shownCount() const { return model_.rowCount(); }
+    void setFilter(std::vector<int> rows);
+    void clearFilter();
+    bool filtered() const { return model_.filtered(); }
     const std::vector<std::string>& lines() const { return model_.lines(); }
     const std::string& line(int index) const { return model_.lines().at(static_cast<std::size_t>(index)); }
     void append(std::string line) { model_.append(std::move(line)); }
@@ -49,7 +66,9 @@ public:
     void showLines(const std::vector<std::string>& lines) { model_.show(lines); }
     void linesChanged() { model_.changed(); }
 
+    // The selected line's index among all lines; -1 for none.
     int itemIndex() const;
+    // Selects a line by its index among all lines; a line the filter hides selects none.
     void setItemIndex(int index);
 
 signals:

@@ -108,6 +108,14 @@ TEST(CollectionEdits, EveryEditIsDoneTakenBackAndDoneAgain) {
              e.removeLine(CollectionList::FilmWuensche, 1, {1, 0});
          },
          [](Collection& c) { c.lines.filmWunsch.erase(c.lines.filmWunsch.begin() + 1); }},
+        {"Wunschfilm übernehmen",
+         [](CollectionEdits& e, Collection&) {
+             e.adoptWish<TFilm>(1, {0, 5});
+         },
+         [](Collection& c) {
+             c.store.FilmAdd(TFilm{"w2", "", "", "", ""});
+             c.lines.filmWunsch.erase(c.lines.filmWunsch.begin() + 1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 
 #include "data/cp1252.h"
 #include "data/datbas.h"
+#include "data/search_match.h"
 
 namespace {
 
@@ -131,3 +132,44 @@ TEST(Store, HoldsCopiesAndKeepsFilmsAndGamesApart) {
 }
 
 }  // namespace
+
+// Titles count as the same apart from case (umlauts and other marked letters too) and
+// blanks at either end; ß and "ss" stay different titles.
+TEST(SameTitle, IgnoresCaseAndOuterBlanks) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Alien", "alien", true},
+        {"  Alien ", "ALIEN", true},
+        {"\xd6"
+         "dipussi",
+         "\xf6"
+         "dipussi",
+         true},  // Ö, ö
+        {"Stra\xdf"
+         "e",
+         "STRASSE", false},  // ß
+        {"\x8a"
+         "vejk",
+         "\x9a"
+         "vejk",
+         true},  // Š, š
+        {"\x9f"
+         "es",
+         "\xff"
+         "es",
+         true},  // Ÿ, ÿ
+        {"Alien 2", "Alien", false},
+        {"Al ien", "Alien", false},  // blanks inside count
+        {"\xd7", "\xf7", false},     // × and ÷ are no letters
+        {"", "   ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " / " << c.b);
+        EXPECT_EQ(SameTitle(c.a, c.b), c.same);
+        EXPECT_EQ(SameTitle(c.b, c.a), c.same);
+    }
+}

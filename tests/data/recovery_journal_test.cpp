@@ -67,6 +67,11 @@ std::vector<Edit> EveryKindOfEdit() {
         [](CollectionEdits& e) { e.undo(); },  // the removed film comes back
         [](CollectionEdits& e) { e.undo(); },  // the change taken back
         [](CollectionEdits& e) { e.undo(); },  // the import taken back
+        [](CollectionEdits& e) { e.adoptWish<TFilm>(1, {}); },
+        [](CollectionEdits& e) { e.undo(); },  // the wish comes back, the film goes
+        [](CollectionEdits& e) { e.redo(); },
+        [](CollectionEdits& e) { e.addLine(CollectionList::SpielWuensche, "Myst \xe4", {}); },
+        [](CollectionEdits& e) { e.adoptWish<TSpiel>(0, {}); },
     };
 }
 
@@ -319,6 +324,22 @@ TEST(ApplyChange, RefusesWhatDoesNotFit) {
     out.appendRecords(std::vector<TFilm>{TFilm{"a", "", "", "", ""}});
     refused.push_back(out.bytes().substr(0, out.bytes().size() - 1));  // cut short
     refused.push_back(std::string("\x03\x07", 2));                     // no such list
+    // Two changes as one: the record part does not fit, so the line part is not done either.
+    ChangeWriter linePart;
+    linePart.removeLine(CollectionList::FilmWuensche, 0);
+    ChangeWriter recordPart;
+    recordPart.removeRecord(CollectionList::Spiele, 7);
+    out.together(linePart.bytes(), recordPart.bytes());
+    refused.push_back(out.bytes());
+    out.together(recordPart.bytes(), linePart.bytes());
+    refused.push_back(out.bytes());
+    // Both parts on records: could not be refused as a whole once the first is done.
+    ChangeWriter filmPart;
+    filmPart.removeRecord(CollectionList::Filme, 1);
+    out.together(filmPart.bytes(), filmPart.bytes());
+    refused.push_back(out.bytes());
+    out.together(linePart.bytes(), std::string());
+    refused.push_back(out.bytes());
     Collection before;
     before.copyFrom(c);
     for (std::size_t i = 0; i < refused.size(); ++i) {

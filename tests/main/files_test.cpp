@@ -306,7 +306,8 @@ TEST_F(Files, StatisticsSummaryForTheClipboard) {
         {{}, "0", "0"}, {{"2", "abc", ""}, "3", "3"}, {{"5", "abc"}, "2", "5"}, {{"-4", "9"}, "2", "5"}};
     for (const Case& c : cases) {
         start();
-        for (const char* count : c.counts) addFilm(QStringLiteral("F"), QString::fromUtf8(count));
+        int n = 0;  // titles of their own, or adding asks about the same title
+        for (const char* count : c.counts) addFilm(QStringLiteral("F%1").arg(++n), QString::fromUtf8(count));
         const bool changed = haupt->DateiGeaendert();
         ui->SpeedButton1->click();
         const QString expected = QStringLiteral(

@@ -48,11 +48,13 @@ TEST_F(StartAndStatistics, FilmCDsFollowTheCountingRules) {
     };
     for (const auto& c : cases) {
         start();
-        for (const char* count : c.counts) addFilm(QStringLiteral("F"), QString::fromUtf8(count));
+        int n = 0;  // titles of their own, or adding asks about the same title
+        for (const char* count : c.counts) addFilm(QStringLiteral("F%1").arg(++n), QString::fromUtf8(count));
         EXPECT_EQ(ui->LSF->text(), QString::fromUtf8(c.panel)) << c.counts.size() << " films";
     }
     start();
-    for (const QString& count : {QStringLiteral("2"), QStringLiteral("abc")}) addSpiel(QStringLiteral("S"), count);
+    addSpiel(QStringLiteral("S1"), QStringLiteral("2"));
+    addSpiel(QStringLiteral("S2"), QStringLiteral("abc"));
     EXPECT_EQ(ui->LSS->text(), QStringLiteral("2 (3 CDs)"));
 }
 
@@ -190,6 +192,10 @@ TEST_F(Editing, TitlesLikeXButNotExactlyXAreKeptThroughSaveAndOpen) {
     for (const char* title : {"X", "x ", " x", "xx"}) {
         ui->EFFilm->clear();
         QTest::keyClicks(ui->EFFilm, QString::fromLatin1(title));
+        if (QString::fromLatin1(title).trimmed() == QStringLiteral("x")) {  // the same title as "X": added anyway
+            platform.expectMessage(QStringLiteral("„x“ ist schon in der Filmliste. Trotzdem hinzufügen?"),
+                                   kApplicationTitle, MsgButtons::YesNoDefaultNo, MsgIcon::None, MsgResult::Yes);
+        }
         QTest::mouseClick(ui->SBFilmadd, Qt::LeftButton);
     }
     platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), path);

@@ -181,7 +181,7 @@ TEST_F(Keyboard, NoKeyIsClaimedTwice) {
         }
         return true;
     };
-    for (const char* added : {"Ctrl+Return", "Alt+Up", "Alt+Down", "Ctrl+L", "Ctrl+Shift+C", "Ctrl+K"}) {
+    for (const char* added : {"Ctrl+Return", "Alt+Up", "Alt+Down", "Ctrl+L", "Ctrl+Shift+C", "Ctrl+K", "Ctrl+F"}) {
         EXPECT_GE(uses.count(QString::fromLatin1(added)), 1u) << added;
     }
     for (auto it = uses.begin(); it != uses.end(); ++it) {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -12,6 +13,7 @@
 #include <QThread>
 #include <QTranslator>
 
+#include "platform/fitted_text.h"
 #include "support/shown_dialog.h"
 #include "support/test_files.h"
 
@@ -172,6 +174,50 @@ TEST(QtProgressWindow, AppearsForLongWorkAndAbbrechenStopsIt) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         EXPECT_FALSE(widget->objectName() == QStringLiteral("ProgressWindow") && widget->isVisible());
     }
+}
+
+// What Windows-1252 holds stays; a letter with a mark it lacks becomes its base letter;
+// everything else is left out and named, once.
+TEST(FitToCp1252, BaseLettersForMarkedLettersNothingForTheRest) {
+    struct Case {
+        QString typed;
+        QString fitted;
+        QString refused;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Wiedźmin 3"), QStringLiteral("Wiedzmin 3"), {}},
+        {QStringLiteral("Łódź"), QStringLiteral("Lódz"), {}},
+        {QStringLiteral("Ōkami łąka Đakovo ıi"), QStringLiteral("Okami laka Dakovo ii"), {}},
+        {QStringLiteral("Größe € „Zitat“ œ Š ÿ"), QStringLiteral("Größe € „Zitat“ œ Š ÿ"), {}},
+        {QStringLiteral("a→b→c"), QStringLiteral("abc"), QStringLiteral("→")},
+        {QStringLiteral("Ω 😀 ✓"), QStringLiteral("  "), QStringLiteral("Ω😀✓")},
+        {QStringLiteral("ǅ"), QString(), QStringLiteral("ǅ")},  // no single base letter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const FittedText fitted = FitToCp1252(c.typed);
+        EXPECT_EQ(fitted.text, c.fitted);
+        EXPECT_EQ(fitted.refused, c.refused);
+    }
+}
+
+// The real input query fits what is typed into it and tells whoever listens.
+TEST(QtInputQuery, TypedTextIsFittedAndRefusalsAreTold) {
+    QtPlatform platform;
+    QString told;
+    platform.onRefusedCharacters = [&](const QString& message) { told = message; };
+    WhenShown<QInputDialog>([](QInputDialog& dialog) {
+        QWidget* edit = KeyTarget(dialog);
+        for (const char32_t c : QStringLiteral("Łódź ✓").toUcs4()) {
+            const QString one = QString::fromUcs4(&c, 1);
+            QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, one, Qt::NoModifier);
+        }
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    const auto answer = platform.inputQuery(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:"));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, QStringLiteral("Lódz "));
+    EXPECT_TRUE(told.contains(QStringLiteral("„✓“"))) << told.toStdString();
 }
 
 }  // namespace

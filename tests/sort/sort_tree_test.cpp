@@ -1,4 +1,5 @@
 #include "sort/sort_tree.h"
+#include "sort/table_order.h"
 
 #include <gtest/gtest.h>
 
@@ -144,3 +145,52 @@ TEST(SortOrder, EveryKeyOfBothRecordKinds) {
 }
 
 }  // namespace
+
+// German dictionary order for the table overview's text columns.
+TEST(GermanSortKey, UmlautsAsTheirLetterSharpSAsSsCaseIgnored) {
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"\xc4pfel", "Apfelsaft"},  // Äpfel as apfel
+        {"apfel", "\xc4rger"},      // ärger as arger
+        {"Masse",
+         "Ma\xdf"
+         "en"},  // Maße as masse...
+        {"Ma\xdf"
+         "e",
+         "Mast"},  // ...before mast
+        {"\xe9"
+         "clair",
+         "Eis"},  // é as e
+        {"\x8a"
+         "vejk",
+         "Tanz"},  // Š as s
+        {"\xd8"
+         "resund",
+         "Paris"},  // Ø as o
+        {"zebra", "Zorro"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " / " << c.after);
+        EXPECT_LT(GermanSortKey(c.before), GermanSortKey(c.after));
+    }
+    EXPECT_EQ(GermanSortKey("Stra\xdf"
+                            "e"),
+              GermanSortKey("STRASSE"));
+}
+
+// Number columns sort by value with non-numbers last in both directions; equal cells
+// keep their order either way.
+TEST(TableColumnOrder, NumbersByValueTextInGermanOrderEqualCellsStay) {
+    const std::vector<std::string_view> counts{"10", "2", "", "1", "2", "x"};
+    EXPECT_EQ(TableColumnOrder(counts, true, true), (std::vector<std::size_t>{3, 1, 4, 0, 2, 5}));
+    EXPECT_EQ(TableColumnOrder(counts, true, false), (std::vector<std::size_t>{0, 1, 4, 3, 2, 5}));
+    const std::vector<std::string_view> names{"Zorro",
+                                              "\xfc"
+                                              "ber",
+                                              "Ufo", "ufo", "Alien"};
+    EXPECT_EQ(TableColumnOrder(names, false, true), (std::vector<std::size_t>{4, 1, 2, 3, 0}));
+    EXPECT_EQ(TableColumnOrder(names, false, false), (std::vector<std::size_t>{0, 2, 3, 1, 4}));
+}

@@ -25,6 +25,7 @@ public:
     QMenu* const Bearbeiten1 = Named<QMenu>(window_, "Bearbeiten1");
     QMenu* const CSVDateicsv1 = Named<QMenu>(window_, "CSVDateicsv1");
     QMenu* const Datei1 = Named<QMenu>(window_, "Datei1");
+    QGroupBox* const GroupBox2 = Named<QGroupBox>(window_, "GroupBox2");
     QMenu* const Dateiexportieren1 = Named<QMenu>(window_, "Dateiexportieren1");
     QLineEdit* const EFCDAnzahl = Named<QLineEdit>(window_, "EFCDAnzahl");
     QComboBox* const EFCDFormat = Named<QComboBox>(window_, "EFCDFormat");

@@ -1,3 +1,5 @@
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +73,64 @@ protected:
         return out;
     }
 };
+
+// Enter in the search text searches; a double click on a result, or Enter on it,
+// closes the window and shows that record selected in the main window's fields.
+TEST_F(SearchWindow, EnterSearchesAndAResultTakesYouToItsRecord) {
+    enum class Choose { DoubleClick, Enter };
+    struct Case {
+        const char* kindButton;
+        const char* text;
+        int resultRow;
+        Choose how;
+        const char* list;
+        const char* titleField;
+        int selected;
+        QString title;
+    };
+    const Case cases[] = {
+        {"RBWoFilm", "star", 2, Choose::DoubleClick, "LBFilme", "EFFilm", 3, QStringLiteral("Lone Star")},
+        {"RBWoFilm", "star", 1, Choose::Enter, "LBFilme", "EFFilm", 1, QStringLiteral("Star Trek")},
+        {"RBWoSpiel", "DOOM", 1, Choose::Enter, "LBSpiele", "ESSpiel", 1, QStringLiteral("Doom II")},
+    };
+    for (const char* n : {"Alien", "Star Trek", "Heat", "Lone Star"}) addFilm(QString::fromLatin1(n));
+    for (const char* n : {"Quake", "Doom II"}) addSpiel(QString::fromLatin1(n));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        ui->LBFilme->setItemIndex(0);
+        ui->LBSpiele->setItemIndex(0);
+        bool stillOpen = true;
+        platform.expectModal(QStringLiteral("FSuche"), [&](QDialog& window) {
+            window.findChild<QRadioButton*>(QString::fromLatin1(c.kindButton))->setChecked(true);
+            window.findChild<QRadioButton*>(QStringLiteral("RBName"))->setChecked(true);
+            auto* text = window.findChild<QLineEdit*>(QStringLiteral("ESuchtext"));
+            text->clear();
+            QTest::keyClicks(text, QString::fromLatin1(c.text));
+            platform.expectPlainMessage(QStringLiteral("Es wurde(n) ") +
+                                        QString::fromLatin1(c.list[2] == 'F' ? "2 Film" : "1 Spiel") +
+                                        QStringLiteral("(e) gefunden."));
+            QTest::keyClick(text, Qt::Key_Return);
+            auto* results = window.findChild<TStringGrid*>(QStringLiteral("SGTab"));
+            ASSERT_GT(results->grid().gridRows(), c.resultRow);
+            const QModelIndex cell = results->model()->index(c.resultRow - 1, 1);
+            const QPoint at = results->visualRect(cell).center();
+            if (c.how == Choose::DoubleClick) {
+                QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(results->viewport(), Qt::LeftButton, {}, at);
+            } else {
+                results->setCurrentIndex(cell);
+                QTest::keyClick(results, Qt::Key_Return);
+            }
+            stillOpen = window.isVisible();
+        });
+        ui->Suche1->trigger();
+        EXPECT_FALSE(stillOpen);
+        auto* list = haupt->findChild<TListBox*>(QString::fromLatin1(c.list));
+        EXPECT_EQ(list->itemIndex(), c.selected);
+        EXPECT_EQ(haupt->findChild<QLineEdit*>(QString::fromLatin1(c.titleField))->text(), c.title);
+        EXPECT_TRUE(list->hasFocus());
+    }
+}
 
 TEST_F(SearchWindow, FindsByNameInStoreOrderWithTheirNumbers) {
     for (const char* n : {"Alien", "Star Trek", "Brazil", "Heat", "Lone Star", "Ran", "Up", "Cars", "star"}) {
@@ -209,6 +269,64 @@ TEST_F(TableOverview, ShowsAllFilmsThenAllGames) {
         doubleClickRow(1);
     });
     ui->Spiele1->trigger();
+}
+
+// A click on a column title sorts the rows by it in German order (numbers by value),
+// a second click the other way; a double click then shows the row clicked, and the
+// collection keeps its own order.
+TEST_F(TableOverview, ColumnTitlesSortTheRows) {
+    const char* films[][2] = {{"Zorro", "1"},
+                              {"\xc4pfel", "10"},
+                              {"apfelsaft", "2"},
+                              {"Stra\xdf"
+                               "e",
+                               "3"},
+                              {"Strasse", "x"},
+                              {"\xe9"
+                               "clair",
+                               "2"}};
+    for (const auto& [name, count] : films) addFilm(QString::fromLatin1(name), QString::fromLatin1(count));
+    const std::vector<std::string> storeOrder = filmNames();
+    struct Click {
+        const char* title;
+        std::vector<std::string> numbers;  // the "#" column after the click
+    };
+    const Click clicks[] = {
+        {"Film", {"2", "3", "6", "4", "5", "1"}},  // Äpfel, apfelsaft, éclair, Straße = Strasse, Zorro
+        {"Film", {"1", "4", "5", "6", "3", "2"}},  // the other way; equal keys keep their order
+        {"CDs", {"1", "6", "3", "4", "2", "5"}},   // 1, 2, 2, 3, 10, then no number
+        {"CDs", {"2", "4", "6", "3", "1", "5"}},   // no number stays last
+        {"#", {"1", "2", "3", "4", "5", "6"}},
+    };
+    platform.expectModal(QStringLiteral("FUebersicht"), [&](QDialog& window) {
+        auto* table = window.findChild<TStringGrid*>(QStringLiteral("SGTab"));
+        QHeaderView* titles = table->horizontalHeader();
+        for (const Click& click : clicks) {
+            SCOPED_TRACE(testing::Message() << click.title);
+            int column = 0;
+            while (table->grid().cell(column, 0) != click.title) ++column;
+            const QPoint at(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                            titles->height() / 2);
+            QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
+            std::vector<std::string> numbers;
+            for (int row = 1; row < table->grid().gridRows(); ++row) numbers.push_back(table->grid().cell(0, row));
+            EXPECT_EQ(numbers, click.numbers);
+        }
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                          QPoint(titles->sectionViewportPosition(1) + 5, titles->height() / 2));  // by name
+        platform.expectModal(QStringLiteral("FDetailansicht"), [&](QDialog& shown) {
+            EXPECT_EQ(shown.findChild<QGroupBox*>(QStringLiteral("GB"))->title(), QStringLiteral(" Film # 6 : "));
+            EXPECT_EQ(shown.findChild<QLineEdit*>(QStringLiteral("EName"))->text(), QStringLiteral("éclair"));
+        });
+        const QPoint third = table->visualRect(table->model()->index(2, 1)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, third);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, third);
+    });
+    ui->Filme1->trigger();
+    EXPECT_EQ(filmNames(), storeOrder);
+    // Opened again, the table starts in store order.
+    platform.expectModal(QStringLiteral("FUebersicht"), [&](QDialog&) { EXPECT_EQ(grid().cell(1, 1), "Zorro"); });
+    ui->Filme1->trigger();
 }
 
 TEST_F(TableOverview, HeaderRowOpensNoDetailView) {

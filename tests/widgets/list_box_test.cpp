@@ -285,6 +285,14 @@ TEST_F(ListsByHand, EditingButtonsActOnTheClickedEntry) {
             QTest::keyClicks(title, QStringLiteral("Xanadu"));
         }
         if (c.query) platform.expectInput(c.query->caption, c.query->prompt, c.query->answer);
+        // Adding the clicked entry's title again asks first; Ja adds it all the same.
+        if (c.button == &Form::SBFilmadd || c.button == &Form::SBSpieladd) {
+            const bool film = c.button == &Form::SBFilmadd;
+            platform.expectMessage(QStringLiteral("„%1“ ist schon in der %2. Trotzdem hinzufügen?")
+                                       .arg(film ? QStringLiteral("Casablanca") : QStringLiteral("Civilization"),
+                                            film ? QStringLiteral("Filmliste") : QStringLiteral("Spieleliste")),
+                                   kApplicationTitle, MsgButtons::YesNoDefaultNo, MsgIcon::None, MsgResult::Yes);
+        }
         ClickButton(button);
         std::array<std::string, 5> expected = loaded;
         expected[c.changed] = c.expected;
