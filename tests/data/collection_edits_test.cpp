@@ -6,18 +6,11 @@
 
 #include "sort/sort_tree.h"
 
+#include "support/whole_collection.h"
+
 namespace {
 
-struct Collection {
-    TDatBas store;
-    CollectionLines lines;
-
-    bool operator==(const Collection& other) const {
-        return store.films().all() == other.store.films().all() && store.spiele().all() == other.store.spiele().all() &&
-               lines.verleih == other.lines.verleih && lines.filmWunsch == other.lines.filmWunsch &&
-               lines.spielWunsch == other.lines.spielWunsch;
-    }
-};
+using Collection = WholeCollection;
 
 // Five films, three games, two lending lines, three film wishes.
 void Fill(Collection& c) {

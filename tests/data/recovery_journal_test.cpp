@@ -12,25 +12,11 @@
 #include "data/collection_edits.h"
 #include "data/file_error.h"
 #include "support/test_files.h"
+#include "support/whole_collection.h"
 
 namespace {
 
-struct Collection {
-    TDatBas store;
-    CollectionLines lines;
-
-    bool operator==(const Collection& other) const {
-        return store.films().all() == other.store.films().all() && store.spiele().all() == other.store.spiele().all() &&
-               lines.verleih == other.lines.verleih && lines.filmWunsch == other.lines.filmWunsch &&
-               lines.spielWunsch == other.lines.spielWunsch;
-    }
-    void copyFrom(const Collection& other) {
-        store = TDatBas();
-        for (const auto& f : other.store.films().all()) store.FilmAdd(f);
-        for (const auto& s : other.store.spiele().all()) store.SpielAdd(s);
-        lines = other.lines;
-    }
-};
+using Collection = WholeCollection;
 
 void Fill(Collection& c) {
     for (const char* name : {"Delta", "alpha", "Echo"}) c.store.FilmAdd(TFilm{name, "1", "DVD", "Drama", ""});
