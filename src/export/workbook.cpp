@@ -130,7 +130,7 @@ void CopyInto(AtomicFile& file, const std::string& from, const std::string& targ
 
 // libxlsxwriter writes only to a file name of its own: a scratch file, which then
 // goes to the target by the program's one write path.
-void SaveXlsx(const SheetTable& table, const std::string& path) {
+void SaveXlsx(const SheetTable& table, const std::string& path, const WorkbookProgress& progress) {
     AtomicFile file(path);  // a refused target is reported before the work is done
     const ScratchFile scratch(path);
     lxw_workbook_options options{};
@@ -146,6 +146,7 @@ void SaveXlsx(const SheetTable& table, const std::string& path) {
         ThrowXlsxError(path, LXW_ERROR_CREATING_TMPFILE, error);
     }
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        if (progress && r % 4096 == 0) progress(r, table.rows.size());
         for (std::size_t c = 0; c < table.rows[r].size(); ++c) WriteXlsxCell(sheet, r, c, table.rows[r][c]);
     }
     errno = 0;
@@ -166,9 +167,9 @@ bool SavesAsXlsx(const std::string& path) {
     return true;
 }
 
-void SaveWorkbook(const SheetTable& table, const std::string& path) {
+void SaveWorkbook(const SheetTable& table, const std::string& path, const WorkbookProgress& progress) {
     if (SavesAsXlsx(path)) {
-        SaveXlsx(table, path);
+        SaveXlsx(table, path, progress);
     } else {
         WriteFileAtomically(path, XlsWorkbookBytes(table));
     }

@@ -15,10 +15,13 @@
 // without questions) is one call here: the table is the sheet, and the path's
 // extension decides the format.
 
+// Told now and then how many rows of how many are written, so a window can repaint.
+using WorkbookProgress = std::function<void(std::size_t done, std::size_t total)>;
+
 // Writes the table as a workbook: ".xlsx" (any case) as Office Open XML, anything
 // else as an Excel 97-2003 file. The target is replaced only once the workbook is
 // complete. Throws FileError naming the file and the reason.
-void SaveWorkbook(const SheetTable& table, const std::string& path);
+void SaveWorkbook(const SheetTable& table, const std::string& path, const WorkbookProgress& progress = {});
 
 // Whether SaveWorkbook writes path as Office Open XML.
 bool SavesAsXlsx(const std::string& path);

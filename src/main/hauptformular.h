@@ -19,6 +19,7 @@
 #include "data/settings_file.h"
 #include "data/version_store.h"
 #include "export/exports.h"
+#include "export/workbook.h"
 #include "platform/platform.h"
 #include "sort/sort_tree.h"
 
@@ -146,7 +147,7 @@ public:
     void Filmliste1Click();
     void Spieleliste1Click();
     // Copies the grid into a new workbook saved under FileName; false when saving failed.
-    bool StringgridToExcel(const TStringGrid& Grid, const QString& FileName);
+    bool StringgridToExcel(const TStringGrid& Grid, const QString& FileName, const WorkbookProgress& progress = {});
 
     // Search and views.
     void FilmePopupMSuchenClick();

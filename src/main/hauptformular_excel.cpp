@@ -22,7 +22,7 @@ void TFHaupt::setupExcelDialog() {
                                     QStringLiteral("xls"));
 }
 
-bool TFHaupt::StringgridToExcel(const TStringGrid& Grid, const QString& FileName) {
+bool TFHaupt::StringgridToExcel(const TStringGrid& Grid, const QString& FileName, const WorkbookProgress& progress) {
     const GridModel& grid = Grid.grid();
     try {
         SaveWorkbook(
@@ -30,7 +30,7 @@ bool TFHaupt::StringgridToExcel(const TStringGrid& Grid, const QString& FileName
                              [&grid](std::size_t column, std::size_t row) -> const std::string& {
                                  return grid.cell(static_cast<int>(column), static_cast<int>(row));
                              }),
-            QFile::encodeName(FileName).toStdString());
+            QFile::encodeName(FileName).toStdString(), progress);
     } catch (const FileError& e) {
         // A failed save is reported; the file that was there before stays as it was.
         platform_.errorReport(QString::fromUtf8(e.what()));
@@ -62,8 +62,11 @@ void TFHaupt::exportToExcel() {
     {
         const auto progress = platform_.startProgress(QStringLiteral("Export läuft …"), true);
         if (!progress->step(0, 1)) return;  // cancelled before the file is touched
-        if (!StringgridToExcel(overview.grid(), *path)) return;
-        progress->step(1, 1);
+        // Once the workbook is being written it is finished: the window keeps painting.
+        const auto written = [&progress](std::size_t done, std::size_t total) {
+            progress->step(static_cast<long long>(done), static_cast<long long>(total));
+        };
+        if (!StringgridToExcel(overview.grid(), *path, written)) return;
     }
     const MsgResult answer = platform_.messageBox(
         QStringLiteral("Die ") + list +
