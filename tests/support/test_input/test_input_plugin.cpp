@@ -1,6 +1,6 @@
 // A Qt input plugin for tests of the real program: loaded through Qt's documented
 // QT_QPA_GENERIC_PLUGINS, it plays a person at the keyboard and mouse of the running
-// program, so the program itself needs no hook for tests. The specification after the
+// program, so the program itself needs no hook for tests. The text after the plugin's
 // key names a script file, one command a line:
 //   type <widget> <text>   selects all in the widget of that object name, then types
 //   click <widget>         a left click in the middle of the widget
@@ -71,9 +71,9 @@ class TestInputPlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "test_input.json")
 public:
-    QObject* create(const QString& key, const QString& specification) override {
+    QObject* create(const QString& key, const QString& scriptPath) override {
         if (key.compare(QStringLiteral("tessarintestinput"), Qt::CaseInsensitive) != 0) return nullptr;
-        return new ScriptPlayer(specification);
+        return new ScriptPlayer(scriptPath);
     }
 };
 
