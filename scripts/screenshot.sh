@@ -15,7 +15,7 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # A copy of the program in a folder of its own keeps the settings of this run apart.
-cp "$root/build/src/tessarin" "$work/"
+cp "$root/build/src/app/tessarin" "$work/"
 xvfb-run -a -s "-screen 0 1000x760x24" bash -c "
   '$work/tessarin' '$root/examples/sammlung.tsl' &
   sleep 3

@@ -3,4 +3,4 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/build.sh"
-exec "$root/build/src/tessarin" "$@"
+exec "$root/build/src/app/tessarin" "$@"
