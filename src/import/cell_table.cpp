@@ -1,0 +1,45 @@
+#include "import/cell_table.h"
+
+#include <algorithm>
+
+std::size_t CellTable::cells(std::size_t row) const {
+    return rowEnds_[row] - (row == 0 ? 0 : rowEnds_[row - 1]);
+}
+
+std::string_view CellTable::cell(std::size_t row, std::size_t column) const {
+    if (column >= cells(row)) return {};
+    const std::size_t index = (row == 0 ? 0 : rowEnds_[row - 1]) + column;
+    const std::size_t start = index == 0 ? 0 : cellEnds_[index - 1];
+    return std::string_view(text_).substr(start, cellEnds_[index] - start);
+}
+
+void CellTable::addCell(std::string_view utf8) {
+    text_.append(utf8);
+    cellEnds_.push_back(text_.size());
+}
+
+void CellTable::appendToCell(std::string_view utf8) {
+    text_.append(utf8);
+    cellEnds_.back() = text_.size();
+}
+
+void CellTable::endRow(std::size_t line) {
+    const std::size_t first = rowEnds_.empty() ? 0 : rowEnds_.back();
+    const std::size_t textStart = first == 0 ? 0 : cellEnds_[first - 1];
+    if (text_.size() == textStart) {
+        // Only empty cells: a blank line or a row of separators.
+        cellEnds_.resize(first);
+        return;
+    }
+    // Empty cells at the end of a row are no columns of their own.
+    std::size_t end = cellEnds_.size();
+    while (end > first + 1 && cellEnds_[end - 1] == cellEnds_[end - 2]) --end;
+    cellEnds_.resize(end);
+    rowEnds_.push_back(end);
+    rowLines_.push_back(line);
+    columns_ = std::max(columns_, end - first);
+}
+
+std::size_t CellTable::memoryBytes() const {
+    return text_.capacity() + (cellEnds_.capacity() + rowEnds_.capacity() + rowLines_.capacity()) * sizeof(std::size_t);
+}

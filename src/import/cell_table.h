@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The rows of a file to import, as UTF-8 cells. All cells share one text, so a
+// table costs little more than the file's own text: no string per cell or per row.
+// Rows whose cells are all empty are not kept.
+class CellTable {
+public:
+    std::size_t rows() const { return rowLines_.size(); }
+    // The widest row's number of cells.
+    std::size_t columns() const { return columns_; }
+    std::size_t cells(std::size_t row) const;
+    // Empty beyond the row's last cell.
+    std::string_view cell(std::size_t row, std::size_t column) const;
+    // Where the row starts in its file, from 1: the line of a text, the row of a sheet.
+    std::size_t line(std::size_t row) const { return rowLines_[row]; }
+
+    // Building: the cells of a row one after another, then endRow.
+    void addCell(std::string_view utf8);
+    // Also appends to the cell last added, for cells read in pieces.
+    void appendToCell(std::string_view utf8);
+    void endRow(std::size_t line);
+
+    // The memory the table holds, to be weighed against what the process may use.
+    std::size_t memoryBytes() const;
+
+private:
+    std::string text_;
+    std::vector<std::size_t> cellEnds_;  // where each cell ends in text_
+    std::vector<std::size_t> rowEnds_;   // how many cells the rows up to each hold
+    std::vector<std::size_t> rowLines_;
+    std::size_t columns_ = 0;
+};
