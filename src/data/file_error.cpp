@@ -64,6 +64,9 @@ void ThrowFileError(FileAction action, const std::string& path, const std::strin
         case FileAction::Write:
             verb = "geschrieben";
             break;
+        case FileAction::Import:
+            verb = "importiert";
+            break;
     }
     throw FileError("Die Datei \"" + path + "\" kann nicht " + verb + " werden: " + reason + ".", path, reason);
 }

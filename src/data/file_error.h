@@ -28,7 +28,7 @@ std::string GermanErrorReason(int errorNumber);
 std::string NotAFileReason(mode_t mode);
 
 // The actions a message can name; each has its own German sentence.
-enum class FileAction { Open, Read, Create, Write };
+enum class FileAction { Open, Read, Create, Write, Import };
 
 // "Die Datei "<path>" kann nicht <action>: <reason>"
 [[noreturn]] void ThrowFileError(FileAction action, const std::string& path, const std::string& reason);

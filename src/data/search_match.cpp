@@ -56,3 +56,9 @@ bool SameTitle(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerCp1252(x) == LowerCp1252(y); });
 }
+
+std::string TitleKey(std::string_view cp1252) {
+    std::string key(Trimmed(cp1252));
+    std::transform(key.begin(), key.end(), key.begin(), LowerCp1252);
+    return key;
+}

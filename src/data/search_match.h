@@ -15,3 +15,7 @@ std::string FoldedText(std::string_view cp1252);
 // True when two titles are the same apart from case (umlauts included) and blanks at
 // either end; ß and "ss" differ, as they do in titles.
 bool SameTitle(std::string_view a, std::string_view b);
+
+// A title as SameTitle compares it: without blanks at either end, lower-cased. Equal
+// keys mean the same title.
+std::string TitleKey(std::string_view cp1252);

@@ -1,7 +1,8 @@
 // Importing a CSV file into the film or the game list.
 #include <QFile>
 
-#include "export/csv.h"
+#include "import/import_source.h"
+#include "import/table_import.h"
 #include "main/hauptformular.h"
 
 void TFHaupt::setupImportDialog() {
@@ -32,13 +33,22 @@ void TFHaupt::importCsv(const QString& path) {
     bool whole = false;
     {
         const auto progress = platform_.startProgress(QStringLiteral("Import läuft …"), true);
-        if (!progress->step(0, 1)) return;
-        CsvImport<Record> import =
-            ReadCsvFile<Record>(QFile::encodeName(path).toStdString(), [&](std::size_t done, std::size_t total) {
-                return progress->step(static_cast<long long>(done), static_cast<long long>(total) + 1);
-            });
+        const auto going = [&](std::size_t done, std::size_t total) {
+            return progress->step(static_cast<long long>(done), static_cast<long long>(total) + 1);
+        };
+        std::optional<ImportSource> source = ReadImportSource(QFile::encodeName(path).toStdString(), {}, going);
+        if (!source) return;
+        ImportChoice choice;
+        choice.titleRow = HasTitleRow(source->table);
+        choice.fields = MatchColumns(source->table, choice.titleRow, RecordImportFields<Record>());
+        ImportResult<Record> import;
+        try {
+            import = ImportRows<Record>(source->table, choice, KnownTitles::Of<Record>(*DatBas_), going);
+        } catch (const ImportCancelled&) {
+            return;
+        }
         // The last moment to stop: nothing has been taken yet.
-        if (import.cancelled || !progress->step(1, 1)) return;
+        if (!progress->step(1, 1)) return;
         report = QString::fromStdString(import.report());
         whole = import.skipped.empty() && import.changed.empty();
         appendRecords<Record>(std::move(import.records));

@@ -1,20 +1,32 @@
-// Any bytes through the CSV reader: it takes them or refuses them with CsvError, every
-// record it takes has a name, and the records written out as CSV read back the same.
+// Any bytes through the text import: it takes them or refuses them with ImportError,
+// every record it takes has a name, and the records written out as CSV read back the
+// same.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-#include <type_traits>
 
 #include "export/csv.h"
+#include "import/table_import.h"
+#include "import/text_reader.h"
 
 namespace {
 
 template <typename Record>
+ImportResult<Record> Import(std::string_view bytes) {
+    const TextTable text = ReadTextTable(bytes, {});
+    ImportChoice choice;
+    choice.titleRow = HasTitleRow(text.table);
+    choice.fields = MatchColumns(text.table, choice.titleRow, RecordImportFields<Record>());
+    choice.skipDuplicates = false;
+    return ImportRows<Record>(text.table, choice, {});
+}
+
+template <typename Record>
 void Check(std::string_view bytes) {
-    CsvImport<Record> import;
+    ImportResult<Record> import;
     try {
-        import = ReadCsvRecords<Record>(bytes);
-    } catch (const CsvError&) {
+        import = Import<Record>(bytes);
+    } catch (const ImportError&) {
         return;
     }
     TDatBas store;
@@ -22,8 +34,8 @@ void Check(std::string_view bytes) {
         if (record.Name.empty() || record.Name.isPlaceholder()) std::abort();
         store.records<Record>().add(record);
     }
-    const ExportLines csv = CsvLines<Record>(store);
-    const CsvImport<Record> again = ReadCsvRecords<Record>(csv.text());
+    if (store.records<Record>().all().empty()) return;
+    const ImportResult<Record> again = Import<Record>(CsvLines<Record>(store).text());
     if (again.records != import.records || !again.skipped.empty() || !again.changed.empty()) std::abort();
 }
 

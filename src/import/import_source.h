@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "import/cell_table.h"
+#include "import/import_error.h"
+#include "import/text_reader.h"
+
+// The kinds of file the import reads.
+enum class SourceKind { Text, Workbook, Tellico };
+
+// Told by the file's name (.ods, .xlsx, .xls, .tc), else by its first bytes; text
+// for anything else.
+SourceKind KindOfFile(const std::string& path);
+
+// How to read the file: the text's separator and character set, the workbook's sheet.
+struct SourceChoice {
+    TextChoice text;
+    std::size_t sheet = 0;
+};
+
+// A file read for the import window.
+struct ImportSource {
+    SourceKind kind = SourceKind::Text;
+    CellTable table;
+    std::vector<std::string> sheets;  // a workbook's sheet names
+    // For text: the separator and character set used, and the lines of a UTF-8 text
+    // that were read as Windows-1252 (the first few, and how many).
+    char separator = ';';
+    Charset charset = Charset::Utf8;
+    std::vector<std::size_t> windows1252Lines;
+    std::size_t windows1252LineCount = 0;
+    std::optional<bool> games;  // what a catalogue says it holds
+};
+
+// Reads the file at path. Nothing when progress said stop. Throws FileError naming
+// the file and the reason, in German, when it cannot be read or imported.
+std::optional<ImportSource> ReadImportSource(const std::string& path, const SourceChoice& choice,
+                                             const ImportProgress& progress = {});

@@ -1,0 +1,341 @@
+#include "import/table_import.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <type_traits>
+#include <utility>
+
+#include "data/cp1252.h"
+#include "data/memory_limit.h"
+#include "data/record_kind.h"
+#include "data/search_match.h"
+#include "export/csv.h"
+
+namespace {
+
+constexpr std::size_t kRowsBetweenProgress = 4096;
+// Content is judged by the first rows below the titles.
+constexpr std::size_t kRowsJudged = 1000;
+constexpr std::size_t kNamedLinesPerKind = 5;
+// The largest number that is a count of CDs rather than a year or a price.
+constexpr long kLargestCount = 99;
+
+// A column title names a field, or says the column goes nowhere (running numbers).
+std::optional<ImportField> FieldOfTitle(std::string_view utf8Title) {
+    static const std::vector<std::pair<std::string, ImportField>> titles = [] {
+        const std::pair<const char*, ImportField> names[] = {
+            {"Nummer", ImportField::Skip},         {"Nr", ImportField::Skip},
+            {"Nr.", ImportField::Skip},            {"#", ImportField::Skip},
+            {"Titel", ImportField::Name},          {"Name", ImportField::Name},
+            {"Film", ImportField::Name},           {"Spiel", ImportField::Name},
+            {"Title", ImportField::Name},          {"Filmname", ImportField::Name},
+            {"Spielname", ImportField::Name},      {"Titel/Name", ImportField::Name},
+            {"Anzahl", ImportField::CDAnzahl},     {"CDs", ImportField::CDAnzahl},
+            {"CD-Anzahl", ImportField::CDAnzahl},  {"Discs", ImportField::CDAnzahl},
+            {"Disks", ImportField::CDAnzahl},      {"Number", ImportField::CDAnzahl},
+            {"Format", ImportField::CDFormat},     {"CD-Format", ImportField::CDFormat},
+            {"Medium", ImportField::CDFormat},     {"Datenträger", ImportField::CDFormat},
+            {"Media", ImportField::CDFormat},      {"Kategorie", ImportField::Genre},
+            {"Category", ImportField::Genre},      {"Genre", ImportField::Genre},
+            {"Genres", ImportField::Genre},        {"Notiz", ImportField::Kommentar},
+            {"Notizen", ImportField::Kommentar},   {"Bemerkung", ImportField::Kommentar},
+            {"Bemerkungen", ImportField::Kommentar}, {"Kommentar", ImportField::Kommentar},
+            {"Comment", ImportField::Kommentar},   {"Comments", ImportField::Kommentar},
+            {"Beschreibung", ImportField::Kommentar},
+        };
+        std::vector<std::pair<std::string, ImportField>> keyed;
+        for (const auto& [name, field] : names) keyed.emplace_back(TitleKey(Utf8ToCp1252(name)), field);
+        return keyed;
+    }();
+    const std::string key = TitleKey(Utf8ToCp1252(utf8Title));
+    for (const auto& [name, field] : titles) {
+        if (key == name) return field;
+    }
+    return std::nullopt;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::optional<long> WholeNumber(std::string_view text) {
+    text = Trimmed(text);
+    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        })) {
+        return std::nullopt;
+    }
+    return std::stol(std::string(text));
+}
+
+bool IsNumber(std::string_view text) {
+    text = Trimmed(text);
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+    bool digits = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c != ',' && c != '.') {
+            return false;
+        }
+    }
+    return digits;
+}
+
+// What the cells of a column below the titles look like.
+struct ColumnLook {
+    std::size_t filled = 0;
+    std::size_t numbers = 0;
+    bool smallWholeNumbers = true;  // every filled cell a count of CDs
+    bool running = true;            // 1, 2, 3, … row by row
+    std::size_t length = 0;         // of all filled cells together
+
+    bool text() const { return filled > 0 && numbers < filled; }
+};
+
+ColumnLook LookAt(const CellTable& table, std::size_t column, std::size_t firstRow) {
+    ColumnLook look;
+    const std::size_t end = std::min(table.rows(), firstRow + kRowsJudged);
+    for (std::size_t row = firstRow; row < end; ++row) {
+        const std::string_view cell = Trimmed(table.cell(row, column));
+        const auto number = WholeNumber(cell);
+        look.running = look.running && number == static_cast<long>(row - firstRow + 1);
+        if (cell.empty()) continue;
+        ++look.filled;
+        look.length += cell.size();
+        look.numbers += IsNumber(cell);
+        look.smallWholeNumbers = look.smallWholeNumbers && number && *number <= kLargestCount;
+    }
+    look.running = look.running && end - firstRow > 1;
+    return look;
+}
+
+bool Offers(const std::vector<ImportField>& offered, ImportField field) {
+    return std::find(offered.begin(), offered.end(), field) != offered.end();
+}
+
+// Fills the columns no title decided by what their cells hold.
+void MatchByContent(const CellTable& table, std::size_t firstRow, const std::vector<ImportField>& offered,
+                    std::vector<ImportField>& fields, std::vector<bool>& decided) {
+    const auto isFree = [&](ImportField field) {
+        return Offers(offered, field) && std::find(fields.begin(), fields.end(), field) == fields.end();
+    };
+    std::vector<ColumnLook> looks;
+    for (std::size_t c = 0; c < fields.size(); ++c) looks.push_back(LookAt(table, c, firstRow));
+    const auto give = [&](ImportField field, auto&& fits) {
+        if (!isFree(field)) return;
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            if (!decided[c] && fits(c)) {
+                fields[c] = field;
+                decided[c] = true;
+                return;
+            }
+        }
+    };
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+        if (!decided[c] && looks[c].running) decided[c] = true;
+    }
+    give(ImportField::CDAnzahl, [&](std::size_t c) { return looks[c].filled > 0 && looks[c].smallWholeNumbers; });
+    give(ImportField::Name, [&](std::size_t c) { return looks[c].text(); });
+    // The widest text column: the comment.
+    std::optional<std::size_t> widest;
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+        if (!decided[c] && looks[c].text() && (!widest || looks[c].length > looks[*widest].length)) widest = c;
+    }
+    if (widest) give(ImportField::Kommentar, [&](std::size_t c) { return c == *widest; });
+}
+
+template <typename Record>
+void TakeRecord(Record record, std::size_t line, bool cut, bool replaced, const ImportChoice& choice,
+                const KnownTitles& known, ImportResult<Record>& result) {
+    if (Trimmed(record.Name.view()).empty()) {
+        result.skipped.push_back({line, ImportNoteKind::NoName});
+    } else if (record.Name.isPlaceholder()) {
+        result.skipped.push_back({line, ImportNoteKind::Placeholder});
+    } else if (choice.skipDuplicates && known.contains(record.Name.view())) {
+        result.skipped.push_back({line, ImportNoteKind::Duplicate});
+    } else {
+        if (cut) result.changed.push_back({line, ImportNoteKind::Cut});
+        if (replaced) result.changed.push_back({line, ImportNoteKind::Replaced});
+        result.records.push_back(record);
+    }
+}
+
+std::size_t CountQuestionMarks(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '?'));
+}
+
+// The cell as a field stores it: Windows-1252, line breaks as blanks.
+std::string FieldText(std::string_view utf8Cell, bool& replaced) {
+    const std::string_view cell = UnguardedCsvCell(utf8Cell);
+    std::string text = Utf8ToCp1252(cell);
+    replaced = replaced || CountQuestionMarks(text) > CountQuestionMarks(cell);
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return text;
+}
+
+const char* NoteText(ImportNoteKind kind) {
+    switch (kind) {
+        case ImportNoteKind::Duplicate:
+            return "schon in der Liste";
+        case ImportNoteKind::NoName:
+            return "ohne Namen";
+        case ImportNoteKind::Placeholder:
+            return "mit dem Namen „x“, der in der Sammlungsdatei für einen leeren Platz steht";
+        case ImportNoteKind::Cut:
+            return "nach 255 Zeichen abgeschnitten";
+        case ImportNoteKind::Replaced:
+            return "Zeichen ohne Windows-1252-Entsprechung als „?“ übernommen";
+    }
+    return "";
+}
+
+std::string RowCount(std::size_t rows) { return rows == 1 ? "1 Zeile" : std::to_string(rows) + " Zeilen"; }
+
+// A heading with the number of rows, then per kind how many and the first lines.
+void AppendNotes(std::string& out, const char* heading, const std::vector<ImportNote>& notes) {
+    if (notes.empty()) return;
+    std::set<std::size_t> lines;
+    for (const ImportNote& note : notes) lines.insert(note.line);
+    out += "\n\n";
+    out += heading;
+    out += ": " + RowCount(lines.size());
+    for (const ImportNoteKind kind : {ImportNoteKind::Duplicate, ImportNoteKind::NoName, ImportNoteKind::Placeholder,
+                                      ImportNoteKind::Cut, ImportNoteKind::Replaced}) {
+        std::vector<std::size_t> ofKind;
+        for (const ImportNote& note : notes) {
+            if (note.kind == kind) ofKind.push_back(note.line);
+        }
+        if (ofKind.empty()) continue;
+        out += '\n';
+        out += NoteText(kind);
+        out += ": " + std::to_string(ofKind.size()) + (ofKind.size() == 1 ? " – Zeile " : " – Zeilen ");
+        for (std::size_t i = 0; i < std::min(ofKind.size(), kNamedLinesPerKind); ++i) {
+            if (i > 0) out += ", ";
+            out += std::to_string(ofKind[i]);
+        }
+        if (ofKind.size() > kNamedLinesPerKind) out += " …";
+    }
+}
+
+}  // namespace
+
+template <typename Record>
+std::vector<ImportField> RecordImportFields() {
+    if constexpr (std::is_same_v<Record, TFilm>) {
+        return {ImportField::Name, ImportField::CDAnzahl, ImportField::CDFormat, ImportField::Genre,
+                ImportField::Kommentar};
+    } else {
+        return {ImportField::Name, ImportField::CDAnzahl, ImportField::Genre, ImportField::Kommentar};
+    }
+}
+
+bool HasTitleRow(const CellTable& table) {
+    if (table.rows() == 0) return false;
+    bool named = false;
+    for (std::size_t c = 0; c < table.cells(0); ++c) {
+        if (IsNumber(table.cell(0, c))) return false;
+        named = named || FieldOfTitle(table.cell(0, c)).has_value();
+    }
+    if (named) return true;
+    for (std::size_t c = 0; c < table.cells(0); ++c) {
+        const ColumnLook below = LookAt(table, c, 1);
+        if (!Trimmed(table.cell(0, c)).empty() && below.filled > 0 && below.numbers == below.filled) return true;
+    }
+    return false;
+}
+
+std::vector<ImportField> MatchColumns(const CellTable& table, bool titleRow, const std::vector<ImportField>& offered) {
+    std::vector<ImportField> fields(table.columns(), ImportField::Skip);
+    std::vector<bool> decided(fields.size(), false);
+    if (titleRow) {
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            const auto field = FieldOfTitle(table.cell(0, c));
+            if (!field) continue;
+            decided[c] = true;
+            if (Offers(offered, *field) && std::find(fields.begin(), fields.end(), *field) == fields.end()) {
+                fields[c] = *field;
+            }
+        }
+    } else if (fields.size() == offered.size() + 1 && LookAt(table, 0, 0).running) {
+        // Our own export without its title line: running numbers, then the fields.
+        std::copy(offered.begin(), offered.end(), fields.begin() + 1);
+        return fields;
+    } else if (fields.size() == offered.size()) {
+        return offered;
+    }
+    MatchByContent(table, titleRow ? 1 : 0, offered, fields, decided);
+    return fields;
+}
+
+template <typename Record>
+KnownTitles KnownTitles::Of(const TDatBas& store) {
+    KnownTitles known;
+    for (const Record& record : store.records<Record>().all()) known.add(record.Name.view());
+    return known;
+}
+
+bool KnownTitles::contains(std::string_view cp1252Title) const { return keys_.count(TitleKey(cp1252Title)) > 0; }
+
+void KnownTitles::add(std::string_view cp1252Title) { keys_.insert(TitleKey(cp1252Title)); }
+
+std::string ImportedTitle(const CellTable& table, std::size_t row, const ImportChoice& choice) {
+    const auto name = std::find(choice.fields.begin(), choice.fields.end(), ImportField::Name);
+    if (name == choice.fields.end()) return {};
+    bool replaced = false;
+    const std::string text = FieldText(table.cell(row, static_cast<std::size_t>(name - choice.fields.begin())), replaced);
+    return ShortStr(text).str();
+}
+
+template <typename Record>
+ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choice, const KnownTitles& known,
+                                const ImportProgress& progress) {
+    const std::size_t first = choice.titleRow && table.rows() > 0 ? 1 : 0;
+    const std::size_t rows = table.rows() - first;
+    // The records, and the list they join, which may double its room to take them.
+    if (rows > UsableMemory() / (3 * sizeof(Record))) throw ImportError("Sie ist zu groß für den freien Arbeitsspeicher");
+    const std::vector<ImportField> offered = RecordImportFields<Record>();
+    ImportResult<Record> result;
+    result.records.reserve(rows);
+    for (std::size_t row = first; row < table.rows(); ++row) {
+        Record record;
+        auto recordFields = Fields(record);
+        bool cut = false;
+        bool replaced = false;
+        for (std::size_t c = 0; c < choice.fields.size() && c < table.cells(row); ++c) {
+            const auto slot = std::find(offered.begin(), offered.end(), choice.fields[c]);
+            if (choice.fields[c] == ImportField::Skip || slot == offered.end()) continue;
+            const std::string text = FieldText(table.cell(row, c), replaced);
+            cut = cut || text.size() > ShortStr::kMaxLength;
+            *recordFields[static_cast<std::size_t>(slot - offered.begin())] = ShortStr(text);
+        }
+        TakeRecord(record, table.line(row), cut, replaced, choice, known, result);
+        if ((row - first) % kRowsBetweenProgress == 0) ReportProgress(progress, row - first, rows);
+    }
+    return result;
+}
+
+template <typename Record>
+std::string ImportResult<Record>::report() const {
+    using Kind = RecordKind<Record>;
+    std::string out = records.size() == 1
+                          ? "1 " + std::string(Kind::one) + " wurde übernommen."
+                          : std::to_string(records.size()) + " " + std::string(Kind::many) + " wurden übernommen.";
+    AppendNotes(out, "Übersprungen", skipped);
+    AppendNotes(out, "Geändert übernommen", changed);
+    return out;
+}
+
+template std::vector<ImportField> RecordImportFields<TFilm>();
+template std::vector<ImportField> RecordImportFields<TSpiel>();
+template KnownTitles KnownTitles::Of<TFilm>(const TDatBas&);
+template KnownTitles KnownTitles::Of<TSpiel>(const TDatBas&);
+template struct ImportResult<TFilm>;
+template struct ImportResult<TSpiel>;
+template ImportResult<TFilm> ImportRows<TFilm>(const CellTable&, const ImportChoice&, const KnownTitles&,
+                                               const ImportProgress&);
+template ImportResult<TSpiel> ImportRows<TSpiel>(const CellTable&, const ImportChoice&, const KnownTitles&,
+                                                 const ImportProgress&);

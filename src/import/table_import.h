@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "data/datbas.h"
+#include "import/cell_table.h"
+#include "import/import_error.h"
+
+// Which record field a column of an imported table goes to.
+enum class ImportField { Skip, Name, CDAnzahl, CDFormat, Genre, Kommentar };
+
+// The fields a record of the kind offers, in record order; games have no CD format.
+template <typename Record>
+std::vector<ImportField> RecordImportFields();
+
+// Whether the first row holds column titles: it names at least one field, or none of
+// its cells is a number while a column below it holds only numbers, and no cell of it
+// is a number.
+bool HasTitleRow(const CellTable& table);
+
+// The field of each column. Titles are matched first, by a table of German and English
+// names; columns left over are matched by content: running numbers go nowhere, small
+// whole numbers are the CD count, the first text column is the title, the widest text
+// column the comment. A field is given to one column at most, and only one the
+// record kind has.
+std::vector<ImportField> MatchColumns(const CellTable& table, bool titleRow, const std::vector<ImportField>& offered);
+
+// The titles of a list, to tell which imported rows it already holds: equal apart from
+// case and blanks at either end.
+class KnownTitles {
+public:
+    template <typename Record>
+    static KnownTitles Of(const TDatBas& store);
+    bool contains(std::string_view cp1252Title) const;
+    void add(std::string_view cp1252Title);
+
+private:
+    std::unordered_set<std::string> keys_;
+};
+
+// What the person chose in the import window.
+struct ImportChoice {
+    bool titleRow = false;
+    std::vector<ImportField> fields;  // per column; Skip beyond its end
+    bool skipDuplicates = true;
+};
+
+// A row's title as it will be stored: Windows-1252, without the guard of a CSV export.
+std::string ImportedTitle(const CellTable& table, std::size_t row, const ImportChoice& choice);
+
+// Why a row was skipped or changed.
+enum class ImportNoteKind { Duplicate, NoName, Placeholder, Cut, Replaced };
+
+struct ImportNote {
+    std::size_t line = 0;
+    ImportNoteKind kind = ImportNoteKind::Cut;
+
+    friend bool operator==(const ImportNote&, const ImportNote&) = default;
+};
+
+template <typename Record>
+struct ImportResult {
+    std::vector<Record> records;
+    std::vector<ImportNote> skipped;
+    std::vector<ImportNote> changed;
+
+    // The summary for the person: how many rows were taken, skipped and changed, and
+    // for each kind of note the first few lines.
+    std::string report() const;
+};
+
+// Forms the records of the table's rows (after the title row). Rows whose title known
+// holds are skipped when choice says so. Throws ImportError when the records would not
+// fit into the memory the process may use.
+template <typename Record>
+ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choice, const KnownTitles& known,
+                                const ImportProgress& progress = {});

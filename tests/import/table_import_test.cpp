@@ -1,0 +1,165 @@
+#include "import/table_import.h"
+
+#include <gtest/gtest.h>
+
+#include "export/csv.h"
+#include "import/text_reader.h"
+
+// Records in failure messages: their fields, not their bytes.
+void PrintTo(const TFilm& film, std::ostream* out) {
+    for (const ShortStr* field : Fields(film)) *out << "[" << field->view() << "]";
+}
+void PrintTo(const TSpiel& game, std::ostream* out) {
+    for (const ShortStr* field : Fields(game)) *out << "[" << field->view() << "]";
+}
+
+namespace {
+
+// What the import window proposes for the text, taken as it stands.
+template <typename Record = TFilm>
+ImportResult<Record> ImportText(std::string_view bytes, const KnownTitles& known = {}, bool skipDuplicates = true,
+                                ImportChoice* proposed = nullptr) {
+    const TextTable text = ReadTextTable(bytes, {});
+    ImportChoice choice;
+    choice.titleRow = HasTitleRow(text.table);
+    choice.fields = MatchColumns(text.table, choice.titleRow, RecordImportFields<Record>());
+    choice.skipDuplicates = skipDuplicates;
+    if (proposed) *proposed = choice;
+    return ImportRows<Record>(text.table, choice, known);
+}
+
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+using enum ImportField;
+using enum ImportNoteKind;
+
+struct ImportCase {
+    const char* name;
+    std::string input;
+    std::vector<TFilm> films;
+    std::vector<ImportNote> skipped = {};
+    std::vector<ImportNote> changed = {};
+};
+
+TEST(TableImport, TakesWhatCollectorsHave) {
+    const ImportCase cases[] = {
+        {"LibreOffice's titles, format included",
+         "Titel;CDs;Format;Genre;Kommentar\nAlien;2;DVD;Horror;gut\nHeat;1;;Krimi;\n",
+         {{"Alien", "2", "DVD", "Horror", "gut"}, {"Heat", "1", "", "Krimi", ""}}},
+        {"other names for the same columns",
+         "Name;Anzahl;Medium;Kategorie;Notiz\nAlien;2;DVD;Horror;gut\n",
+         {{"Alien", "2", "DVD", "Horror", "gut"}}},
+        {"English titles in another order",
+         "Comments,Category,Media,Discs,Title\ngood,Horror,DVD,2,Alien\n",
+         {{"Alien", "2", "DVD", "Horror", "good"}}},
+        {"a first data row that starts with a title word is data",
+         "Film;1;DVD;Horror;gut\nHeat;1;VCD;Krimi;\n",
+         {{"Film", "1", "DVD", "Horror", "gut"}, {"Heat", "1", "VCD", "Krimi", ""}}},
+        {"a stray quotation mark in line 1 of a comma-separated file",
+         "\"Alien,2,DVD,Horror,\nHeat,1,VCD,Krimi,gut\n\"Brazil, Director's Cut\",1,DVD,,\n",
+         {{"\"Alien", "2", "DVD", "Horror", ""},
+          {"Heat", "1", "VCD", "Krimi", "gut"},
+          {"Brazil, Director's Cut", "1", "DVD", "", ""}}},
+        {"one Windows-1252 line in a UTF-8 file",
+         "Name;Kommentar\nKäse;gut\nM\xFCnchen;5 \x80\n",
+         {{"K\xE4se", "", "", "", "gut"}, {"M\xFCnchen", "", "", "", "5 \x80"}}},
+        {"Excel's Unicode text: UTF-16 with tabs",
+         Utf16(u"Titel\tCDs\r\nKäse\t2\r\nWiedźmin\t1\r\n", false),
+         {{"K\xE4se", "2", "", "", ""}, {"Wied?min", "1", "", "", ""}},
+         {},
+         {{3, Replaced}}},
+        {"UTF-16 big-endian", Utf16(u"Titel|Genre\nAlien|Horror\n", true), {{"Alien", "", "", "Horror", ""}}},
+        {"our own export, guards taken off exactly",
+         "\xEF\xBB\xBFNummer;Filmname;CD-Anzahl;CD-Format;Genre;Kommentar\r\n1;'=1+1;'-2;DVD;;''=x\r\n",
+         {{"=1+1", "-2", "DVD", "", "'=x"}}},
+        {"our own export without its title line",
+         "1;Alien;2;DVD;Horror;gut\r\n2;Heat;1;VCD;Krimi;\r\n",
+         {{"Alien", "2", "DVD", "Horror", "gut"}, {"Heat", "1", "VCD", "Krimi", ""}}},
+        {"no titles: counts, titles and the widest text found by content",
+         "Alien;2;ein langer Kommentar über den Film;DVD\nHeat;1;noch ein langer Kommentar;VCD\n",
+         {{"Alien", "2", "", "", "ein langer Kommentar \xFC" "ber den Film"},
+          {"Heat", "1", "", "", "noch ein langer Kommentar"}}},
+        {"quoted line breaks become blanks",
+         "Film;Kommentar\n\"Heat\";\"Zeile 1\nZeile 2 \"\"zitiert\"\"\"\n;ohne\n",
+         {{"Heat", "", "", "", "Zeile 1 Zeile 2 \"zitiert\""}},
+         {{4, NoName}}},
+        {"skipped and changed rows",
+         "Name;Kommentar\n;Drama\n;;\n\n   ;leer\nx;Platz\nAlien;" + std::string(300, 'a') + "\n",
+         {{"Alien", "", "", "", std::string(255, 'a')}},
+         {{2, NoName}, {5, NoName}, {6, Placeholder}},
+         {{7, Cut}}},
+    };
+    for (const ImportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportResult<TFilm> import = ImportText(c.input);
+        EXPECT_EQ(import.records, c.films);
+        EXPECT_EQ(import.skipped, c.skipped);
+        EXPECT_EQ(import.changed, c.changed);
+    }
+}
+
+TEST(TableImport, ColumnsThatGoNowhereAreProposedAsSuch) {
+    ImportChoice choice;
+    ImportText("Titel;Preis;Jahr;Genre\nAlien;9,99;1979;Horror\n", {}, true, &choice);
+    EXPECT_TRUE(choice.titleRow);
+    EXPECT_EQ(choice.fields, (std::vector<ImportField>{Name, Skip, Skip, Genre}));
+
+    // Games have no CD format.
+    ImportText<TSpiel>("Titel;Format;Genre\nMyst;CD;Adventure\n", {}, true, &choice);
+    EXPECT_EQ(choice.fields, (std::vector<ImportField>{Name, Skip, Genre}));
+}
+
+TEST(TableImport, RowsAlreadyInTheListAreSkippedUnlessWanted) {
+    KnownTitles known;
+    known.add(" ALIEN ");
+    known.add("K\xE4se");
+    const std::string text = "Titel;CDs\nalien;2\nKÄSE;1\nHeat;1\n";
+    const ImportResult<TFilm> skipped = ImportText(text, known);
+    EXPECT_EQ(skipped.records, (std::vector<TFilm>{{"Heat", "1", "", "", ""}}));
+    EXPECT_EQ(skipped.skipped, (std::vector<ImportNote>{{2, Duplicate}, {3, Duplicate}}));
+    EXPECT_EQ(ImportText(text, known, false).records.size(), 3u);
+}
+
+TEST(TableImport, ExportThenImportGivesTheSameRecords) {
+    std::string everyByte;
+    for (int b = 0x20; b <= 0xFF; ++b) everyByte += static_cast<char>(b);
+    TDatBas store;
+    store.FilmAdd(TFilm{everyByte, "2", " DVD ", "", std::string(255, 'k')});
+    store.FilmAdd(TFilm{"\"", ";", "1;2", "\"\"", "=1+1"});
+    store.FilmAdd(TFilm{"-", "@", "+", "'-", "''@"});
+    store.SpielAdd(TSpiel{"Myst", "", "Adventure", everyByte});
+    const ImportResult<TFilm> films = ImportText(CsvLines<TFilm>(store).text());
+    const ImportResult<TSpiel> games = ImportText<TSpiel>(CsvLines<TSpiel>(store).text());
+    EXPECT_EQ(films.records, std::vector<TFilm>(store.films().all().begin(), store.films().all().end()));
+    EXPECT_EQ(games.records, std::vector<TSpiel>(store.spiele().all().begin(), store.spiele().all().end()));
+    EXPECT_TRUE(films.skipped.empty() && films.changed.empty() && games.skipped.empty() && games.changed.empty());
+}
+
+TEST(TableImport, TheReportCountsAndNamesTheFirstLinesOfEachKind) {
+    ImportResult<TFilm> import;
+    import.records.resize(1);
+    for (std::size_t line = 2; line <= 8; ++line) import.skipped.push_back({line, Duplicate});
+    import.skipped.push_back({9, NoName});
+    import.changed.push_back({10, Cut});
+    import.changed.push_back({10, Replaced});
+    EXPECT_EQ(import.report(),
+              "1 Film wurde übernommen.\n\n"
+              "Übersprungen: 8 Zeilen\n"
+              "schon in der Liste: 7 – Zeilen 2, 3, 4, 5, 6 …\n"
+              "ohne Namen: 1 – Zeile 9\n\n"
+              "Geändert übernommen: 1 Zeile\n"
+              "nach 255 Zeichen abgeschnitten: 1 – Zeile 10\n"
+              "Zeichen ohne Windows-1252-Entsprechung als „?“ übernommen: 1 – Zeile 10");
+    EXPECT_EQ(ImportResult<TSpiel>().report(), "0 Spiele wurden übernommen.");
+}
+
+}  // namespace
