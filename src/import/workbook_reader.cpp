@@ -441,9 +441,10 @@ CellTable ReadXlsx(ZipArchive& zip, std::size_t sheet, const ImportProgress& pro
 class XlsFile {
 public:
     explicit XlsFile(const std::string& path) {
-        if (freexl_open(path.c_str(), &handle_) != FREEXL_OK) {
+        if (const int result = freexl_open(path.c_str(), &handle_); result != FREEXL_OK) {
             close();
-            throw ImportError(kDamaged);
+            // An OLE file without a workbook is a Word document or the like.
+            throw ImportError(result == FREEXL_BIFF_WORKBOOK_NOT_FOUND ? kNoWorkbook : kDamaged);
         }
         unsigned int password = 0;
         if (freexl_get_info(handle_, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
