@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config dpkg-dev file
   qt6-base-dev qt6-translations-l10n libqt6svg6
-  libgtest-dev libbenchmark-dev libxlsxwriter-dev
+  libgtest-dev libbenchmark-dev libxlsxwriter-dev libzip-dev libexpat1-dev libfreexl-dev
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(gnumeric python3-xlrd python3-openpyxl libreoffice-calc-nogui chromium poppler-utils
