@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-std::size_t CellTable::cells(std::size_t row) const {
-    return rowEnds_[row] - (row == 0 ? 0 : rowEnds_[row - 1]);
-}
+std::size_t CellTable::cells(std::size_t row) const { return rowEnds_[row] - (row == 0 ? 0 : rowEnds_[row - 1]); }
 
 std::string_view CellTable::cell(std::size_t row, std::size_t column) const {
     if (column >= cells(row)) return {};

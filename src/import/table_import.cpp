@@ -25,23 +25,40 @@ constexpr long kLargestCount = 99;
 std::optional<ImportField> FieldOfTitle(std::string_view utf8Title) {
     static const std::vector<std::pair<std::string, ImportField>> titles = [] {
         const std::pair<const char*, ImportField> names[] = {
-            {"Nummer", ImportField::Skip},         {"Nr", ImportField::Skip},
-            {"Nr.", ImportField::Skip},            {"#", ImportField::Skip},
-            {"Titel", ImportField::Name},          {"Name", ImportField::Name},
-            {"Film", ImportField::Name},           {"Spiel", ImportField::Name},
-            {"Title", ImportField::Name},          {"Filmname", ImportField::Name},
-            {"Spielname", ImportField::Name},      {"Titel/Name", ImportField::Name},
-            {"Anzahl", ImportField::CDAnzahl},     {"CDs", ImportField::CDAnzahl},
-            {"CD-Anzahl", ImportField::CDAnzahl},  {"Discs", ImportField::CDAnzahl},
-            {"Disks", ImportField::CDAnzahl},      {"Number", ImportField::CDAnzahl},
-            {"Format", ImportField::CDFormat},     {"CD-Format", ImportField::CDFormat},
-            {"Medium", ImportField::CDFormat},     {"Datenträger", ImportField::CDFormat},
-            {"Media", ImportField::CDFormat},      {"Kategorie", ImportField::Genre},
-            {"Category", ImportField::Genre},      {"Genre", ImportField::Genre},
-            {"Genres", ImportField::Genre},        {"Notiz", ImportField::Kommentar},
-            {"Notizen", ImportField::Kommentar},   {"Bemerkung", ImportField::Kommentar},
-            {"Bemerkungen", ImportField::Kommentar}, {"Kommentar", ImportField::Kommentar},
-            {"Comment", ImportField::Kommentar},   {"Comments", ImportField::Kommentar},
+            {"Nummer", ImportField::Skip},
+            {"Nr", ImportField::Skip},
+            {"Nr.", ImportField::Skip},
+            {"#", ImportField::Skip},
+            {"Titel", ImportField::Name},
+            {"Name", ImportField::Name},
+            {"Film", ImportField::Name},
+            {"Spiel", ImportField::Name},
+            {"Title", ImportField::Name},
+            {"Filmname", ImportField::Name},
+            {"Spielname", ImportField::Name},
+            {"Titel/Name", ImportField::Name},
+            {"Anzahl", ImportField::CDAnzahl},
+            {"CDs", ImportField::CDAnzahl},
+            {"CD-Anzahl", ImportField::CDAnzahl},
+            {"Discs", ImportField::CDAnzahl},
+            {"Disks", ImportField::CDAnzahl},
+            {"Number", ImportField::CDAnzahl},
+            {"Format", ImportField::CDFormat},
+            {"CD-Format", ImportField::CDFormat},
+            {"Medium", ImportField::CDFormat},
+            {"Datenträger", ImportField::CDFormat},
+            {"Media", ImportField::CDFormat},
+            {"Kategorie", ImportField::Genre},
+            {"Category", ImportField::Genre},
+            {"Genre", ImportField::Genre},
+            {"Genres", ImportField::Genre},
+            {"Notiz", ImportField::Kommentar},
+            {"Notizen", ImportField::Kommentar},
+            {"Bemerkung", ImportField::Kommentar},
+            {"Bemerkungen", ImportField::Kommentar},
+            {"Kommentar", ImportField::Kommentar},
+            {"Comment", ImportField::Kommentar},
+            {"Comments", ImportField::Kommentar},
             {"Beschreibung", ImportField::Kommentar},
         };
         std::vector<std::pair<std::string, ImportField>> keyed;
@@ -63,9 +80,8 @@ std::string_view Trimmed(std::string_view text) {
 
 std::optional<long> WholeNumber(std::string_view text) {
     text = Trimmed(text);
-    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        })) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     return std::stol(std::string(text));
@@ -173,8 +189,7 @@ std::string FieldText(std::string_view utf8Cell, bool& replaced) {
     const std::string_view cell = UnguardedCsvCell(utf8Cell);
     std::string text = Utf8ToCp1252(cell);
     replaced = replaced || CountQuestionMarks(text) > CountQuestionMarks(cell);
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return text;
+    return LineBreaksToBlanks(text);
 }
 
 const char* NoteText(ImportNoteKind kind) {
@@ -282,12 +297,15 @@ bool KnownTitles::contains(std::string_view cp1252Title) const { return keys_.co
 
 void KnownTitles::add(std::string_view cp1252Title) { keys_.insert(TitleKey(cp1252Title)); }
 
+std::string StoredCellText(std::string_view utf8Cell) {
+    bool replaced = false;
+    return ShortStr(FieldText(utf8Cell, replaced)).str();
+}
+
 std::string ImportedTitle(const CellTable& table, std::size_t row, const ImportChoice& choice) {
     const auto name = std::find(choice.fields.begin(), choice.fields.end(), ImportField::Name);
     if (name == choice.fields.end()) return {};
-    bool replaced = false;
-    const std::string text = FieldText(table.cell(row, static_cast<std::size_t>(name - choice.fields.begin())), replaced);
-    return ShortStr(text).str();
+    return StoredCellText(table.cell(row, static_cast<std::size_t>(name - choice.fields.begin())));
 }
 
 template <typename Record>
@@ -296,7 +314,8 @@ ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choi
     const std::size_t first = choice.titleRow && table.rows() > 0 ? 1 : 0;
     const std::size_t rows = table.rows() - first;
     // The records, and the list they join, which may double its room to take them.
-    if (rows > UsableMemory() / (3 * sizeof(Record))) throw ImportError("Sie ist zu groß für den freien Arbeitsspeicher");
+    if (rows > UsableMemory() / (3 * sizeof(Record)))
+        throw ImportError("Sie ist zu groß für den freien Arbeitsspeicher");
     const std::vector<ImportField> offered = RecordImportFields<Record>();
     ImportResult<Record> result;
     result.records.reserve(rows);

@@ -49,6 +49,10 @@ struct ImportChoice {
     bool skipDuplicates = true;
 };
 
+// A cell as its field will store it: Windows-1252, line breaks as blanks, at most 255
+// characters, without the guard of a CSV export.
+std::string StoredCellText(std::string_view utf8Cell);
+
 // A row's title as it will be stored: Windows-1252, without the guard of a CSV export.
 std::string ImportedTitle(const CellTable& table, std::size_t row, const ImportChoice& choice);
 

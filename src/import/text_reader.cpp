@@ -81,7 +81,9 @@ public:
     }
 
     // Lines read as Windows-1252 in a text that otherwise is UTF-8.
-    std::vector<std::size_t> windows1252Lines() const { return mixed() ? windows1252Lines_ : std::vector<std::size_t>{}; }
+    std::vector<std::size_t> windows1252Lines() const {
+        return mixed() ? windows1252Lines_ : std::vector<std::size_t>{};
+    }
     std::size_t windows1252LineCount() const { return mixed() ? windows1252LineCount_ : 0; }
 
 private:

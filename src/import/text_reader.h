@@ -24,8 +24,8 @@ struct TextChoice {
 
 struct TextTable {
     CellTable table;
-    char separator = ';';               // the separator used
-    Charset charset = Charset::Utf8;    // the character set used, never Automatic
+    char separator = ';';             // the separator used
+    Charset charset = Charset::Utf8;  // the character set used, never Automatic
     // Lines of a UTF-8 text that are no UTF-8 and so were read as Windows-1252: the
     // first few of them, and how many there were.
     std::vector<std::size_t> windows1252Lines;

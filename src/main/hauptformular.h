@@ -20,6 +20,7 @@
 #include "data/version_store.h"
 #include "export/exports.h"
 #include "export/workbook.h"
+#include "import/import_source.h"
 #include "platform/platform.h"
 #include "sort/sort_tree.h"
 
@@ -33,6 +34,7 @@ struct CatalogueContent;
 class QLabel;
 class QMenu;
 class QLineEdit;
+class TFImport;
 class TListBox;
 class TStringGrid;
 class QTimer;
@@ -286,8 +288,9 @@ private:
     // Appends records to the end of their list as one change of the collection.
     template <typename Record>
     void appendRecords(std::vector<Record> records);
+    std::optional<ImportSource> readImportSource(const std::string& file, const SourceChoice& choice);
     template <typename Record>
-    void importCsv(const QString& path);
+    void importRows(const std::string& file, const TFImport& window);
     // Asks before adding a title that the list already holds; true when it may be added.
     template <typename Record>
     bool mayAddTitle(const QString& title);

@@ -1,58 +1,85 @@
-// Importing a CSV file into the film or the game list.
+// Importing a table or a catalogue into the film or the game list.
 #include <QFile>
 
-#include "import/import_source.h"
-#include "import/table_import.h"
+#include "data/file_error.h"
+
+#include "dialogs/import_fenster.h"
 #include "main/hauptformular.h"
 
 void TFHaupt::setupImportDialog() {
-    ImportDialog_ = MakeFileDialog(FileDialog::Kind::Open, QStringLiteral("CSV-Datei importieren"),
-                                   NameFilters(QStringLiteral("CSV-Dateien (*.csv)|*.csv|Textdateien (*.txt)|*.txt|"
-                                                              "alle Dateien (*.*)|*.*")),
-                                   QStringLiteral("csv"));
+    ImportDialog_ = MakeFileDialog(
+        FileDialog::Kind::Open, QStringLiteral("Datei importieren"),
+        NameFilters(QStringLiteral("Alle importierbaren Dateien|*.csv *.txt *.tsv *.ods *.xlsx *.xls *.tc|"
+                                   "Textdateien|*.csv *.txt *.tsv|LibreOffice-Tabellen|*.ods|"
+                                   "Excel-Arbeitsmappen|*.xlsx|Excel-97-Arbeitsmappen|*.xls|"
+                                   "Tellico-Sammlungen|*.tc|alle Dateien|*")),
+        QStringLiteral("csv"));
 }
 
+// The file is read before the window shows it; every later choice works on what was read.
 void TFHaupt::MainImportClick() {
     const auto path = platform_.execFileDialog(ImportDialog_);
     if (!path) return;
-    const auto kind = platform_.choose(QStringLiteral("Enthält die Datei Filme oder Spiele?"),
-                                       QStringLiteral("CSV-Datei importieren"),
-                                       {QStringLiteral("&Filme"), QStringLiteral("&Spiele")});
-    if (!kind) return;
-    if (*kind == 0) {
-        importCsv<TFilm>(*path);
+    const std::string file = QFile::encodeName(*path).toStdString();
+    std::optional<ImportSource> source = readImportSource(file, {});
+    if (!source) return;
+    TFImport window(
+        ShownFileName(QFile::encodeName(*path)), std::move(*source), KnownTitles::Of<TFilm>(*DatBas_),
+        KnownTitles::Of<TSpiel>(*DatBas_),
+        [this, file](const SourceChoice& choice) { return readImportSource(file, choice); }, this);
+    window.setResult(QDialog::Rejected);
+    platform_.showModal(window);
+    if (window.result() != QDialog::Accepted) return;
+    if (window.games()) {
+        importRows<TSpiel>(file, window);
     } else {
-        importCsv<TSpiel>(*path);
+        importRows<TFilm>(file, window);
     }
 }
 
-// A file that cannot be imported is reported before anything changes.
+std::optional<ImportSource> TFHaupt::readImportSource(const std::string& file, const SourceChoice& choice) {
+    const auto progress = platform_.startProgress(QStringLiteral("Datei wird gelesen …"), true);
+    try {
+        return ReadImportSource(file, choice, [&](std::size_t done, std::size_t total) {
+            return progress->step(static_cast<long long>(done), static_cast<long long>(total));
+        });
+    } catch (const FileError& e) {
+        platform_.errorReport(QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+// Records that would not fit are refused before anything changes; stopping changes
+// nothing either.
 template <typename Record>
-void TFHaupt::importCsv(const QString& path) {
+void TFHaupt::importRows(const std::string& file, const TFImport& window) {
     QString report;
     bool whole = false;
     {
-        const auto progress = platform_.startProgress(QStringLiteral("Import läuft …"), true);
-        const auto going = [&](std::size_t done, std::size_t total) {
-            return progress->step(static_cast<long long>(done), static_cast<long long>(total) + 1);
-        };
-        std::optional<ImportSource> source = ReadImportSource(QFile::encodeName(path).toStdString(), {}, going);
-        if (!source) return;
-        ImportChoice choice;
-        choice.titleRow = HasTitleRow(source->table);
-        choice.fields = MatchColumns(source->table, choice.titleRow, RecordImportFields<Record>());
         ImportResult<Record> import;
+        const auto progress = platform_.startProgress(QStringLiteral("Import läuft …"), true);
         try {
-            import = ImportRows<Record>(source->table, choice, KnownTitles::Of<Record>(*DatBas_), going);
-        } catch (const ImportCancelled&) {
-            return;
-        }
-        // The last moment to stop: nothing has been taken yet.
-        if (!progress->step(1, 1)) return;
-        report = QString::fromStdString(import.report());
-        whole = import.skipped.empty() && import.changed.empty();
-        appendRecords<Record>(std::move(import.records));
+            import = ImportRows<Record>(window.source().table, window.choice(), KnownTitles::Of<Record>(*DatBas_),
+                                        [&](std::size_t done, std::size_t total) {
+                                            return progress->step(static_cast<long long>(done),
+                                                                  static_cast<long long>(total) + 1);
+        });
     }
-    platform_.messageBox(report, QStringLiteral("Import beendet"), MsgButtons::Ok,
-                         whole ? MsgIcon::Information : MsgIcon::Warning);
+    catch (const ImportCancelled&) {
+        return;
+    }
+    catch (const ImportError& e) {
+        platform_.errorReport(
+            QStringLiteral("Die Datei \"%1\" kann nicht importiert werden: %2.")
+                .arg(QFile::decodeName(QByteArray::fromStdString(file)), QString::fromUtf8(e.what())));
+        return;
+    }
+    // The last moment to stop: nothing has been taken yet.
+    if (!progress->step(1, 1)) return;
+    report = QString::fromStdString(import.report());
+    whole = import.skipped.empty() && import.changed.empty();
+    appendRecords<Record>(std::move(import.records));
+}
+platform_.messageBox(report, QStringLiteral("Import beendet"), MsgButtons::Ok,
+                     whole ? MsgIcon::Information : MsgIcon::Warning);
 }

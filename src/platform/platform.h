@@ -101,10 +101,6 @@ public:
     // The one-line input query with "OK" and "Abbrechen", at most 255 characters,
     // line breaks turned into blanks; nothing when cancelled.
     virtual std::optional<QString> inputQuery(const QString& caption, const QString& prompt) = 0;
-    // A question answered with one of the choices (buttons in this order, the first
-    // the default) or cancelled ("Abbrechen", Esc): the index of the choice, nothing
-    // when cancelled.
-    virtual std::optional<int> choose(const QString& text, const QString& caption, const QStringList& choices) = 0;
     // Shows the dialog; on a choice stores it in dialog.fileName and returns it.
     virtual std::optional<QString> execFileDialog(FileDialog& dialog) = 0;
     virtual void showModal(QDialog& window) = 0;

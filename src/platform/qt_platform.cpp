@@ -130,22 +130,6 @@ std::optional<QString> QtPlatform::inputQuery(const QString& caption, const QStr
     return QString::fromStdString(LineBreaksToBlanks(dialog.textValue().toStdString()));
 }
 
-std::optional<int> QtPlatform::choose(const QString& text, const QString& caption, const QStringList& choices) {
-    const GiveKeyboardBack giveBack;
-    QMessageBox box(parent_);
-    box.setWindowTitle(caption);
-    box.setText(text);
-    box.setIcon(QMessageBox::Question);
-    std::vector<QPushButton*> buttons;
-    for (const QString& choice : choices) buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
-    box.setEscapeButton(box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole));
-    if (!buttons.empty()) box.setDefaultButton(buttons.front());
-    box.exec();
-    const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
-    if (chosen == buttons.end()) return std::nullopt;
-    return static_cast<int>(chosen - buttons.begin());
-}
-
 std::optional<QString> QtPlatform::execFileDialog(FileDialog& settings) {
     const GiveKeyboardBack giveBack;
     QFileDialog dialog(parent_, settings.title);

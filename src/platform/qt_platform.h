@@ -11,7 +11,6 @@ public:
 
     MsgResult messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) override;
     std::optional<QString> inputQuery(const QString& caption, const QString& prompt) override;
-    std::optional<int> choose(const QString& text, const QString& caption, const QStringList& choices) override;
     std::optional<QString> execFileDialog(FileDialog& dialog) override;
     void showModal(QDialog& window) override;
     void openExternally(const QString& fileOrUrl) override;

@@ -86,7 +86,9 @@ TEST(TableImport, TakesWhatCollectorsHave) {
          {{"Alien", "2", "DVD", "Horror", "gut"}, {"Heat", "1", "VCD", "Krimi", ""}}},
         {"no titles: counts, titles and the widest text found by content",
          "Alien;2;ein langer Kommentar über den Film;DVD\nHeat;1;noch ein langer Kommentar;VCD\n",
-         {{"Alien", "2", "", "", "ein langer Kommentar \xFC" "ber den Film"},
+         {{"Alien", "2", "", "",
+           "ein langer Kommentar \xFC"
+           "ber den Film"},
           {"Heat", "1", "", "", "noch ein langer Kommentar"}}},
         {"quoted line breaks become blanks",
          "Film;Kommentar\n\"Heat\";\"Zeile 1\nZeile 2 \"\"zitiert\"\"\"\n;ohne\n",

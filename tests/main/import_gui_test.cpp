@@ -1,21 +1,42 @@
-// Exchange with spreadsheets through the menus: the CSV export and the CSV import.
-#include <QAbstractButton>
+// Exchange with spreadsheets through the menus: the CSV export, and the import of
+// tables and catalogues through its window.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include "data/collection_file.h"
+#include "dialogs/import_fenster.h"
 #include "export/csv.h"
-#include "platform/qt_platform.h"
 #include "support/main_window_fixture.h"
 #include "support/shown_dialog.h"
 
 namespace {
 
-const QString kImportTitle = QStringLiteral("CSV-Datei importieren");
-const QString kKindQuestion = QStringLiteral("Enthält die Datei Filme oder Spiele?");
-const QStringList kKinds = {QStringLiteral("&Filme"), QStringLiteral("&Spiele")};
+const QString kImportTitle = QStringLiteral("Datei importieren");
 const QString kImportDone = QStringLiteral("Import beendet");
+
+// Keys as a person presses them in the import window: to its focused control, so that
+// access keys and Enter work as they do on the screen.
+void Press(QDialog& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(KeyTarget(window), key, modifiers);
+    // An access key clicks its button as an animation, a moment later.
+    if (modifiers & Qt::AltModifier) QTest::qWait(150);
+}
+
+QStringList ComboTexts(const QDialog& window, int columns) {
+    QStringList texts;
+    for (int c = 1; c <= columns; ++c) {
+        texts << Named<QComboBox>(window, QStringLiteral("CBImportSpalte%1").arg(c).toLatin1().constData())
+                     ->currentText();
+    }
+    return texts;
+}
 
 class CsvCommands : public MainWindowTest {
 protected:
@@ -34,9 +55,13 @@ protected:
         QApplication::processEvents();
     }
 
-    void expectImport(const char* file, std::optional<int> kind) {
+    // The file chosen, then the import window, where act presses the person's keys.
+    void expectImport(const char* file, std::function<void(QDialog&)> act) {
         platform.expectFileDialog(kImportTitle, path(file));
-        platform.expectChoice(kKindQuestion, kImportTitle, kKinds, kind);
+        platform.expectModal(QStringLiteral("FImport"), std::move(act));
+    }
+    void expectImportWithEnter(const char* file) {
+        expectImport(file, [](QDialog& window) { Press(window, Qt::Key_Return); });
     }
 };
 
@@ -72,10 +97,12 @@ TEST_F(CsvCommands, ExportFromTheKeyboardWritesTheListAndOpensIt) {
 TEST_F(CsvCommands, ImportFromTheKeyboardAppendsFilmsThatTheSaveKeeps) {
     addFilm(QStringLiteral("Alien"));
     WriteBytes(dir.file("liste.csv"), "Name;Genre\nHeat;Krimi\n;ohne Namen\nM\xC3\xBCnchen;Drama\n");
-    expectImport("liste.csv", 0);
-    platform.expectMessage(QStringLiteral("2 Filme wurden übernommen.\n\nÜbersprungen:\nZeile 3: kein Name"),
-                           kImportDone, MsgButtons::Ok, MsgIcon::Warning);
+    expectImportWithEnter("liste.csv");
+    platform.expectMessage(
+        QStringLiteral("2 Filme wurden übernommen.\n\nÜbersprungen: 1 Zeile\nohne Namen: 1 – Zeile 3"), kImportDone,
+        MsgButtons::Ok, MsgIcon::Warning);
     pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_I}});
+    EXPECT_TRUE(platform.done());
     EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Heat", "München"}));
     EXPECT_EQ(Lines(ui->LBFilme).at(2), QStringLiteral("München  (  *  )"));
     // The first new film is selected and shown.
@@ -97,7 +124,7 @@ TEST_F(CsvCommands, ImportFromTheKeyboardAppendsFilmsThatTheSaveKeeps) {
 TEST_F(CsvCommands, OneUndoTakesBackTheWholeImportAndOneRedoBringsItBack) {
     addFilm(QStringLiteral("Alien"));
     WriteBytes(dir.file("liste.csv"), "Name\nHeat\nRonin\nTron\n");
-    expectImport("liste.csv", 0);
+    expectImportWithEnter("liste.csv");
     platform.expectMessage(QStringLiteral("3 Filme wurden übernommen."), kImportDone, MsgButtons::Ok,
                            MsgIcon::Information);
     pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_I}});
@@ -115,9 +142,15 @@ TEST_F(CsvCommands, OneUndoTakesBackTheWholeImportAndOneRedoBringsItBack) {
     EXPECT_EQ(ui->EFFilm->text(), QStringLiteral("Heat"));
 }
 
+// Alt+Z reaches the target; the arrow key picks the games.
 TEST_F(CsvCommands, GamesGoToTheGameListAndEnableItsButtons) {
     WriteBytes(dir.file("spiele.csv"), "Spiel,Genre\r\nMyst,Adventure\r\n");
-    expectImport("spiele.csv", 1);
+    expectImport("spiele.csv", [](QDialog& window) {
+        Press(window, Qt::Key_Z, Qt::AltModifier);
+        Press(window, Qt::Key_Down);
+        EXPECT_EQ(Named<QComboBox>(window, "CBImportZiel")->currentText(), QStringLiteral("Spiele"));
+        Press(window, Qt::Key_Return);
+    });
     platform.expectMessage(QStringLiteral("1 Spiel wurde übernommen."), kImportDone, MsgButtons::Ok,
                            MsgIcon::Information);
     ui->MainImport->trigger();
@@ -136,22 +169,23 @@ TEST_F(CsvCommands, CancellingOrBadInputChangesNothing) {
     ui->MainImport->trigger();
 
     WriteBytes(dir.file("liste.csv"), "Name\nHeat\n");
-    expectImport("liste.csv", std::nullopt);
+    expectImport("liste.csv", [](QDialog& window) { Press(window, Qt::Key_Escape); });
     ui->MainImport->trigger();
 
-    WriteBytes(dir.file("kaputt.csv"), "Name\nHeat\n\"offen\n");
-    expectImport("kaputt.csv", 0);
-    platform.expectErrorReport(QStringLiteral("Die Datei \"") + path("kaputt.csv") +
-                               QStringLiteral("\" kann nicht importiert werden: Das Anführungszeichen in Zeile 3 wird "
-                                              "nicht geschlossen."));
-    ui->MainImport->trigger();
-
-    WriteBytes(dir.file("leer.csv"), "");
-    expectImport("leer.csv", 1);
-    platform.expectErrorReport(QStringLiteral("Die Datei \"") + path("leer.csv") +
-                               QStringLiteral("\" kann nicht importiert werden: Sie ist leer."));
-    ui->MainImport->trigger();
-
+    const std::pair<const char*, std::string> refused[] = {
+        {"leer.csv", ""},
+        {"binaer.csv", std::string("Name\n\0\0\0", 8)},
+        {"kaputt.xlsx", "PK\x03\x04 nicht mehr"},
+    };
+    for (const auto& [name, bytes] : refused) {
+        SCOPED_TRACE(name);
+        WriteBytes(dir.file(name), bytes);
+        platform.expectFileDialog(kImportTitle, path(name));
+        platform.expectErrorReportContaining(QStringLiteral("Die Datei \"") + path(name) +
+                                             QStringLiteral("\" kann nicht importiert werden: Sie "));
+        ui->MainImport->trigger();
+        EXPECT_TRUE(platform.done());
+    }
     EXPECT_EQ(filmNames(), std::vector<std::string>{"Alien"});
     EXPECT_TRUE(haupt->DatBas().spiele().all().empty());
     EXPECT_FALSE(haupt->DateiGeaendert());
@@ -160,7 +194,8 @@ TEST_F(CsvCommands, CancellingOrBadInputChangesNothing) {
 TEST_F(CsvCommands, ExportThenImportIntoAnEmptyCollectionGivesTheSameRecords) {
     addFilm(QStringLiteral(" Die Brücke "), QStringLiteral("1"), QStringLiteral("VCD"), QStringLiteral("Drama"),
             QStringLiteral("\"s/w\"; 1959"));
-    addFilm(QStringLiteral("Alien"), QString(), QString(), QString(), QString());
+    addFilm(QStringLiteral("=HYPERLINK(\"http://example.org\")"), QStringLiteral("-1"), QString(), QString(),
+            QStringLiteral("@home"));
     const std::vector<TFilm> films(haupt->DatBas().films().all().begin(), haupt->DatBas().films().all().end());
     platform.expectFileDialog(QStringLiteral("als CSV-Datei exportieren"), path("filme.csv"));
     platform.expectMessage(kReportWrittenQuestion, QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo,
@@ -168,44 +203,87 @@ TEST_F(CsvCommands, ExportThenImportIntoAnEmptyCollectionGivesTheSameRecords) {
     ui->ExportCsvFilm->trigger();
 
     start();  // a fresh program with an empty collection
-    expectImport("filme.csv", 0);
+    expectImportWithEnter("filme.csv");
     platform.expectMessage(QStringLiteral("2 Filme wurden übernommen."), kImportDone, MsgButtons::Ok,
                            MsgIcon::Information);
     ui->MainImport->trigger();
     EXPECT_EQ(std::vector<TFilm>(haupt->DatBas().films().all().begin(), haupt->DatBas().films().all().end()), films);
 }
 
-// The real question box: a click on a button answers with its choice, Enter takes the
-// first choice, Esc cancels.
-TEST(QtPlatformChoice, ButtonsKeysAndEscape) {
-    QtPlatform platform;
-    WhenShown<QMessageBox>([](QMessageBox& box) {
-        for (QAbstractButton* button : box.buttons()) {
-            if (button->text() == QStringLiteral("&Spiele")) QTest::mouseClick(button, Qt::LeftButton);
-        }
+// The window shows what will arrive and where; the person's changes are what is taken.
+TEST_F(CsvCommands, TheWindowProposesFieldsAndTakesWhatThePersonChanges) {
+    addFilm(QStringLiteral("Alien"));
+    WriteBytes(dir.file("liste.csv"),
+               "Name;Anzahl;Medium;Kategorie;Notiz;Preis\nalien ;2;DVD;Horror;gut;9,99\nHeat;1;VCD;Krimi;;5\n");
+    expectImport("liste.csv", [](QDialog& window) {
+        EXPECT_EQ(ComboTexts(window, 6),
+                  Texts({"Titel/Name", "CD-Anzahl", "CD-Format", "Genre", "Kommentar", "nicht übernehmen"}));
+        EXPECT_TRUE(Named<QCheckBox>(window, "CXImportSpaltentitel")->isChecked());
+        const QString notes = Named<QLabel>(window, "LImportHinweise")->text();
+        EXPECT_TRUE(notes.contains(QStringLiteral("Nicht übernommen: Spalte 6 („Preis“)."))) << notes.toStdString();
+        EXPECT_TRUE(notes.contains(QStringLiteral("1 Zeile steht schon in der Liste."))) << notes.toStdString();
+        auto* preview = Named<QTableWidget>(window, "TVImportVorschau");
+        EXPECT_EQ(preview->verticalHeaderItem(0)->text(), QStringLiteral("2 doppelt"));
+        EXPECT_EQ(preview->item(1, 0)->text(), QStringLiteral("Heat"));
+
+        // The price becomes the comment, which the notes column gives up.
+        auto* price = Named<QComboBox>(window, "CBImportSpalte6");
+        price->setFocus();
+        Press(window, Qt::Key_Up);
+        EXPECT_EQ(ComboTexts(window, 6).mid(4), Texts({"nicht übernehmen", "Kommentar"}));
+        Press(window, Qt::Key_N, Qt::AltModifier);  // "trotzdem über&nehmen"
+        EXPECT_TRUE(Named<QRadioButton>(window, "RBImportTrotzdemUebernehmen")->isChecked());
+        Press(window, Qt::Key_Return);
     });
-    EXPECT_EQ(platform.choose(kKindQuestion, kImportTitle, kKinds), 1);
-    WhenShown<QMessageBox>([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
-    EXPECT_EQ(platform.choose(kKindQuestion, kImportTitle, kKinds), 0);
-    WhenShown<QMessageBox>([](QMessageBox& box) {
-        EXPECT_EQ(box.windowTitle(), kImportTitle);
-        EXPECT_EQ(box.text(), kKindQuestion);
-        QTest::keyClick(&box, Qt::Key_Escape);
-    });
-    EXPECT_EQ(platform.choose(kKindQuestion, kImportTitle, kKinds), std::nullopt);
+    platform.expectMessage(QStringLiteral("2 Filme wurden übernommen."), kImportDone, MsgButtons::Ok,
+                           MsgIcon::Information);
+    ui->MainImport->trigger();
+    EXPECT_TRUE(platform.done());
+    ASSERT_EQ(haupt->DatBas().FilmCount(), 3);
+    EXPECT_EQ(haupt->DatBas().films().all()[1], (TFilm{"alien ", "2", "DVD", "Horror", "9,99"}));
 }
 
-// An import cancelled in its progress window changes nothing: no record, no flag, no
-// step to undo, no report.
+// A first row of data is not taken for titles; Alt+E says otherwise. Another separator
+// reads the file again.
+TEST_F(CsvCommands, TitleRowAndSeparatorAreThePersonsToChange) {
+    WriteBytes(dir.file("liste.csv"), "Film;1;DVD|x\nHeat;2;VCD|y\n");
+    expectImport("liste.csv", [](QDialog& window) {
+        auto* titles = Named<QCheckBox>(window, "CXImportSpaltentitel");
+        auto* preview = Named<QTableWidget>(window, "TVImportVorschau");
+        EXPECT_FALSE(titles->isChecked());
+        EXPECT_EQ(preview->rowCount(), 2);
+        Press(window, Qt::Key_E, Qt::AltModifier);
+        EXPECT_TRUE(titles->isChecked());
+        EXPECT_EQ(preview->rowCount(), 1);
+        Press(window, Qt::Key_E, Qt::AltModifier);
+
+        Press(window, Qt::Key_R, Qt::AltModifier);  // "T&rennzeichen"
+        Press(window, Qt::Key_End);                 // "|"
+        EXPECT_EQ(preview->columnCount(), 2);
+        EXPECT_EQ(preview->item(0, 0)->text(), QStringLiteral("Film;1;DVD"));
+        Press(window, Qt::Key_Return);
+    });
+    platform.expectMessage(QStringLiteral("2 Filme wurden übernommen."), kImportDone, MsgButtons::Ok,
+                           MsgIcon::Information);
+    ui->MainImport->trigger();
+    EXPECT_EQ(filmNames(), (std::vector<std::string>{"Film;1;DVD", "Heat;2;VCD"}));
+}
+
+// Reading stopped at its first step shows no window; a stopped import takes nothing:
+// no record, no flag, no step to undo, no report.
 TEST_F(CsvCommands, ACancelledImportChangesNothing) {
     addFilm(QStringLiteral("Alien"));
     platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), path("sammlung.tsl"));
     ui->MainSave->trigger();
     WriteBytes(dir.file("liste.csv"), "Name;CDs\nHeat;2\nRonin;1\n");
     const QString undo = ui->Rueckgaengig->text();
+
+    platform.expectFileDialog(kImportTitle, path("liste.csv"));
+    platform.cancelProgress(QStringLiteral("Datei wird gelesen …"), 0);
+    ui->MainImport->trigger();
     for (const int step : {0, 1}) {
         SCOPED_TRACE(step);
-        expectImport("liste.csv", 0);
+        expectImportWithEnter("liste.csv");
         platform.cancelProgress(QStringLiteral("Import läuft …"), step);
         ui->MainImport->trigger();
         EXPECT_TRUE(platform.done());
@@ -213,7 +291,8 @@ TEST_F(CsvCommands, ACancelledImportChangesNothing) {
         EXPECT_FALSE(haupt->DateiGeaendert());
         EXPECT_EQ(ui->Rueckgaengig->text(), undo);
     }
-    EXPECT_EQ(platform.progressWindows().mid(1), QStringList(2, QStringLiteral("Import läuft … [Abbrechen]")));
+    EXPECT_TRUE(platform.progressWindows().contains(QStringLiteral("Import läuft … [Abbrechen]")));
+    EXPECT_TRUE(platform.progressWindows().contains(QStringLiteral("Datei wird gelesen … [Abbrechen]")));
 }
 
 }  // namespace

@@ -38,12 +38,6 @@ void ScriptedPlatform::expectInput(const QString& caption, const QString& prompt
     expected_.push_back({.kind = Kind::Input, .text = prompt, .caption = caption, .textAnswer = answer});
 }
 
-void ScriptedPlatform::expectChoice(const QString& text, const QString& caption, const QStringList& choices,
-                                    std::optional<int> answer) {
-    expected_.push_back(
-        {.kind = Kind::Choice, .text = text, .caption = caption, .choices = choices, .choiceAnswer = answer});
-}
-
 void ScriptedPlatform::expectFileDialog(const QString& title, std::optional<QString> answer, const QString& filter) {
     expected_.push_back({.kind = Kind::FileDialog, .text = title, .textAnswer = answer, .filter = filter});
 }
@@ -90,16 +84,6 @@ std::optional<QString> ScriptedPlatform::inputQuery(const QString& caption, cons
     EXPECT_EQ(prompt.toStdString(), e->text.toStdString());
     if (e->textAnswer) return e->textAnswer->left(255);
     return std::nullopt;
-}
-
-std::optional<int> ScriptedPlatform::choose(const QString& text, const QString& caption, const QStringList& choices) {
-    const auto e =
-        next(Kind::Choice, QStringLiteral("choice \"%1\" caption \"%2\" [%3]").arg(text, caption, choices.join(u'|')));
-    if (!e) return std::nullopt;
-    EXPECT_EQ(text.toStdString(), e->text.toStdString());
-    EXPECT_EQ(caption.toStdString(), e->caption.toStdString());
-    EXPECT_EQ(choices.join(u'|').toStdString(), e->choices.join(u'|').toStdString());
-    return e->choiceAnswer;
 }
 
 std::optional<QString> ScriptedPlatform::execFileDialog(FileDialog& dialog) {

@@ -22,9 +22,6 @@ public:
     // The error report whose text contains part.
     void expectErrorReportContaining(const QString& part);
     void expectInput(const QString& caption, const QString& prompt, std::optional<QString> answer);
-    // The question with these choices; answer is the index chosen, nothing for cancel.
-    void expectChoice(const QString& text, const QString& caption, const QStringList& choices,
-                      std::optional<int> answer);
     // The dialog with this title; answer is the path as typed, nothing for cancel, and
     // filter the one picked (empty: the one shown, which the dialog keeps from its last
     // use). Like the real save dialog, a name typed without extension gets the filter's.
@@ -48,7 +45,6 @@ public:
 
     MsgResult messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) override;
     std::optional<QString> inputQuery(const QString& caption, const QString& prompt) override;
-    std::optional<int> choose(const QString& text, const QString& caption, const QStringList& choices) override;
     std::optional<QString> execFileDialog(FileDialog& dialog) override;
     void showModal(QDialog& window) override;
     void openExternally(const QString& fileOrUrl) override;
@@ -56,7 +52,7 @@ public:
     std::unique_ptr<Progress> startProgress(const QString& text, bool cancellable) override;
 
 private:
-    enum class Kind { Message, Input, Choice, FileDialog, Modal, OpenExternally };
+    enum class Kind { Message, Input, FileDialog, Modal, OpenExternally };
     struct Expected {
         Kind kind = Kind::Message;
         QString text{};     // message text, input prompt, dialog title, window name, target
@@ -68,8 +64,6 @@ private:
         std::function<void(QDialog&)> whileShown{};
         bool textIsPart = false;
         QString filter{};  // the filter picked in a file dialog
-        QStringList choices{};
-        std::optional<int> choiceAnswer{};
     };
     std::optional<Expected> next(Kind kind, const QString& description);
 
