@@ -383,7 +383,7 @@ private:
     };
     GrowingPlaces windowPlaces_;
     std::vector<GrowingPanel> panelPlaces_;
-    QSize shownMinimum_;  // the smallest size with every panel shown, the size the window always opened at
-    QSize hiddenSize_;    // the room of the hidden lending column (width) and wish row (height)
+    QSize shownMinimum_;      // the smallest size with every panel shown, the size the window always opened at
+    QSize hiddenSize_{0, 0};  // the room of the hidden lending column (width) and wish row (height)
     RecordFilter filter_;
 };
