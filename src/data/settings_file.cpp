@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "atomic_file.h"
@@ -43,16 +42,53 @@ std::string ReadText(const std::string& path) {
     }
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
+// The file's lines, each with the line break it ended with, so that a write keeps
+// every line it does not change byte for byte (a Windows file keeps its CR LF).
+struct FileLines {
     std::vector<std::string> lines;
-    std::istringstream in(ReadText(path));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
+    std::vector<std::string> ends;  // "\n", "\r\n"; "" or "\r" for a last line without a break
+
+    std::string newline() const {
+        for (const auto& end : ends) {
+            if (end.ends_with('\n')) return end;
+        }
+        return "\n";
     }
-    return lines;
+    void insert(std::size_t at, std::string line) {
+        const auto pos = static_cast<std::ptrdiff_t>(at);
+        lines.insert(lines.begin() + pos, std::move(line));
+        ends.insert(ends.begin() + pos, newline());
+    }
+    std::string text() const {
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            // A last line without a break gets one when a line now follows it.
+            const bool last = i + 1 == lines.size();
+            text.append(lines[i]).append(!ends[i].ends_with('\n') && !last ? newline() : ends[i]);
+        }
+        return text;
+    }
+};
+
+FileLines SplitLines(const std::string& text) {
+    FileLines file;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto nl = text.find('\n', start);
+        std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        const bool cr = !line.empty() && line.back() == '\r';
+        if (cr) line.pop_back();
+        const bool last = nl == std::string::npos;
+        std::string end = cr ? (last ? "\r" : "\r\n") : (last ? "" : "\n");
+        file.lines.push_back(std::move(line));
+        file.ends.push_back(std::move(end));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return file;
 }
+
+std::vector<std::string> ReadLines(const std::string& path) { return SplitLines(ReadText(path)).lines; }
 
 // "[Name]" gives Name; any other line gives nothing.
 std::optional<std::string_view> SectionName(std::string_view line) {
@@ -139,27 +175,37 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
 }
 
 bool IniFile::ReadBool(const std::string& section, const std::string& key, bool defaultValue) const {
-    const auto value = ParseInteger(ReadString(section, key, ""));
+    const auto value = ReadInteger(section, key);
     return value ? *value != 0 : defaultValue;
 }
 
+std::optional<long long> IniFile::ReadInteger(const std::string& section, const std::string& key) const {
+    return ParseInteger(ReadString(section, key, ""));
+}
+
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    if (value.find_first_of("\r\n") != std::string::npos) return;
-    auto lines = ReadLines(path_);
-    const KeyPosition pos = FindKey(lines, section, key);
-    const std::string keyLine = key + "=" + value;
-    if (pos.keyLine) {
-        lines[*pos.keyLine] = keyLine;
-    } else if (pos.sectionLine) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(pos.insertAt), keyLine);
-    } else {
-        if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
-        lines.push_back("[" + section + "]");
-        lines.push_back(keyLine);
+    WriteStrings(section, {{key, value}});
+}
+
+void IniFile::WriteStrings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& entry : values) {
+        if (entry.second.find_first_of("\r\n") != std::string::npos) return;
     }
-    std::string text;
-    for (const auto& line : lines) text.append(line).append("\n");
-    WriteFileAtomically(path_, text);
+    FileLines file = SplitLines(ReadText(path_));
+    for (const auto& [key, value] : values) {
+        const KeyPosition pos = FindKey(file.lines, section, key);
+        std::string keyLine = key + "=" + value;
+        if (pos.keyLine) {
+            file.lines[*pos.keyLine] = std::move(keyLine);
+        } else if (pos.sectionLine) {
+            file.insert(pos.insertAt, std::move(keyLine));
+        } else {
+            if (!file.lines.empty() && !Trim(file.lines.back()).empty()) file.insert(file.lines.size(), "");
+            file.insert(file.lines.size(), "[" + section + "]");
+            file.insert(file.lines.size(), std::move(keyLine));
+        }
+    }
+    WriteFileAtomically(path_, file.text());
 }
 
 void IniFile::WriteBool(const std::string& section, const std::string& key, bool value) {

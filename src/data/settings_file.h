@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The settings file "setup.ini": an INI text file whose section and key names match
 // without regard to case. Every read goes to the file and every write changes it at
@@ -20,11 +23,17 @@ public:
     // Any integer other than 0 is true; a missing key or a value that is no integer
     // gives the default.
     bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
+    // Nothing for a missing key or a value that is no integer.
+    std::optional<long long> ReadInteger(const std::string& section, const std::string& key) const;
 
     // Throws FileError naming the settings file when the system refuses the write.
     // A value with a line break cannot stand on one line of the file: it is not
-    // written, and the file stays as it was.
+    // written, and the file stays as it was. Lines the write does not change keep
+    // their bytes, line breaks included.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // Several keys of one section in one write; nothing is written when one of the
+    // values has a line break.
+    void WriteStrings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values);
     void WriteBool(const std::string& section, const std::string& key, bool value);
 
 private:

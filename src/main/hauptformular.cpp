@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QScreen>
 
+#include "data/file_error.h"
 #include "data/statistics.h"
 #include "main/app_windows.h"
 #include "ui_hauptformular.h"
@@ -26,10 +27,12 @@ TFHaupt::TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, 
       arguments_(std::move(arguments)),
       ui(std::make_unique<Ui::THauptformular>()) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setupGrowing();
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     resize(907, 654 + ui->MainMenu->sizeHint().height());
-    setFixedSize(size());
+    shownMinimum_ = size();
+    setMinimumSize(shownMinimum_);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
@@ -44,6 +47,7 @@ TFHaupt::TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, 
     setupFieldFitting();
     clearMenuHintsOnClose();
     FormCreate();
+    restoreWindowPlace();
 }
 
 TFHaupt::~TFHaupt() { FormDestroy(); }
@@ -102,6 +106,11 @@ void TFHaupt::closeEvent(QCloseEvent* event) {
     RunGuarded(platform_, [&] { mayClose = offerToSave(QStringLiteral("Wollen Sie die Änderungen speichern ?")); });
     if (mayClose) {
         recovery_->end();  // saved, or "Nein": nothing left to recover
+        try {
+            rememberWindowPlace();
+        } catch (const FileError&) {
+            // A settings file that cannot be written costs the remembered place, never the closing.
+        }
         event->accept();
     } else {
         event->ignore();

@@ -23,6 +23,7 @@
 #include "import/import_source.h"
 #include "platform/platform.h"
 #include "sort/sort_tree.h"
+#include "widgets/growing_places.h"
 
 namespace Ui {
 class THauptformular;
@@ -172,6 +173,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -186,6 +188,13 @@ private:
     void clearMenuHintsOnClose();
     int outerWidth() const;
     int outerHeight() const;
+    // The window's size and place (hauptformular_window.cpp).
+    void setupGrowing();
+    void layoutPanels();
+    // After a panel was shown or hidden: the window grows or shrinks by change.
+    void fitToPanels(QSize change);
+    void restoreWindowPlace();
+    void rememberWindowPlace();
     void buildPopupMenus();
     QMenu* addLinePopup(TListBox* list, const QString& menuName, const QString& addName, const QString& separatorName,
                         const QString& delName, void (TFHaupt::*add)(), void (TFHaupt::*del)());
@@ -225,6 +234,8 @@ private:
     void lockWhileFiltered();
     bool filterBlocksOrder(CollectionList list) const;
     void closeFilter();
+    // The field and its count take the top of the filtered list's place.
+    void placeFilter();
     void refilter(CollectionList which);
     // Escape in the filter field closes it; true when the event was that key.
     bool filterKey(QObject* watched, QEvent* event);
@@ -368,5 +379,14 @@ private:
     bool filterOpen_ = false;
     CollectionList filterList_ = CollectionList::Filme;
     QRect filterListGeometry_;  // the list's place before the field took its top
+    struct GrowingPanel {
+        QWidget* panel;
+        QSize base;  // its size in the smallest window
+        GrowingPlaces places;
+    };
+    GrowingPlaces windowPlaces_;
+    std::vector<GrowingPanel> panelPlaces_;
+    QSize shownMinimum_;      // the smallest size with every panel shown, the size the window always opened at
+    QSize hiddenSize_{0, 0};  // the room of the hidden lending column (width) and wish row (height)
     RecordFilter filter_;
 };

@@ -60,10 +60,7 @@ void TFHaupt::FilternClick() {
         QWidget* panel = list->parentWidget();
         filterField_->setParent(panel);
         filterCount_->setParent(panel);
-        const QRect at = filterListGeometry_;
-        filterField_->setGeometry(at.x(), at.y(), at.width() - kCountWidth - kGap, kFieldHeight);
-        filterCount_->setGeometry(at.right() - kCountWidth + 1, at.y(), kCountWidth, kFieldHeight);
-        list->setGeometry(at.adjusted(0, kFieldHeight + kGap, 0, 0));
+        placeFilter();
         WithRecordType(filterList_, [&]<typename Record>() { filter_.take(DatBas_->records<Record>().all()); });
         filterField_->clear();
         filterField_->show();
@@ -72,6 +69,13 @@ void TFHaupt::FilternClick() {
     }
     filterField_->setFocus();
     filterField_->selectAll();
+}
+
+void TFHaupt::placeFilter() {
+    const QRect at = filterListGeometry_;
+    filterField_->setGeometry(at.x(), at.y(), at.width() - kCountWidth - kGap, kFieldHeight);
+    filterCount_->setGeometry(at.right() - kCountWidth + 1, at.y(), kCountWidth, kFieldHeight);
+    filterListBox()->setGeometry(at.adjusted(0, kFieldHeight + kGap, 0, 0));
 }
 
 TListBox* TFHaupt::filterListBox() const { return filterList_ == CollectionList::Spiele ? ui->LBSpiele : ui->LBFilme; }

@@ -9,13 +9,10 @@
 
 namespace {
 
-// Outer window sizes of the show/hide commands; above the thresholds counts as shown.
-constexpr int kWidthShown = 915;
+// The outer window size at the opening size with the lending column or the wish row
+// hidden: their room is what the window loses.
 constexpr int kWidthHidden = 645;
-constexpr int kWidthThreshold = 900;
-constexpr int kHeightShown = 700;
 constexpr int kHeightHidden = 500;
-constexpr int kHeightThreshold = 680;
 constexpr int kAssumedFrameWidth = 8;
 constexpr int kAssumedFrameHeight = 46;
 
@@ -122,21 +119,27 @@ void TFHaupt::LBFilmeWDblClick() { showWholeLine(filmWunschPanel()); }
 void TFHaupt::LBSpieleWDblClick() { showWholeLine(spielWunschPanel()); }
 
 void TFHaupt::ToolButtonVerleihListeClick() {
-    const int frameExtra = outerWidth() - width();
-    const bool hide = outerWidth() > kWidthThreshold;
-    setFixedWidth((hide ? kWidthHidden : kWidthShown) - frameExtra);
+    const bool hide = !ui->GBVerleih->isHidden();
+    const int room = hide ? shownMinimum_.width() - (kWidthHidden - (outerWidth() - width())) : hiddenSize_.width();
+    if (hide && ui->LBVerleih->hasFocus()) ui->LBFilme->setFocus();
+    hiddenSize_.setWidth(hide ? room : 0);
+    ui->GBVerleih->setHidden(hide);
+    fitToPanels({hide ? -room : room, 0});
     SetInTabOrder(ui->LBVerleih, !hide);
     ui->VerleihListeanzeigen->setChecked(!hide);
-    if (ui->LBVerleih->hasFocus()) ui->LBFilme->setFocus();
 }
 
 void TFHaupt::ToolButtonFilmeSpieleWausblendenClick() {
-    const int frameExtra = outerHeight() - height();
-    const bool hide = outerHeight() > kHeightThreshold;
-    setFixedHeight((hide ? kHeightHidden : kHeightShown) - frameExtra);
+    const bool hide = !ui->GroupBox1->isHidden();
+    const int room =
+        hide ? shownMinimum_.height() - (kHeightHidden - (outerHeight() - height())) : hiddenSize_.height();
+    if (hide && ui->LBFilmeW->hasFocus()) ui->LBFilme->setFocus();
+    if (hide && ui->LBSpieleW->hasFocus()) ui->LBSpiele->setFocus();
+    hiddenSize_.setHeight(hide ? room : 0);
+    ui->GroupBox1->setHidden(hide);
+    ui->GroupBox3->setHidden(hide);
+    fitToPanels({0, hide ? -room : room});
     SetInTabOrder(ui->LBFilmeW, !hide);
     SetInTabOrder(ui->LBSpieleW, !hide);
     ui->WunschlistefrFilmeSpieleanzeigen1->setChecked(!hide);
-    if (ui->LBFilmeW->hasFocus()) ui->LBFilme->setFocus();
-    if (ui->LBSpieleW->hasFocus()) ui->LBSpiele->setFocus();
 }

@@ -25,11 +25,15 @@ TFSuche::TFSuche(Platform& platform, const TDatBas& store, const QWidget& mainWi
       mainWindow_(mainWindow),
       ui(std::make_unique<Ui::TFSuche>()) {
     ui->setupUi(this);
-    PrepareFixedWindow(*this, 907, 673, true);
+    PrepareGrowingWindow(*this, 907, 673);
     QPalette searchText = ui->ESuchtext->palette();
     searchText.setColor(QPalette::Text, QColor(48, 84, 143));
     ui->ESuchtext->setPalette(searchText);
     ui->SGTab->grid().setSize(2, 6);
+    using Share = GrowingPlaces::Share;
+    places_.add(ui->GroupBox4, {.right = Share::Whole, .bottom = Share::Whole});
+    places_.add(ui->SGTab, {.right = Share::Whole, .bottom = Share::Whole});
+    places_.add(ui->SpeedButton1, {.top = Share::Whole, .right = Share::Whole, .bottom = Share::Whole});
     ui->Label1->setBuddy(ui->ESuchtext);
     // "go" says little to a screen reader; the button also takes the focus with Tab.
     ui->SBSuchestarten->setAccessibleName(QStringLiteral("Suche starten"));
@@ -43,6 +47,11 @@ TFSuche::TFSuche(Platform& platform, const TDatBas& store, const QWidget& mainWi
 }
 
 TFSuche::~TFSuche() = default;
+
+void TFSuche::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    places_.place(size() - minimumSize());
+}
 
 void TFSuche::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

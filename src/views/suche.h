@@ -5,6 +5,7 @@
 
 #include "data/collection_lines.h"
 #include "platform/platform.h"
+#include "widgets/growing_places.h"
 
 namespace Ui {
 class TFSuche;
@@ -31,6 +32,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     template <typename Record>
@@ -41,6 +43,7 @@ private:
     void chooseCurrentResult();
 
     Platform& platform_;
+    GrowingPlaces places_;  // the results grow with the window
     const TDatBas& store_;
     const QWidget& mainWindow_;
     std::unique_ptr<Ui::TFSuche> ui;

@@ -22,7 +22,10 @@ static_assert(RecordKind<TSpiel>::tableTitles[kCountField + 1] == "CDs");
 TFUebersicht::TFUebersicht(Platform& platform, QWidget* anchor, QWidget* parent)
     : QDialog(parent), platform_(platform), anchor_(anchor), ui(std::make_unique<Ui::TFUebersicht>()) {
     ui->setupUi(this);
-    PrepareFixedWindow(*this, 907, 673, true);
+    PrepareGrowingWindow(*this, 907, 673);
+    using Share = GrowingPlaces::Share;
+    places_.add(ui->SGTab, {.right = Share::Whole, .bottom = Share::Whole});
+    places_.add(ui->SpeedButton1, {.top = Share::Whole, .right = Share::Whole, .bottom = Share::Whole});
     connect(ui->SGTab, &TStringGrid::cellDoubleClicked, this, Guarded(platform_, this, &TFUebersicht::SGTabDblClick));
     connect(ui->SGTab, &TStringGrid::rowEntered, this, Guarded(platform_, this, &TFUebersicht::SGTabEnter));
     QHeaderView* titles = ui->SGTab->horizontalHeader();
@@ -35,6 +38,11 @@ TFUebersicht::TFUebersicht(Platform& platform, QWidget* anchor, QWidget* parent)
 TFUebersicht::~TFUebersicht() = default;
 
 TStringGrid& TFUebersicht::grid() { return *ui->SGTab; }
+
+void TFUebersicht::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    places_.place(size() - minimumSize());
+}
 
 void TFUebersicht::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -6,6 +6,7 @@
 #include "data/datbas.h"
 #include "data/record_kind.h"
 #include "platform/platform.h"
+#include "widgets/growing_places.h"
 
 namespace Ui {
 class TFUebersicht;
@@ -40,12 +41,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showDetail(int row);
 
     Platform& platform_;
-    QWidget* anchor_;  // the main window, whose corner the overview takes
+    GrowingPlaces places_;  // the results grow with the window
+    QWidget* anchor_;       // the main window, whose corner the overview takes
     TFDetailansicht* detail_ = nullptr;
     CollectionList shown_ = CollectionList::Filme;  // the list the grid holds
     int sortedBy_ = -1;                             // the column the rows are sorted by, -1 for store order

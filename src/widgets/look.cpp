@@ -84,3 +84,11 @@ void PrepareFixedWindow(QWidget& window, int width, int height, bool minimizeBox
     window.setFixedSize(width, height);
     ApplyWindowLook(window);
 }
+
+void PrepareGrowingWindow(QWidget& window, int width, int height) {
+    window.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    window.resize(width, height);
+    window.setMinimumSize(width, height);
+    ApplyWindowLook(window);
+}

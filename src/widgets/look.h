@@ -17,3 +17,7 @@ void LetButtonsTakeTabFocus(QWidget& window);
 // A fixed-size auxiliary window: dialog frame, client size width x height, the
 // program's look.
 void PrepareFixedWindow(QWidget& window, int width, int height, bool minimizeBox);
+
+// An auxiliary window that opens at client size width x height, its smallest, and can
+// be enlarged and maximised; the program's look.
+void PrepareGrowingWindow(QWidget& window, int width, int height);

@@ -53,6 +53,23 @@ TEST_F(SettingsFileTest, NamesMatchWithoutCaseAndWindowsFilesRead) {
     EXPECT_EQ(ini.ReadString("Datei", "letzteDatei", ""), "a.tsl");
 }
 
+TEST_F(SettingsFileTest, WritingKeepsTheBytesOfEveryLineItDoesNotChange) {
+    const std::string windows = "; Kommentar\r\n[Optionen]\r\nfilepathmerken=1\r\n\r\n[Datei]\r\nletzteDatei=a.tsl";
+    WriteBytes(path, windows);
+    ini.WriteStrings("Fenster", {{"breite", "1000"}, {"hoehe", "700"}});
+    EXPECT_EQ(ReadBytes(path), windows + "\r\n\r\n[Fenster]\r\nbreite=1000\r\nhoehe=700\r\n");
+    ini.WriteStrings("fenster", {{"hoehe", "-5"}, {"links", "+3"}});
+    EXPECT_EQ(ReadBytes(path), windows + "\r\n\r\n[Fenster]\r\nbreite=1000\r\nhoehe=-5\r\nlinks=+3\r\n");
+    EXPECT_EQ(ini.ReadInteger("Fenster", "breite"), 1000);
+    EXPECT_EQ(ini.ReadInteger("Fenster", "hoehe"), -5);
+    EXPECT_EQ(ini.ReadInteger("Fenster", "links"), 3);
+    EXPECT_EQ(ini.ReadInteger("Fenster", "oben"), std::nullopt);
+    EXPECT_EQ(ini.ReadInteger("Datei", "letzteDatei"), std::nullopt);
+
+    ini.WriteStrings("Fenster", {{"breite", "1"}, {"oben", "zwei\nZeilen"}});
+    EXPECT_EQ(ini.ReadInteger("Fenster", "breite"), 1000) << "a value with a line break stops the whole write";
+}
+
 TEST_F(SettingsFileTest, TextsAreReadUpTo2047Characters) {
     ini.WriteString("Datei", "letzteDatei", std::string(100000, 'p'));
     EXPECT_EQ(ini.ReadString("Datei", "letzteDatei", ""), std::string(2047, 'p'));

@@ -378,4 +378,38 @@ TEST_F(TableOverview, ClickOnTheHintClosesTheDetailView) {
     EXPECT_FALSE(detail().isVisible());
 }
 
+// Both windows open at their old size, which is their smallest, and their result
+// table takes whatever the window grows by, with the close button below it.
+TEST_F(MainWindowTest, SearchAndOverviewResultsGrowWithTheirWindow) {
+    addFilm(QStringLiteral("Alien"));
+    struct Case {
+        const char* window;
+        QAction* opens;
+    };
+    const Case cases[] = {{"FSuche", ui->Suche1}, {"FUebersicht", ui->Filme1}};
+    for (const Case& c : cases) {
+        platform.expectModal(QString::fromLatin1(c.window), [&](QDialog& window) {
+            auto* table = Named<TStringGrid>(window, "SGTab");
+            auto* close = Named<QToolButton>(window, "SpeedButton1");
+            const QSize opening(907, 673);
+            EXPECT_EQ(window.size(), opening) << c.window;
+            EXPECT_EQ(window.minimumSize(), opening) << c.window;
+            const QSize tableBefore = table->size();
+            const int belowClose = window.height() - close->geometry().bottom();
+
+            window.resize(1200, 900);
+            QTRY_COMPARE_WITH_TIMEOUT(window.size(), QSize(1200, 900), 5000);
+            EXPECT_EQ(table->size(), tableBefore + QSize(293, 227)) << c.window;
+            EXPECT_EQ(close->width(), 873 + 293) << c.window;
+            EXPECT_EQ(window.height() - close->geometry().bottom(), belowClose) << c.window;
+            EXPECT_GT(close->geometry().top(), table->mapTo(&window, QPoint(0, table->height())).y()) << c.window;
+
+            window.resize(500, 400);  // never below the opening size
+            QTRY_COMPARE_WITH_TIMEOUT(window.size(), opening, 5000);
+            EXPECT_EQ(table->size(), tableBefore) << c.window;
+        });
+        c.opens->trigger();
+    }
+}
+
 }  // namespace

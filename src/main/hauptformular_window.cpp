@@ -1,0 +1,116 @@
+// The window's size: the panels grow with it, and its place is remembered in the
+// settings file's "Fenster" section.
+#include <QGuiApplication>
+#include <QResizeEvent>
+#include <QScreen>
+#include <cstdlib>
+
+#include "data/file_error.h"
+#include "main/hauptformular.h"
+#include "ui_hauptformular.h"
+
+namespace {
+
+const std::string kFenster = "Fenster";
+// Beyond any screen: a remembered value this large is no place the window had.
+constexpr long long kFarthest = 100000;
+// The window's top strip, where its title is grabbed, must lie this much on a screen.
+constexpr int kGripWidth = 100;
+constexpr int kGripHeight = 20;
+
+bool CanBeGrabbed(const QRect& place) {
+    const QRect grip(place.left(), place.top(), place.width(), kGripHeight);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect onScreen = screen->availableGeometry().intersected(grip);
+        if (onScreen.height() == kGripHeight && onScreen.width() >= std::min(kGripWidth, place.width())) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void TFHaupt::setupGrowing() {
+    using Share = GrowingPlaces::Share;
+    constexpr Share half = Share::Half;
+    constexpr Share whole = Share::Whole;
+    // The film and game panels share the extra width; the lending column, the
+    // statistics and the tool strip keep theirs at the right edge. The upper panels
+    // take the extra height, the wish row and the statistics stay at the bottom.
+    windowPlaces_.add(ui->GBFilme, {.right = half, .bottom = whole});
+    windowPlaces_.add(ui->GroupBox2, {.left = half, .right = whole, .bottom = whole});
+    windowPlaces_.add(ui->GBVerleih, {.left = whole, .right = whole, .bottom = whole});
+    windowPlaces_.add(ui->GroupBox1, {.top = whole, .right = half, .bottom = whole});
+    windowPlaces_.add(ui->GroupBox3, {.left = half, .top = whole, .right = whole, .bottom = whole});
+    windowPlaces_.add(ui->GBStatistik, {.left = whole, .top = whole, .right = whole, .bottom = whole});
+    for (QWidget* tool :
+         {ui->SBFileNew, ui->SBFileLoad, ui->SBFileSave, ui->SBOptionen, ui->SBInfo, ui->SpeedButtonkino}) {
+        windowPlaces_.add(tool, {.left = whole, .right = whole});
+    }
+    // The show/hide buttons stay at the lower end of the upper panels.
+    for (QWidget* tool : {ui->ToolButtonFilmeSpieleWausblenden, ui->ToolButtonVerleihListe}) {
+        windowPlaces_.add(tool, {.left = whole, .top = whole, .right = whole, .bottom = whole});
+    }
+    const std::pair<QWidget*, QWidget*> lists[] = {{ui->GBFilme, ui->LBFilme},
+                                                   {ui->GroupBox2, ui->LBSpiele},
+                                                   {ui->GBVerleih, ui->LBVerleih},
+                                                   {ui->GroupBox1, ui->LBFilmeW},
+                                                   {ui->GroupBox3, ui->LBSpieleW}};
+    for (const auto& [panel, list] : lists) {
+        panelPlaces_.push_back({panel, panel->size(), GrowingPlaces::ListPanel(*panel, *list)});
+    }
+}
+
+void TFHaupt::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    layoutPanels();
+}
+
+void TFHaupt::layoutPanels() {
+    windowPlaces_.place(size() - minimumSize());
+    for (const GrowingPanel& p : panelPlaces_) p.places.place(p.panel->size() - p.base);
+    if (filterOpen_) {
+        filterListGeometry_ = filterListBox()->geometry();
+        placeFilter();
+    }
+}
+
+// Hiding the lending column or the wish row takes their room off the window and its
+// smallest size; showing them gives it back.
+void TFHaupt::fitToPanels(QSize change) {
+    ui->GBStatistik->setHidden(ui->GBVerleih->isHidden() || ui->GroupBox1->isHidden());
+    const QSize wanted = size() + change;
+    setMinimumSize(shownMinimum_ - hiddenSize_);
+    if (!isMaximized() && !isFullScreen()) resize(wanted);
+    layoutPanels();
+}
+
+void TFHaupt::restoreWindowPlace() {
+    const auto value = [this](const char* key) { return IniDatei_->ReadInteger(kFenster, key); };
+    const auto left = value("links");
+    const auto top = value("oben");
+    const auto width = value("breite");
+    const auto height = value("hoehe");
+    if (!left || !top || !width || !height) return;
+    const auto far = [](long long v) { return std::llabs(v) > kFarthest; };
+    if (far(*left) || far(*top) || far(*width) || far(*height)) return;
+    if (*width < minimumWidth() || *height < minimumHeight()) return;
+    const QRect place(static_cast<int>(*left), static_cast<int>(*top), static_cast<int>(*width),
+                      static_cast<int>(*height));
+    setGeometry(place);
+    // A place on a screen that is gone: centred again, as the window opens at first.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!CanBeGrabbed(place) && screen != nullptr) move(screen->availableGeometry().center() - rect().center());
+    if (IniDatei_->ReadBool(kFenster, "maximiert", false)) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TFHaupt::rememberWindowPlace() {
+    const bool maximized = isMaximized();
+    const QRect place = maximized || isFullScreen() ? normalGeometry() : geometry();
+    // The window opens with every panel shown, so it is remembered at that size.
+    const auto number = [](int n) { return std::to_string(n); };
+    IniDatei_->WriteStrings(kFenster, {{"links", number(place.x())},
+                                       {"oben", number(place.y())},
+                                       {"breite", number(place.width() + hiddenSize_.width())},
+                                       {"hoehe", number(place.height() + hiddenSize_.height())},
+                                       {"maximiert", maximized ? "1" : "0"}});
+}

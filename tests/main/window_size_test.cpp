@@ -1,0 +1,273 @@
+#include <QRect>
+#include <QScreen>
+#include <QTest>
+#include <vector>
+
+#include "data/settings_file.h"
+
+#include "support/main_window_fixture.h"
+
+namespace {
+
+struct Place {
+    const char* name;
+    QRect geometry;  // in its parent, as the window opens
+};
+
+// Panels, lists, fields and buttons of every panel and the tool strip as the window
+// has always opened.
+const Place kDefaultPlaces[] = {
+    {"GBFilme", {16, 16, 289, 409}},
+    {"LBFilme", {8, 22, 273, 196}},
+    {"LBFilmNum", {200, 0, 81, 16}},
+    {"EFFilm", {84, 226, 197, 21}},
+    {"EFKommentar", {84, 330, 197, 21}},
+    {"SBFilmadd", {8, 372, 70, 26}},
+    {"SBFilmVerleih", {255, 372, 26, 26}},
+    {"GroupBox2", {320, 16, 281, 409}},
+    {"LBSpiele", {8, 22, 265, 196}},
+    {"ESGenre", {84, 304, 189, 21}},
+    {"SBSpielup", {192, 372, 26, 26}},
+    {"GBVerleih", {640, 16, 249, 409}},
+    {"LBVerleih", {8, 22, 233, 342}},
+    {"SBVerleihdel", {127, 372, 114, 26}},
+    {"GroupBox1", {16, 440, 289, 177}},
+    {"LBFilmeW", {8, 22, 273, 114}},
+    {"SBFilmWdel", {147, 142, 134, 26}},
+    {"GroupBox3", {320, 440, 281, 177}},
+    {"LBSpieleW", {8, 22, 265, 114}},
+    {"GBStatistik", {640, 440, 249, 177}},
+    {"SBFileNew", {608, 20, 23, 22}},
+    {"SpeedButtonkino", {608, 218, 23, 22}},
+    {"ToolButtonFilmeSpieleWausblenden", {608, 371, 23, 22}},
+    {"ToolButtonVerleihListe", {608, 403, 23, 22}},
+};
+
+class WindowSize : public MainWindowTest {
+protected:
+    QSize defaultSize() const { return {907, 654 + ui->MainMenu->sizeHint().height()}; }
+
+    QWidget* widget(const char* name) const { return Named<QWidget>(*haupt, name); }
+
+    void expectDefaultPlaces() {
+        for (const Place& place : kDefaultPlaces) {
+            EXPECT_EQ(Named<QWidget>(*haupt, place.name)->geometry(), place.geometry) << place.name;
+        }
+    }
+
+    void resizeTo(QSize size) {
+        haupt->resize(size);
+        QTRY_COMPARE_WITH_TIMEOUT(haupt->size(), size, 5000);
+    }
+
+    // The shown children of parent lie inside it and none covers another.
+    static void expectInsideWithoutOverlap(const QWidget* parent) {
+        std::vector<const QWidget*> shown;
+        for (const QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible() && !child->isWindow()) shown.push_back(child);
+        }
+        const std::string name = parent->objectName().toStdString();
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const std::string child = shown[i]->objectName().toStdString();
+            EXPECT_TRUE(parent->rect().contains(shown[i]->geometry())) << child << " outside " << name;
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                    << child << " covers " << shown[j]->objectName().toStdString();
+            }
+        }
+    }
+
+    void expectNothingOverlaps() {
+        const QWidget* central = haupt->centralWidget();
+        expectInsideWithoutOverlap(central);
+        for (const char* panel : {"GBFilme", "GroupBox2", "GBVerleih", "GroupBox1", "GroupBox3"}) {
+            expectInsideWithoutOverlap(widget(panel));
+        }
+    }
+
+    std::optional<long long> remembered(const char* key) { return IniFile(settingsPath()).ReadInteger("Fenster", key); }
+};
+
+TEST_F(WindowSize, OpensWithEveryWidgetInItsPlaceAndNeverGetsSmaller) {
+    EXPECT_EQ(haupt->size(), defaultSize());
+    EXPECT_EQ(haupt->minimumSize(), defaultSize());
+    expectDefaultPlaces();
+    haupt->resize(600, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(haupt->size(), defaultSize());
+    expectDefaultPlaces();
+}
+
+// Lists and fields take the growth, the buttons stay with their lists, and the window
+// comes back to every old place when it gets its old size.
+TEST_F(WindowSize, ListsAndFieldsGrowWithTheWindow) {
+    const QSize growths[] = {{1, 1}, {393, 246}, {1000, 0}, {0, 501}};
+    for (const QSize growth : growths) {
+        resizeTo(defaultSize() + growth);
+        const std::string at = QStringLiteral("%1 x %2 more").arg(growth.width()).arg(growth.height()).toStdString();
+        const QRect films = ui->LBFilme->geometry();
+        const QRect games = ui->LBSpiele->geometry();
+        EXPECT_EQ(films.width() - 273 + games.width() - 265, growth.width()) << at;
+        EXPECT_GE(std::min(films.width() - 273, games.width() - 265), growth.width() / 2) << at;
+        EXPECT_EQ(films.height() - 196, growth.height()) << at;
+        EXPECT_EQ(games.height(), films.height()) << at;
+        EXPECT_EQ(ui->LBVerleih->height() - 342, growth.height()) << at;
+        EXPECT_EQ(ui->LBFilmeW->width(), films.width()) << at;
+        EXPECT_EQ(ui->LBSpieleW->width(), games.width()) << at;
+        for (QWidget* field : std::initializer_list<QWidget*>{ui->EFFilm, ui->EFGenre, ui->EFKommentar}) {
+            EXPECT_EQ(field->geometry().right(), films.right()) << at;
+        }
+        for (QWidget* field : std::initializer_list<QWidget*>{ui->ESSpiel, ui->ESGenre, ui->ESKommentar}) {
+            EXPECT_EQ(field->geometry().right(), games.right()) << at;
+        }
+        EXPECT_EQ(ui->SBFilmVerleih->geometry().right(), films.right()) << at;
+        EXPECT_EQ(ui->SBSpielVerleih->geometry().right(), games.right()) << at;
+        EXPECT_EQ(ui->SBFilmadd->x(), films.x()) << at;
+        EXPECT_EQ(ui->SBFilmWdel->geometry().right(), ui->LBFilmeW->geometry().right()) << at;
+        EXPECT_EQ(ui->SBVerleihdel->geometry().right(), ui->LBVerleih->geometry().right()) << at;
+        EXPECT_EQ(ui->SBVerleihdel->y() - ui->LBVerleih->geometry().bottom(), 372 - (22 + 342 - 1)) << at;
+        // The statistics keep their size and their distance to the window's corner.
+        const QWidget* central = haupt->centralWidget();
+        EXPECT_EQ(ui->GBStatistik->size(), QSize(249, 177)) << at;
+        EXPECT_EQ(central->width() - ui->GBStatistik->geometry().right(), 907 - 889 + 1) << at;
+        EXPECT_EQ(ui->ToolButtonVerleihListe->geometry().bottom(), ui->GroupBox2->geometry().bottom()) << at;
+        EXPECT_LT(ui->GroupBox2->geometry().right(), ui->SBFileNew->x()) << at;
+        EXPECT_LT(ui->SBFileNew->geometry().right(), widget("GBVerleih")->x()) << at;
+        expectNothingOverlaps();
+    }
+    resizeTo(defaultSize());
+    expectDefaultPlaces();
+}
+
+TEST_F(WindowSize, MaximisedTheListsTakeTheScreen) {
+    haupt->showMaximized();
+    QTRY_VERIFY_WITH_TIMEOUT(haupt->isMaximized() && haupt->height() != defaultSize().height(), 5000);
+    const int growth = haupt->height() - defaultSize().height();
+    ASSERT_GT(growth, 0) << "the test screen is no taller than the window";
+    EXPECT_EQ(ui->LBFilme->height(), 196 + growth);
+    EXPECT_EQ(ui->LBVerleih->height(), 342 + growth);
+    EXPECT_EQ(widget("GroupBox1")->geometry().bottom(), ui->GBStatistik->geometry().bottom());
+    EXPECT_LT(ui->GBStatistik->mapTo(haupt, QPoint(0, 177)).y(), haupt->height());
+}
+
+TEST_F(WindowSize, SizePlaceAndMaximisingAreRememberedForTheNextStart) {
+    // A settings file as Windows wrote it: the window's section comes after it, untouched.
+    const std::string earlier = "[Optionen]\r\nfilepathmerken=0\r\n\r\n[Datei]\r\nletztedateiladen=0\r\n";
+    WriteBytes(settingsPath(), earlier);
+    start();
+    const QRect place(30, 40, 1000, 760);
+    haupt->setGeometry(place);
+    QTRY_COMPARE_WITH_TIMEOUT(haupt->geometry(), place, 5000);
+    ASSERT_TRUE(haupt->close());
+    const std::string written = ReadBytes(settingsPath());
+    EXPECT_EQ(written.substr(0, earlier.size()), earlier);
+    EXPECT_NE(written.find("[Fenster]"), std::string::npos) << written;
+    EXPECT_EQ(remembered("breite"), 1000);
+    EXPECT_EQ(remembered("maximiert"), 0);
+
+    start();
+    EXPECT_EQ(haupt->geometry(), place);
+    EXPECT_FALSE(haupt->isMaximized());
+    EXPECT_EQ(ui->LBFilme->height(), 196 + 760 - defaultSize().height());
+
+    haupt->showMaximized();
+    QTRY_VERIFY_WITH_TIMEOUT(haupt->isMaximized(), 5000);
+    ASSERT_TRUE(haupt->close());
+    EXPECT_EQ(remembered("maximiert"), 1);
+    EXPECT_EQ(remembered("breite"), 1000) << "the size it has when no longer maximised";
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(haupt->isMaximized(), 5000);
+    haupt->showNormal();
+    QTRY_COMPARE_WITH_TIMEOUT(haupt->size(), place.size(), 5000);
+}
+
+// A section that is missing, half there, or holds no size the window can have gives the
+// old opening size, centred; a place on no screen keeps its size but comes back to the middle.
+TEST_F(WindowSize, AnUnusableRememberedPlaceOpensCentred) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* section;
+        QSize size;  // empty: the old opening size
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"[Fenster]\nlinks=10\noben=10\nbreite=1000\n", {}},
+        {"[Fenster]\nlinks=10\noben=10\nbreite=tausend\nhoehe=700\n", {}},
+        {"[Fenster]\nlinks=10\noben=10\nbreite=300\nhoehe=200\n", {}},
+        {"[Fenster]\nlinks=10\noben=10\nbreite=99999999999\nhoehe=700\n", {}},
+        {"[Fenster]\nlinks=-5000\noben=20\nbreite=1000\nhoehe=760\n", {1000, 760}},
+        {"[Fenster]\nlinks=20\noben=30000\nbreite=1000\nhoehe=760\n", {1000, 760}},
+        {"[Fenster]\nlinks=20\noben=-200\nbreite=1000\nhoehe=760\n", {1000, 760}},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(settingsPath(), c.section);
+        start();
+        const QSize size = c.size.isEmpty() ? defaultSize() : c.size;
+        EXPECT_EQ(haupt->size(), size) << c.section;
+        EXPECT_EQ(haupt->pos(), screen.center() - haupt->rect().center()) << c.section;
+    }
+}
+
+// Hiding a panel takes its room off the window and off the smallest size, at any
+// size; the next click shows it again, whatever size the window has meanwhile.
+TEST_F(WindowSize, HidingAndShowingPanelsWorksAtAnySize) {
+    struct Case {
+        const char* button;
+        const char* item;
+        std::vector<const char*> panels;
+        bool lending;  // else the wish row
+    };
+    const Case cases[] = {
+        {"ToolButtonVerleihListe", "VerleihListeanzeigen", {"GBVerleih", "GBStatistik"}, true},
+        {"ToolButtonFilmeSpieleWausblenden",
+         "WunschlistefrFilmeSpieleanzeigen1",
+         {"GroupBox1", "GroupBox3", "GBStatistik"},
+         false},
+    };
+    for (const Case& c : cases) {
+        start();
+        auto* button = Named<QToolButton>(*haupt, c.button);
+        const QAction* item = Named<QAction>(*haupt, c.item);
+        std::vector<QWidget*> panels;
+        for (const char* panel : c.panels) panels.push_back(widget(panel));
+        // What the window loses from its old opening size, as it always did.
+        const int frameWidth = std::max(haupt->frameGeometry().width() - haupt->width(), 8);
+        const int frameHeight = std::max(haupt->frameGeometry().height() - haupt->height(), 46);
+        const QSize room = c.lending ? QSize(defaultSize().width() - (645 - frameWidth), 0)
+                                     : QSize(0, defaultSize().height() - (500 - frameHeight));
+        const std::string name = c.button;
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(haupt->size(), defaultSize() - room) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(haupt->size(), defaultSize()) << name;
+        expectDefaultPlaces();
+
+        const QSize large = defaultSize() + QSize(300, 200);
+        resizeTo(large);
+        const QRect films = ui->LBFilme->geometry();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_FALSE(item->isChecked()) << name;
+        EXPECT_EQ(haupt->size(), large - room) << name;
+        EXPECT_EQ(haupt->minimumSize(), defaultSize() - room) << name;
+        EXPECT_EQ(ui->LBFilme->geometry(), films) << name << ": the lists keep what they had";
+        for (QWidget* panel : panels) EXPECT_TRUE(panel->isHidden()) << name;
+        // The wish row gives up more than its own room, as it always did, so the upper
+        // panels' lower edge lies under the status bar; only the lending column's case fits.
+        if (c.lending) expectNothingOverlaps();
+
+        // Enlarged while hidden, far beyond any width or height it had with everything shown.
+        const QSize larger = large + QSize(500, 300);
+        resizeTo(larger);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(item->isChecked()) << name;
+        EXPECT_EQ(haupt->size(), larger + room) << name;
+        EXPECT_EQ(haupt->minimumSize(), defaultSize()) << name;
+        for (QWidget* panel : panels) EXPECT_FALSE(panel->isHidden()) << name;
+        expectNothingOverlaps();
+        resizeTo(defaultSize());
+        expectDefaultPlaces();
+    }
+}
+
+}  // namespace
