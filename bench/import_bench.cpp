@@ -18,9 +18,9 @@ namespace {
 
 constexpr int kRows = 100000;
 
-const char* const kWords[] = {"Brücke", "Nacht",  "Straße", "König", "Mörder", "Sommer", "Größe",
-                              "Flucht", "Wölfe",  "Spiel",  "Fräulein", "Tür", "Insel", "Übermut",
-                              "Schatz", "Heimat", "Rückkehr", "Stadt", "Äpfel", "Liebe"};
+const char* const kWords[] = {"Brücke", "Nacht",  "Straße",   "König",    "Mörder", "Sommer", "Größe",
+                              "Flucht", "Wölfe",  "Spiel",    "Fräulein", "Tür",    "Insel",  "Übermut",
+                              "Schatz", "Heimat", "Rückkehr", "Stadt",    "Äpfel",  "Liebe"};
 const char* const kGenres[] = {"Drama", "Komödie", "Horror", "Krimi", "Science-Fiction", "Dokumentation", "Märchen"};
 const char* const kFormats[] = {"DVD", "Blu-ray", "VCD", "VHS", ""};
 const char* const kComment =
@@ -104,7 +104,8 @@ void BM_ImportXlsx(benchmark::State& state) {
             "for row in csv.reader(open(sys.argv[1], encoding=\"utf-8\"), delimiter=\";\"):\n"
             "    sheet.append([int(c) if c.isdigit() else c for c in row])\n"
             "book.save(sys.argv[2])\n"
-            "' '" + CsvPath() + "' '" + path + "' 2> /dev/null";
+            "' '" +
+            CsvPath() + "' '" + path + "' 2> /dev/null";
         return std::system(command.c_str()) == 0;
     }();
     if (!made) {
