@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "data/cp1252.h"
+#include "import/import_source.h"
+#include "import/table_import.h"
 #include "support/test_files.h"
 
 namespace {
@@ -65,6 +67,18 @@ Rows ReadCells(const TempDir& dir, const std::string& path) {
     return rows;
 }
 
+// Lets soffice convert file (--convert-to target) into outdir, with a private profile
+// so that the test neither needs nor touches the user's settings.
+bool LibreOfficeConverts(const TempDir& dir, const std::string& file, const std::string& target,
+                         const std::string& outdir) {
+    const std::string command = "soffice --headless -env:UserInstallation=file://" + dir.file("profile") +
+                                " --convert-to " + target + " --outdir '" + outdir + "' '" + file +
+                                "' > /dev/null 2>&1";
+    const bool converted = std::system(command.c_str()) == 0;
+    EXPECT_TRUE(converted) << command;
+    return converted;
+}
+
 TEST(CsvExport, WritesTheExactBytes) {
     const TDatBas store = SampleStore();
     EXPECT_EQ(CsvLines<TFilm>(store).text(), kFilmCsv);
@@ -118,12 +132,41 @@ TEST(CsvExport, LibreOfficeReadsItCellForCell) {
     if (!Installed("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "python3-openpyxl is not installed";
     TempDir dir;
     WriteExportFile(dir.file("liste.csv"), CsvLines<TFilm>(SampleStore()));
-    // A private profile, so the test neither needs nor touches the user's settings.
-    const std::string command = "soffice --headless -env:UserInstallation=file://" + dir.file("profile") +
-                                " --convert-to xlsx --infilter=CSV:59,34,76 --outdir '" + dir.path() + "' '" +
-                                dir.file("liste.csv") + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(LibreOfficeConverts(dir, dir.file("liste.csv"), "xlsx --infilter=CSV:59,34,76", dir.path()));
     EXPECT_EQ(ReadCells(dir, dir.file("liste.xlsx")), kFilmCells);
+}
+
+// Guarded cells open in LibreOffice as text, never as formulas, and come back from its
+// own CSV as the very records exported.
+TEST(CsvExport, GuardedCellsSurviveARoundTripThroughLibreOffice) {
+    if (!Installed("command -v soffice")) {
+        GTEST_SKIP() << "soffice (Debian package libreoffice-calc-nogui) is not installed; no round trip was made";
+    }
+    if (!Installed("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "python3-openpyxl is not installed";
+    TDatBas store;
+    store.FilmAdd(TFilm{"=HYPERLINK(\"http://example.org\";\"klick\")", "+49 30", "-", "@home", "'=schon"});
+    store.FilmAdd(TFilm{"'=schon", "-2", "+", "=1+1", "@"});
+    store.FilmAdd(
+        TFilm{"Die Br\xFC"
+              "cke",
+              "1", "DVD", "Drama", "5 \x80; \"gut\""});
+    TempDir dir;
+    WriteExportFile(dir.file("liste.csv"), CsvLines<TFilm>(store));
+    ASSERT_TRUE(LibreOfficeConverts(dir, dir.file("liste.csv"), "xlsx --infilter=CSV:59,34,76", dir.path()));
+    // read_cells.py fails on any formula.
+    EXPECT_EQ(ReadCells(dir, dir.file("liste.xlsx")).size(), 4u);
+
+    const std::string back = dir.file("zurueck");
+    ASSERT_TRUE(LibreOfficeConverts(dir, dir.file("liste.xlsx"), "'csv:Text - txt - csv (StarCalc):59,34,76'", back));
+    const std::optional<ImportSource> source = ReadImportSource(back + "/liste.csv", {});
+    ASSERT_TRUE(source);
+    ImportChoice choice;
+    choice.titleRow = HasTitleRow(source->table);
+    choice.fields = MatchColumns(source->table, choice.titleRow, RecordImportFields<TFilm>());
+    const ImportResult<TFilm> imported = ImportRows<TFilm>(source->table, choice, KnownTitles{});
+    EXPECT_EQ(imported.records, std::vector<TFilm>(store.films().all().begin(), store.films().all().end()))
+        << ReadBytes(back + "/liste.csv");
+    EXPECT_TRUE(imported.skipped.empty() && imported.changed.empty()) << imported.report();
 }
 
 }  // namespace
