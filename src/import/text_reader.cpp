@@ -194,6 +194,8 @@ private:
         const auto a = static_cast<unsigned char>(first);
         const auto b = static_cast<unsigned char>(second);
         const char32_t unit = bigEndian_ ? (a << 8 | b) : (b << 8 | a);
+        // As in any text: a zero character means the bytes are something else.
+        if (unit == 0) throw ImportError("Sie ist keine Textdatei");
         if (highSurrogate_ != 0) {
             const char32_t high = highSurrogate_;
             highSurrogate_ = 0;

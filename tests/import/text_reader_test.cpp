@@ -52,7 +52,8 @@ TEST(TextReader, RowsAreTheSameHoweverTheBytesArrive) {
 }
 
 TEST(TextReader, RefusesWhatIsNoTextAndStopsWhenAsked) {
-    for (const std::string& input : {std::string(), std::string("PK\x03\x04\0\0\x14\0", 8)}) {
+    for (const std::string& input : {std::string(), std::string("PK\x03\x04\0\0\x14\0", 8),
+                                     std::string("\xFF\xFE" "a\0\0\0b\0", 8)}) {
         EXPECT_THROW(ReadTextTable(input, {}), ImportError);
     }
     std::string text;

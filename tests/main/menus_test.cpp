@@ -81,7 +81,7 @@ TEST_F(Menus, EveryMenuItemArrivesAtItsCommandByItsKeys) {
              platform.expectFileDialog(kOpenTitle, std::nullopt);
          },
          menu(Qt::Key_D, {{Qt::Key_Odiaeresis, Qt::NoModifier, QStringLiteral("ö")}})},
-        {"Datei > importieren", dialog("CSV-Datei importieren"), menu(Qt::Key_D, {{Qt::Key_I}})},
+        {"Datei > importieren", dialog("Datei importieren"), menu(Qt::Key_D, {{Qt::Key_I}})},
         {"Datei > Frühere Versionen", modal("FFruehereVersionen"), menu(Qt::Key_D, {{Qt::Key_F}})},
         {"Datei > speichern", dialog("Tessarin - Liste speichern"), menu(Qt::Key_D, {{Qt::Key_S}})},
         {"Datei > Drucken", modal("PrintPreview"), menu(Qt::Key_D, {{Qt::Key_D}})},
