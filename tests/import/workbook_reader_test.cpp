@@ -40,13 +40,6 @@ std::string ImportMessage(const std::function<void()>& read) {
     return "(kein Fehler)";
 }
 
-// Runs a Python script with the given arguments; the test fails when it does.
-void RunPython(const TempDir& dir, const std::string& script, const std::string& arguments) {
-    WriteBytes(dir.file("script.py"), script);
-    const std::string command = "/usr/bin/python3 '" + dir.file("script.py") + "' " + arguments;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
 // Packs files of the folder into a zip: member name, then file name.
 const char* const kZipScript = R"(
 import sys, zipfile

@@ -269,6 +269,64 @@ TEST_F(CsvCommands, TitleRowAndSeparatorAreThePersonsToChange) {
     EXPECT_EQ(filmNames(), (std::vector<std::string>{"Film;1;DVD", "Heat;2;VCD"}));
 }
 
+// A workbook of several sheets offers them; Alt+T and an arrow key take the second.
+TEST_F(CsvCommands, TheSheetOfAWorkbookIsChosenByKeys) {
+    RunPython(dir, R"(
+import sys, openpyxl
+book = openpyxl.Workbook()
+films = book.active
+films.title = "Filme"
+films.append(["Titel", "CDs"])
+films.append(["Alien", 2])
+games = book.create_sheet("Spiele")
+games.append(["Spiel", "Anzahl", "Genre"])
+games.append(["Myst", 3, "Adventure"])
+book.save(sys.argv[1])
+)",
+              ShellArgument(dir.file("sammlung.xlsx")));
+    expectImport("sammlung.xlsx", [](QDialog& window) {
+        auto* sheet = Named<QComboBox>(window, "CBImportTabelle");
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_FALSE(Named<QComboBox>(window, "CBImportTrennzeichen")->isVisible());
+        Press(window, Qt::Key_T, Qt::AltModifier);
+        Press(window, Qt::Key_Down);
+        EXPECT_EQ(sheet->currentText(), QStringLiteral("Spiele"));
+        EXPECT_EQ(Named<QTableWidget>(window, "TVImportVorschau")->item(0, 0)->text(), QStringLiteral("Myst"));
+        Press(window, Qt::Key_Z, Qt::AltModifier);
+        Press(window, Qt::Key_Down);
+        Press(window, Qt::Key_Return);
+    });
+    platform.expectMessage(QStringLiteral("1 Spiel wurde übernommen."), kImportDone, MsgButtons::Ok,
+                           MsgIcon::Information);
+    ui->MainImport->trigger();
+    EXPECT_TRUE(platform.done());
+    ASSERT_EQ(haupt->DatBas().spiele().all().size(), 1u);
+    EXPECT_EQ(haupt->DatBas().spiele().all()[0], (TSpiel{"Myst", "3", "Adventure", ""}));
+}
+
+// A Tellico game collection goes to the games at once; its platform has no field there.
+TEST_F(CsvCommands, ATellicoGameCollectionIsProposedForTheGames) {
+    WriteBytes(dir.file("tellico.xml"), R"(<?xml version="1.0" encoding="UTF-8"?>
+<tellico xmlns="http://periapsis.org/tellico/" syntaxVersion="11">
+ <collection title="Meine Spiele" type="11">
+  <entry id="1"><title>Ölrausch</title><platform>PlayStation</platform>
+   <genres><genre>Rennspiel</genre><genre>Sport</genre></genres><comments>&lt;p&gt;mit Lenkrad&lt;/p&gt;</comments></entry>
+ </collection>
+</tellico>)");
+    RunPython(dir, "import sys, zipfile\nzipfile.ZipFile(sys.argv[1], 'w').write(sys.argv[2], 'tellico.xml')\n",
+              ShellArgument(dir.file("spiele.tc")) + " " + ShellArgument(dir.file("tellico.xml")));
+    expectImport("spiele.tc", [](QDialog& window) {
+        EXPECT_EQ(Named<QComboBox>(window, "CBImportZiel")->currentText(), QStringLiteral("Spiele"));
+        EXPECT_TRUE(Named<QLabel>(window, "LImportHinweise")->text().contains(QStringLiteral("„CD-Format“")));
+        Press(window, Qt::Key_Return);
+    });
+    platform.expectMessage(QStringLiteral("1 Spiel wurde übernommen."), kImportDone, MsgButtons::Ok,
+                           MsgIcon::Information);
+    ui->MainImport->trigger();
+    ASSERT_EQ(haupt->DatBas().spiele().all().size(), 1u);
+    EXPECT_EQ(haupt->DatBas().spiele().all()[0], (TSpiel{"\xD6lrausch", "", "Rennspiel, Sport", "mit Lenkrad"}));
+}
+
 // Reading stopped at its first step shows no window; a stopped import takes nothing:
 // no record, no flag, no step to undo, no report.
 TEST_F(CsvCommands, ACancelledImportChangesNothing) {

@@ -2,6 +2,8 @@
 
 #include "data/file_error.h"
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -50,6 +52,19 @@ std::string ReadBytes(const std::string& path) {
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ShellArgument(const std::string& path) {
+    std::string quoted;
+    quoted.reserve(path.size() + 2);
+    quoted.append(1, '\'').append(path).append(1, '\'');
+    return quoted;
+}
+
+void RunPython(const TempDir& dir, const std::string& script, const std::string& arguments) {
+    WriteBytes(dir.file("script.py"), script);
+    const std::string command = "/usr/bin/python3 '" + dir.file("script.py") + "' " + arguments;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 namespace {

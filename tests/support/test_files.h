@@ -23,6 +23,12 @@ private:
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 
+// Runs a Python script, kept in the folder, with the given arguments (quoted by the
+// caller); the test fails when it fails. Makes workbooks and zips as other programs do.
+void RunPython(const TempDir& dir, const std::string& script, const std::string& arguments);
+// A path as one argument of a shell command (paths of tests hold no apostrophe).
+std::string ShellArgument(const std::string& path);
+
 // What a child process reports back.
 struct ChildResult {
     int exitCode = -1;
