@@ -249,10 +249,11 @@ private:
 // Reads one row from the start of text, whose lines are joined by "\n". Returns how
 // many bytes of text the row took (up to and including its line end), or nothing when
 // a quoted cell goes on past the end of text. With final, a quoted cell that is not
-// closed counts as text, so a row is always found. Emit adds each cell to a table.
+// closed counts as text, so a row is always found. Emit adds each cell to a table;
+// cells, when given, counts them, empty ones at the end included.
 template <bool Emit>
 std::optional<std::size_t> SplitRow(std::string_view text, char separator, bool final, CellTable* table,
-                                    std::string* scratch) {
+                                    std::string* scratch, std::size_t* cells = nullptr) {
     const char stops[] = {separator, '\n', '\0'};
     std::size_t pos = 0;
     for (;;) {
@@ -275,6 +276,7 @@ std::optional<std::size_t> SplitRow(std::string_view text, char separator, bool 
                 break;
             }
         }
+        if (cells) ++*cells;
         std::size_t end;
         if (closing) {
             if constexpr (Emit) {
@@ -300,6 +302,7 @@ std::optional<std::size_t> SplitRow(std::string_view text, char separator, bool 
         pos = end + 1;
         if (pos == text.size()) {
             if constexpr (Emit) table->addCell({});
+            if (cells) ++*cells;
             return pos;
         }
     }
@@ -376,14 +379,12 @@ private:
 char DetectSeparator(const std::vector<std::string>& lines) {
     char best = ';';
     std::size_t bestScore = 0;
-    std::string scratch;
     for (const char separator : kSeparators) {
         std::map<std::size_t, std::size_t> linesByCells;
         for (const std::string& line : lines) {
-            CellTable row;
-            SplitRow<true>(line, separator, true, &row, &scratch);
-            row.endRow(1);
-            if (row.rows() == 1) ++linesByCells[row.cells(0)];
+            std::size_t cells = 0;
+            SplitRow<false>(line, separator, true, nullptr, nullptr, &cells);
+            ++linesByCells[cells];
         }
         std::size_t score = 0;
         for (const auto& [cells, count] : linesByCells) {

@@ -17,6 +17,7 @@ TEST(TextReader, TellsSeparatorAndCharacterSet) {
         {"tabs", "a\tb\nc\td\n", '\t', Charset::Utf8, {}},
         {"bars", "a|b\nc|d\n", '|', Charset::Utf8, {}},
         {"one odd line does not decide", "\"a,b;c,d\ne,f\ng,h\n", ',', Charset::Utf8, {}},
+        {"empty cells at the end count", "a;b;;\nc\td;;;\ne\tf;;;\n", ';', Charset::Utf8, {}},
         {"a single column", "Alien\nHeat\n", ';', Charset::Utf8, {}},
         {"Windows-1252 throughout", "K\xE4se;1\nM\xFCnchen;2\n", ';', Charset::Windows1252, {}},
         {"UTF-8 with Windows-1252 lines named", "Käse;1\nM\xFCnchen;2\n\nGr\xFC\xDF;3\n", ';', Charset::Utf8, {2, 4}},
