@@ -116,7 +116,7 @@ void TFImport::buildWindow(const QString& fileName) {
     setObjectName(QStringLiteral("FImport"));
     setWindowTitle(QStringLiteral("Importieren – %1").arg(fileName));
     setSizeGripEnabled(true);
-    resize(760, 620);
+    resize(780, 720);
     auto* layout = new QVBoxLayout(this);
 
     auto* form = new QFormLayout;
@@ -152,6 +152,7 @@ void TFImport::buildWindow(const QString& fileName) {
     preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     preview_->setTabKeyNavigation(false);
     preview_->setWordWrap(false);
+    preview_->setMinimumHeight(200);
     previewLabel->setBuddy(preview_);
     layout->addWidget(preview_, 1);
 
@@ -164,7 +165,7 @@ void TFImport::buildWindow(const QString& fileName) {
     auto* columnsWidget = new QWidget(scroll);
     columns_ = new QFormLayout(columnsWidget);
     scroll->setWidget(columnsWidget);
-    scroll->setMaximumHeight(150);
+    scroll->setMaximumHeight(120);
     columnsLayout->addWidget(scroll);
     layout->addWidget(columnsBox);
 
