@@ -153,6 +153,8 @@ void TFImport::buildWindow(const QString& fileName) {
     preview_->setTabKeyNavigation(false);
     preview_->setWordWrap(false);
     preview_->setMinimumHeight(200);
+    // A table's name is not taken from the label that leads to it.
+    preview_->setAccessibleName(QStringLiteral("Vorschau"));
     previewLabel->setBuddy(preview_);
     layout->addWidget(preview_, 1);
 

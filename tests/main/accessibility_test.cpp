@@ -6,6 +6,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "dialogs/import_fenster.h"
 #include "dialogs/info.h"
 #include "dialogs/optionen.h"
 #include "dialogs/tastaturkuerzel.h"
@@ -169,6 +170,28 @@ TEST_F(Accessibility, OtherWindowsNameTheirControls) {
         ASSERT_NE(mail, nullptr) << object;
         EXPECT_EQ(mail->text(QAccessible::Name).toStdString(), name) << object;
     }
+}
+
+TEST_F(Accessibility, TheImportWindowNamesEveryChoiceByItsLabel) {
+    ImportSource source;
+    source.table = ReadTextTable("Titel;Preis\nAlien;9,99\n", {}).table;
+    TFImport window(QStringLiteral("liste.csv"), std::move(source), {}, {},
+                    [](const SourceChoice&) { return std::optional<ImportSource>(); });
+    const auto combo = QAccessible::ComboBox;
+    ExpectNamed(window, {
+                            {"CBImportZiel", "Ziel:", combo},
+                            {"CBImportTrennzeichen", "Trennzeichen:", combo},
+                            {"CBImportZeichensatz", "Zeichensatz:", combo},
+                            {"CXImportSpaltentitel", "Erste Zeile enthält Spaltentitel", QAccessible::CheckBox},
+                            {"TVImportVorschau", "Vorschau", QAccessible::Table},
+                            {"CBImportSpalte1", "Spalte 1 („Titel“):", combo},
+                            {"CBImportSpalte2", "Spalte 2 („Preis“):", combo},
+                            {"LImportHinweise", "1 Zeile\nNicht übernommen: Spalte 2 („Preis“).",
+                             QAccessible::StaticText, true},
+                            {"RBImportDoppelteUeberspringen", "Doppelte überspringen", QAccessible::RadioButton},
+                            {"RBImportTrotzdemUebernehmen", "trotzdem übernehmen", QAccessible::RadioButton},
+                            {"SBImportieren", "Importieren", QAccessible::Button},
+                        });
 }
 
 TEST_F(Accessibility, ThePreviewsPageBoxIsNamedByItsLabel) {
