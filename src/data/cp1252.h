@@ -18,6 +18,9 @@ std::string Utf8ToCp1252(std::string_view utf8);
 // True when bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 
+// Appends the code point (at most U+10FFFF, no surrogate) as UTF-8.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 // The code point of the UTF-8 sequence at pos, advancing pos past it; U+FFFD for a
 // malformed sequence.
 char32_t NextUtf8CodePoint(std::string_view utf8, std::size_t& pos);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "data/cp1252.h"
 #include "import/zip_xml.h"
 
 namespace {
@@ -544,25 +545,6 @@ Kind KindOf(const std::string& path, std::unique_ptr<ZipArchive>& zip) {
 
 // --- Tellico (.tc) -------------------------------------------------------------------
 
-void AppendUtf8(std::string& out, unsigned long code) {
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // Tellico keeps comments as HTML: the text without its tags, the entities decoded,
 // blocks and line breaks as blanks, runs of white space as one blank.
 std::string HtmlText(std::string_view html) {
@@ -599,8 +581,10 @@ std::string HtmlText(std::string_view html) {
                 const std::string_view digits = entity.substr(hex ? 2 : 1);
                 const auto [end, error] =
                     std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+                // A zero, a surrogate or a number past Unicode stands for no character.
+                const bool character = code != 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
                 if (error == std::errc() && end == digits.data() + digits.size()) {
-                    AppendUtf8(plain, code);
+                    if (character) AppendUtf8(plain, static_cast<char32_t>(code));
                     decoded = true;
                 }
             }
