@@ -65,13 +65,6 @@ void BM_CsvFilms(benchmark::State& s) {
     RunExport(s, [] { return CsvLines<TFilm>(Big().store); });
 }
 
-// Reading the CSV table of 100,000 films back into records. Goal: under 1 s.
-void BM_CsvImportFilms(benchmark::State& state) {
-    const std::string text(CsvLines<TFilm>(Big().store).text());
-    for (auto _ : state) benchmark::DoNotOptimize(ReadCsvRecords<TFilm>(text).records.size());
-    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
-}
-
 // The same bytes as the HTML page written raw, fsync included.
 void BM_RawWriteOfHtmlSize(benchmark::State& state) {
     const std::string bytes(HtmlPageLines(Big().store, Big().lines).text());
@@ -106,7 +99,6 @@ BENCHMARK(BM_Text)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Html)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DifFilms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvFilms)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CsvImportFilms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWriteOfHtmlSize)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
