@@ -329,10 +329,15 @@ void TFImport::showNotes() {
     const std::size_t first = choice_.titleRow ? 1 : 0;
     const std::size_t rows = table.rows() - std::min(first, table.rows());
     QStringList notes;
-    notes << (rows == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(Number(rows)));
+    if (rows == 0) {
+        notes << QStringLiteral("Die Datei enthält keine Zeilen zum Übernehmen.");
+    } else {
+        notes << (rows == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(Number(rows)));
+    }
     const bool named =
         std::find(choice_.fields.begin(), choice_.fields.end(), ImportField::Name) != choice_.fields.end();
-    if (!named) notes << QStringLiteral("Keine Spalte geht nach Titel/Name: so wird keine Zeile übernommen.");
+    if (!named && rows > 0)
+        notes << QStringLiteral("Keine Spalte geht nach Titel/Name: so wird keine Zeile übernommen.");
     QStringList unused;
     for (std::size_t column = 0; column < choice_.fields.size(); ++column) {
         if (choice_.fields[column] == ImportField::Skip) unused << ColumnName(table, choice_.titleRow, column);

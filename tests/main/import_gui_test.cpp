@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
@@ -170,6 +171,17 @@ TEST_F(CsvCommands, CancellingOrBadInputChangesNothing) {
 
     WriteBytes(dir.file("liste.csv"), "Name\nHeat\n");
     expectImport("liste.csv", [](QDialog& window) { Press(window, Qt::Key_Escape); });
+    ui->MainImport->trigger();
+
+    // Nothing to take: the window says so, and Enter takes nothing.
+    WriteBytes(dir.file("leer.txt"), "\n\r\n;;;\n");
+    expectImport("leer.txt", [](QDialog& window) {
+        EXPECT_EQ(Named<QLabel>(window, "LImportHinweise")->text(),
+                  QStringLiteral("Die Datei enthält keine Zeilen zum Übernehmen."));
+        EXPECT_FALSE(Named<QPushButton>(window, "SBImportieren")->isEnabled());
+        Press(window, Qt::Key_Return);
+        Press(window, Qt::Key_Escape);
+    });
     ui->MainImport->trigger();
 
     const std::pair<const char*, std::string> refused[] = {
