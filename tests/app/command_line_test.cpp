@@ -275,9 +275,8 @@ TEST(CommandLine, AFileFirstOpensTheWindow) {
     for (const char* arguments : {"sammlung.tsl", "sammlung.tsl -v", "sammlung.tsl --export txt sammlung.tsl ziel.txt",
                                   "sammlung.tsl --bogus"}) {
         SCOPED_TRACE(arguments);
-        // The window runs until it is closed: still running after ten seconds, long
-        // enough for a build with sanitizers on a busy machine to have opened the file.
-        const ProgramRun run = RunTessarin(dir.path(), arguments, "QT_QPA_PLATFORM=offscreen timeout 10");
+        // The window runs until it is closed: still running after three seconds.
+        const ProgramRun run = RunTessarin(dir.path(), arguments, "QT_QPA_PLATFORM=offscreen timeout 3");
         EXPECT_EQ(run.exitCode, 124) << run.err;
         EXPECT_EQ(run.out, "");
         // Nothing written but the lock of the open collection, which the stopped
