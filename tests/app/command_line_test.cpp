@@ -28,9 +28,10 @@ struct ProgramRun {
 // Runs the program in folder with the arguments (shell words).
 ProgramRun RunTessarin(const std::string& folder, const std::string& arguments, const char* environment = "") {
     const TempDir logs;
+    // A state folder of its own: no journal that an earlier window left offers itself.
     const std::string command = "cd '" + folder + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                                environment + " '" TESSARIN_PROGRAM "' " + arguments + " > '" + logs.file("out") +
-                                "' 2> '" + logs.file("err") + "'";
+                                "XDG_STATE_HOME='" + logs.path() + "' " + environment + " '" TESSARIN_PROGRAM "' " +
+                                arguments + " > '" + logs.file("out") + "' 2> '" + logs.file("err") + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(logs.file("out")), ReadBytes(logs.file("err"))};
 }
