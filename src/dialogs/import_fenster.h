@@ -8,7 +8,6 @@
 #include "import/import_source.h"
 #include "import/table_import.h"
 
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;

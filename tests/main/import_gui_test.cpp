@@ -2,7 +2,6 @@
 // tables and catalogues through its window.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
