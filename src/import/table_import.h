@@ -17,9 +17,8 @@ enum class ImportField { Skip, Name, CDAnzahl, CDFormat, Genre, Kommentar };
 template <typename Record>
 std::vector<ImportField> RecordImportFields();
 
-// Whether the first row holds column titles: it names at least one field, or none of
-// its cells is a number while a column below it holds only numbers, and no cell of it
-// is a number.
+// Whether the first row holds column titles: none of its cells is a number, and one
+// of them names a field or stands over a column of numbers only.
 bool HasTitleRow(const CellTable& table);
 
 // The field of each column. Titles are matched first, by a table of German and English
