@@ -190,6 +190,7 @@ private:
     int outerHeight() const;
     // The window's size and place (hauptformular_window.cpp).
     void setupGrowing();
+    GrowingPlaces windowPlaces(GrowingPlaces::Share upper) const;
     void layoutPanels();
     // After a panel was shown or hidden: the window grows or shrinks by change.
     void fitToPanels(QSize change);
@@ -384,7 +385,8 @@ private:
         QSize base;  // its size in the smallest window
         GrowingPlaces places;
     };
-    GrowingPlaces windowPlaces_;
+    GrowingPlaces placesWithWishes_;
+    GrowingPlaces placesWithoutWishes_;
     std::vector<GrowingPanel> panelPlaces_;
     QSize shownMinimum_;      // the smallest size with every panel shown, the size the window always opened at
     QSize hiddenSize_{0, 0};  // the room of the hidden lending column (width) and wish row (height)

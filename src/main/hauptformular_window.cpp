@@ -29,27 +29,39 @@ bool CanBeGrabbed(const QRect& place) {
 
 }  // namespace
 
-void TFHaupt::setupGrowing() {
+// The places of the window's panels for the extra height the upper panels take: three
+// quarters of it with the wish row shown (the row takes the rest), all of it without.
+GrowingPlaces TFHaupt::windowPlaces(GrowingPlaces::Share upper) const {
     using Share = GrowingPlaces::Share;
     constexpr Share half = Share::Half;
     constexpr Share whole = Share::Whole;
     // The film and game panels share the extra width; the lending column, the
-    // statistics and the tool strip keep theirs at the right edge. The upper panels
-    // take the extra height, the wish row and the statistics stay at the bottom.
-    windowPlaces_.add(ui->GBFilme, {.right = half, .bottom = whole});
-    windowPlaces_.add(ui->GroupBox2, {.left = half, .right = whole, .bottom = whole});
-    windowPlaces_.add(ui->GBVerleih, {.left = whole, .right = whole, .bottom = whole});
-    windowPlaces_.add(ui->GroupBox1, {.top = whole, .right = half, .bottom = whole});
-    windowPlaces_.add(ui->GroupBox3, {.left = half, .top = whole, .right = whole, .bottom = whole});
-    windowPlaces_.add(ui->GBStatistik, {.left = whole, .top = whole, .right = whole, .bottom = whole});
+    // statistics and the tool strip keep theirs at the right edge.
+    GrowingPlaces places;
+    places.add(ui->GBFilme, {.right = half, .bottom = upper});
+    places.add(ui->GroupBox2, {.left = half, .right = whole, .bottom = upper});
+    places.add(ui->GBVerleih, {.left = whole, .right = whole, .bottom = upper});
+    places.add(ui->GroupBox1, {.top = upper, .right = half, .bottom = whole});
+    places.add(ui->GroupBox3, {.left = half, .top = upper, .right = whole, .bottom = whole});
+    places.add(ui->GBStatistik, {.left = whole, .top = upper, .right = whole, .bottom = whole});
     for (QWidget* tool :
          {ui->SBFileNew, ui->SBFileLoad, ui->SBFileSave, ui->SBOptionen, ui->SBInfo, ui->SpeedButtonkino}) {
-        windowPlaces_.add(tool, {.left = whole, .right = whole});
+        places.add(tool, {.left = whole, .right = whole});
     }
     // The show/hide buttons stay at the lower end of the upper panels.
     for (QWidget* tool : {ui->ToolButtonFilmeSpieleWausblenden, ui->ToolButtonVerleihListe}) {
-        windowPlaces_.add(tool, {.left = whole, .top = whole, .right = whole, .bottom = whole});
+        places.add(tool, {.left = whole, .top = upper, .right = whole, .bottom = upper});
     }
+    return places;
+}
+
+void TFHaupt::setupGrowing() {
+    placesWithWishes_ = windowPlaces(GrowingPlaces::Share::ThreeQuarters);
+    placesWithoutWishes_ = windowPlaces(GrowingPlaces::Share::Whole);
+    // The statistics' copy button stays in the panel's lower corner.
+    GrowingPlaces statistics;
+    statistics.add(ui->SpeedButton1, {.top = GrowingPlaces::Share::Whole, .bottom = GrowingPlaces::Share::Whole});
+    panelPlaces_.push_back({ui->GBStatistik, ui->GBStatistik->size(), statistics});
     const std::pair<QWidget*, QWidget*> lists[] = {{ui->GBFilme, ui->LBFilme},
                                                    {ui->GroupBox2, ui->LBSpiele},
                                                    {ui->GBVerleih, ui->LBVerleih},
@@ -66,7 +78,7 @@ void TFHaupt::resizeEvent(QResizeEvent* event) {
 }
 
 void TFHaupt::layoutPanels() {
-    windowPlaces_.place(size() - minimumSize());
+    (ui->GroupBox1->isHidden() ? placesWithoutWishes_ : placesWithWishes_).place(size() - minimumSize());
     for (const GrowingPanel& p : panelPlaces_) p.places.place(p.panel->size() - p.base);
     if (filterOpen_) {
         filterListGeometry_ = filterListBox()->geometry();

@@ -13,6 +13,8 @@ int Part(GrowingPlaces::Share share, int growth) {
     switch (share) {
         case GrowingPlaces::Share::Half:
             return growth / 2;
+        case GrowingPlaces::Share::ThreeQuarters:
+            return growth * 3 / 4;
         case GrowingPlaces::Share::Whole:
             return growth;
         default:

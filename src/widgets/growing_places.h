@@ -7,12 +7,13 @@
 class QWidget;
 
 // Widgets laid out at absolute places (as drawn for the smallest window) that follow
-// their window when it grows: each edge of a widget stays, or moves by half or all of
-// the growth. Half shares split the growth between two panels side by side without a
-// gap: the left one's right edge and the right one's left edge move by the same half.
+// their window when it grows: each edge of a widget stays, or moves by half, three
+// quarters or all of the growth. A share splits the growth between two panels side by
+// side without a gap: the first one's far edge and the second one's near edge move by
+// the same share.
 class GrowingPlaces {
 public:
-    enum class Share { None, Half, Whole };
+    enum class Share { None, Half, ThreeQuarters, Whole };
     struct Edges {
         Share left = Share::None;
         Share top = Share::None;

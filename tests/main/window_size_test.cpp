@@ -98,8 +98,9 @@ TEST_F(WindowSize, OpensWithEveryWidgetInItsPlaceAndNeverGetsSmaller) {
     expectDefaultPlaces();
 }
 
-// Lists and fields take the growth, the buttons stay with their lists, and the window
-// comes back to every old place when it gets its old size.
+// Lists and fields take the growth (the upper lists three quarters of the height, the
+// wish lists the rest), the buttons stay with their lists, and the window comes back to
+// every old place when it gets its old size.
 TEST_F(WindowSize, ListsAndFieldsGrowWithTheWindow) {
     const QSize growths[] = {{1, 1}, {393, 246}, {1000, 0}, {0, 501}};
     for (const QSize growth : growths) {
@@ -109,9 +110,12 @@ TEST_F(WindowSize, ListsAndFieldsGrowWithTheWindow) {
         const QRect games = ui->LBSpiele->geometry();
         EXPECT_EQ(films.width() - 273 + games.width() - 265, growth.width()) << at;
         EXPECT_GE(std::min(films.width() - 273, games.width() - 265), growth.width() / 2) << at;
-        EXPECT_EQ(films.height() - 196, growth.height()) << at;
+        const int upper = growth.height() * 3 / 4;
+        EXPECT_EQ(films.height() - 196, upper) << at;
         EXPECT_EQ(games.height(), films.height()) << at;
-        EXPECT_EQ(ui->LBVerleih->height() - 342, growth.height()) << at;
+        EXPECT_EQ(ui->LBVerleih->height() - 342, upper) << at;
+        EXPECT_EQ(ui->LBFilmeW->height() - 114, growth.height() - upper) << at;
+        EXPECT_EQ(ui->LBSpieleW->height(), ui->LBFilmeW->height()) << at;
         EXPECT_EQ(ui->LBFilmeW->width(), films.width()) << at;
         EXPECT_EQ(ui->LBSpieleW->width(), games.width()) << at;
         for (QWidget* field : std::initializer_list<QWidget*>{ui->EFFilm, ui->EFGenre, ui->EFKommentar}) {
@@ -126,9 +130,14 @@ TEST_F(WindowSize, ListsAndFieldsGrowWithTheWindow) {
         EXPECT_EQ(ui->SBFilmWdel->geometry().right(), ui->LBFilmeW->geometry().right()) << at;
         EXPECT_EQ(ui->SBVerleihdel->geometry().right(), ui->LBVerleih->geometry().right()) << at;
         EXPECT_EQ(ui->SBVerleihdel->y() - ui->LBVerleih->geometry().bottom(), 372 - (22 + 342 - 1)) << at;
-        // The statistics keep their size and their distance to the window's corner.
+        // The statistics keep their width and their distance to the window's corner, and
+        // stand beside the wish row with their copy button in the lower corner.
         const QWidget* central = haupt->centralWidget();
-        EXPECT_EQ(ui->GBStatistik->size(), QSize(249, 177)) << at;
+        EXPECT_EQ(ui->GBStatistik->width(), 249) << at;
+        EXPECT_EQ(ui->GBStatistik->geometry().top(), widget("GroupBox3")->geometry().top()) << at;
+        EXPECT_EQ(ui->GBStatistik->geometry().bottom(), widget("GroupBox3")->geometry().bottom()) << at;
+        const QWidget* copy = Named<QWidget>(*haupt, "SpeedButton1");
+        EXPECT_EQ(ui->GBStatistik->height() - copy->geometry().bottom(), 177 - (142 + copy->height() - 1)) << at;
         EXPECT_EQ(central->width() - ui->GBStatistik->geometry().right(), 907 - 889 + 1) << at;
         EXPECT_EQ(ui->ToolButtonVerleihListe->geometry().bottom(), ui->GroupBox2->geometry().bottom()) << at;
         EXPECT_LT(ui->GroupBox2->geometry().right(), ui->SBFileNew->x()) << at;
@@ -144,8 +153,9 @@ TEST_F(WindowSize, MaximisedTheListsTakeTheScreen) {
     QTRY_VERIFY_WITH_TIMEOUT(haupt->isMaximized() && haupt->height() != defaultSize().height(), 5000);
     const int growth = haupt->height() - defaultSize().height();
     ASSERT_GT(growth, 0) << "the test screen is no taller than the window";
-    EXPECT_EQ(ui->LBFilme->height(), 196 + growth);
-    EXPECT_EQ(ui->LBVerleih->height(), 342 + growth);
+    EXPECT_EQ(ui->LBFilme->height(), 196 + growth * 3 / 4);
+    EXPECT_EQ(ui->LBVerleih->height(), 342 + growth * 3 / 4);
+    EXPECT_EQ(ui->LBFilmeW->height(), 114 + growth - growth * 3 / 4);
     EXPECT_EQ(widget("GroupBox1")->geometry().bottom(), ui->GBStatistik->geometry().bottom());
     EXPECT_LT(ui->GBStatistik->mapTo(haupt, QPoint(0, 177)).y(), haupt->height());
 }
@@ -168,7 +178,7 @@ TEST_F(WindowSize, SizePlaceAndMaximisingAreRememberedForTheNextStart) {
     start();
     EXPECT_EQ(haupt->geometry(), place);
     EXPECT_FALSE(haupt->isMaximized());
-    EXPECT_EQ(ui->LBFilme->height(), 196 + 760 - defaultSize().height());
+    EXPECT_EQ(ui->LBFilme->height(), 196 + (760 - defaultSize().height()) * 3 / 4);
 
     haupt->showMaximized();
     QTRY_VERIFY_WITH_TIMEOUT(haupt->isMaximized(), 5000);
@@ -250,7 +260,10 @@ TEST_F(WindowSize, HidingAndShowingPanelsWorksAtAnySize) {
         EXPECT_FALSE(item->isChecked()) << name;
         EXPECT_EQ(haupt->size(), large - room) << name;
         EXPECT_EQ(haupt->minimumSize(), defaultSize() - room) << name;
-        EXPECT_EQ(ui->LBFilme->geometry(), films) << name << ": the lists keep what they had";
+        // The lending column's lists keep what they had; without the wish row the upper
+        // lists take its share of the growth.
+        const QRect upperFilms = films.adjusted(0, 0, 0, c.lending ? 0 : 200 - 200 * 3 / 4);
+        EXPECT_EQ(ui->LBFilme->geometry(), upperFilms) << name;
         for (QWidget* panel : panels) EXPECT_TRUE(panel->isHidden()) << name;
         // The wish row gives up more than its own room, as it always did, so the upper
         // panels' lower edge lies under the status bar; only the lending column's case fits.
