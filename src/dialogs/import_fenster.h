@@ -34,6 +34,8 @@ public:
     bool games() const;
     const ImportSource& source() const { return source_; }
     ImportChoice choice() const { return choice_; }
+    // The titles of the list the import goes to.
+    const KnownTitles& known() const { return games() ? games_ : films_; }
 
 private:
     void buildWindow(const QString& fileName);
@@ -45,7 +47,6 @@ private:
     void showPreview();
     void showNotes();
     std::vector<ImportField> offered() const;
-    const KnownTitles& known() const { return games() ? games_ : films_; }
     bool isDuplicate(std::size_t row) const;
 
     ImportSource source_;

@@ -49,37 +49,31 @@ std::optional<ImportSource> TFHaupt::readImportSource(const std::string& file, c
     }
 }
 
-// Records that would not fit are refused before anything changes; stopping changes
-// nothing either.
+// Records that would not fit are refused before anything changes (FileError, for the
+// general error report); stopping changes nothing either.
 template <typename Record>
 void TFHaupt::importRows(const std::string& file, const TFImport& window) {
     QString report;
     bool whole = false;
     {
-        ImportResult<Record> import;
         const auto progress = platform_.startProgress(QStringLiteral("Import läuft …"), true);
+        const auto going = [&](std::size_t done, std::size_t total) {
+            return progress->step(static_cast<long long>(done), static_cast<long long>(total) + 1);
+        };
+        ImportResult<Record> import;
         try {
-            import = ImportRows<Record>(window.source().table, window.choice(), KnownTitles::Of<Record>(*DatBas_),
-                                        [&](std::size_t done, std::size_t total) {
-                                            return progress->step(static_cast<long long>(done),
-                                                                  static_cast<long long>(total) + 1);
-        });
+            import = ImportRows<Record>(window.source().table, window.choice(), window.known(), going);
+        } catch (const ImportCancelled&) {
+            return;
+        } catch (const ImportError& e) {
+            ThrowFileError(FileAction::Import, file, e.what());
+        }
+        // The last moment to stop: nothing has been taken yet.
+        if (!progress->step(1, 1)) return;
+        report = QString::fromStdString(import.report());
+        whole = import.skipped.empty() && import.changed.empty();
+        appendRecords<Record>(std::move(import.records));
     }
-    catch (const ImportCancelled&) {
-        return;
-    }
-    catch (const ImportError& e) {
-        platform_.errorReport(
-            QStringLiteral("Die Datei \"%1\" kann nicht importiert werden: %2.")
-                .arg(QFile::decodeName(QByteArray::fromStdString(file)), QString::fromUtf8(e.what())));
-        return;
-    }
-    // The last moment to stop: nothing has been taken yet.
-    if (!progress->step(1, 1)) return;
-    report = QString::fromStdString(import.report());
-    whole = import.skipped.empty() && import.changed.empty();
-    appendRecords<Record>(std::move(import.records));
-}
-platform_.messageBox(report, QStringLiteral("Import beendet"), MsgButtons::Ok,
-                     whole ? MsgIcon::Information : MsgIcon::Warning);
+    platform_.messageBox(report, QStringLiteral("Import beendet"), MsgButtons::Ok,
+                         whole ? MsgIcon::Information : MsgIcon::Warning);
 }
