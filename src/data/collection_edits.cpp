@@ -103,7 +103,7 @@ void CollectionEdits::adoptWish(int index, StepSelection selection) {
     std::string line = lines_.of(wishes).at(static_cast<std::size_t>(index));
     Record record;
     *Fields(record)[0] = ShortStr(line);
-    const std::string subject(RecordKind<Record>::wish);
+    const std::string subject = LineSubject(wishes);
     perform(StepsTogether(subject + " übernehmen", selection,
                           RecordsAppended<Record>(OneRecord<Record>(" hinzufügen"), {record}, selection),
                           LineRemoved(subject + " löschen", wishes, index, std::move(line), {})));

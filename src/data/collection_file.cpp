@@ -15,7 +15,7 @@
 
 namespace {
 
-// Rows moved per system call: large enough that the per-call cost vanishes,
+// Rows read per system call: large enough that the per-call cost vanishes,
 // small enough to stay in the cache.
 constexpr std::size_t kRowsPerBlock = 256;
 // Rows formed and written at a time: about 100 KB, so the rows just formed are still in

@@ -30,7 +30,6 @@ struct RecordKind<TFilm> {
     static constexpr std::string_view many = "Filme";  // names the edits of the whole list
     static constexpr std::string_view listName = "Filmliste";
     static constexpr CollectionList wishList = CollectionList::FilmWuensche;
-    static constexpr std::string_view wish = "Wunschfilm";  // names the edits of one wish
     static constexpr std::string_view tableCaption = "Tessarin - Tabellansicht: Filme";
     static constexpr std::string_view noneEntered = "Es sind keine Filme eingetragen!";
     // Where the fields the search looks at stand (0-based, as Fields() lists them).
@@ -54,7 +53,6 @@ struct RecordKind<TSpiel> {
     static constexpr std::string_view many = "Spiele";
     static constexpr std::string_view listName = "Spieleliste";
     static constexpr CollectionList wishList = CollectionList::SpielWuensche;
-    static constexpr std::string_view wish = "Wunschspiel";
     static constexpr std::string_view tableCaption = "Tessarin - Tabellansicht: Spiele";
     static constexpr std::string_view noneEntered = "Es sind keine Spiele eingetragen!";
     static constexpr std::size_t genreField = 2;

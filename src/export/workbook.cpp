@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <stdexcept>
 
 #include "data/atomic_file.h"
 #include "data/cp1252.h"
@@ -156,8 +155,7 @@ void SaveXlsx(const SheetTable& table, const std::string& path, const WorkbookPr
     file.commit();
 }
 
-}  // namespace
-
+// Whether SaveWorkbook writes path as Office Open XML.
 bool SavesAsXlsx(const std::string& path) {
     const std::string_view suffix = ".xlsx";
     if (path.size() < suffix.size()) return false;
@@ -166,6 +164,8 @@ bool SavesAsXlsx(const std::string& path) {
     }
     return true;
 }
+
+}  // namespace
 
 void SaveWorkbook(const SheetTable& table, const std::string& path, const WorkbookProgress& progress) {
     if (SavesAsXlsx(path)) {

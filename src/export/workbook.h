@@ -23,9 +23,6 @@ using WorkbookProgress = std::function<void(std::size_t done, std::size_t total)
 // complete. Throws FileError naming the file and the reason.
 void SaveWorkbook(const SheetTable& table, const std::string& path, const WorkbookProgress& progress = {});
 
-// Whether SaveWorkbook writes path as Office Open XML.
-bool SavesAsXlsx(const std::string& path);
-
 // The warning (UTF-8, lines broken by CR) for a table of more rows than the workbook
 // format of path holds; empty when it fits.
 std::string WorkbookRowLimitText(std::size_t rows, const std::string& path);

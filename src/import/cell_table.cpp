@@ -16,11 +16,6 @@ void CellTable::addCell(std::string_view utf8) {
     cellEnds_.push_back(text_.size());
 }
 
-void CellTable::appendToCell(std::string_view utf8) {
-    text_.append(utf8);
-    cellEnds_.back() = text_.size();
-}
-
 void CellTable::endRow(std::size_t line) {
     const std::size_t first = rowEnds_.empty() ? 0 : rowEnds_.back();
     const std::size_t textStart = first == 0 ? 0 : cellEnds_[first - 1];

@@ -21,8 +21,6 @@ public:
 
     // Building: the cells of a row one after another, then endRow.
     void addCell(std::string_view utf8);
-    // Also appends to the cell last added, for cells read in pieces.
-    void appendToCell(std::string_view utf8);
     void endRow(std::size_t line);
 
     // The memory the table holds, to be weighed against what the process may use.

@@ -19,6 +19,16 @@ std::string LowerExtension(const std::string& path) {
     return extension;
 }
 
+// Told by the file's name (.ods, .xlsx, .xls, .tc), else by its first bytes; text
+// for anything else.
+SourceKind KindOfFile(const std::string& path) {
+    const std::string extension = LowerExtension(path);
+    if (extension == "ods" || extension == "xlsx" || extension == "xls") return SourceKind::Workbook;
+    if (extension == "tc") return SourceKind::Tellico;
+    if (IsOrdinaryFile(path) && (LooksLikeZip(path) || LooksLikeOle(path))) return SourceKind::Workbook;
+    return SourceKind::Text;
+}
+
 ImportSource FromText(TextTable text) {
     ImportSource source;
     source.kind = SourceKind::Text;
@@ -54,14 +64,6 @@ ImportSource Read(const std::string& path, const SourceChoice& choice, const Imp
 }
 
 }  // namespace
-
-SourceKind KindOfFile(const std::string& path) {
-    const std::string extension = LowerExtension(path);
-    if (extension == "ods" || extension == "xlsx" || extension == "xls") return SourceKind::Workbook;
-    if (extension == "tc") return SourceKind::Tellico;
-    if (IsOrdinaryFile(path) && (LooksLikeZip(path) || LooksLikeOle(path))) return SourceKind::Workbook;
-    return SourceKind::Text;
-}
 
 std::optional<ImportSource> ReadImportSource(const std::string& path, const SourceChoice& choice,
                                              const ImportProgress& progress) {

@@ -12,10 +12,6 @@
 // The kinds of file the import reads.
 enum class SourceKind { Text, Workbook, Tellico };
 
-// Told by the file's name (.ods, .xlsx, .xls, .tc), else by its first bytes; text
-// for anything else.
-SourceKind KindOfFile(const std::string& path);
-
 // How to read the file: the text's separator and character set, the workbook's sheet.
 struct SourceChoice {
     TextChoice text;

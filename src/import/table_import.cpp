@@ -316,7 +316,16 @@ ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choi
     // The records, and the list they join, which may double its room to take them.
     if (rows > UsableMemory() / (3 * sizeof(Record)))
         throw ImportError("Sie ist zu groß für den freien Arbeitsspeicher");
+    // The record field of each column, once: kNoSlot where the column goes nowhere.
+    constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
     const std::vector<ImportField> offered = RecordImportFields<Record>();
+    std::vector<std::size_t> slots;
+    for (const ImportField field : choice.fields) {
+        const auto slot = std::find(offered.begin(), offered.end(), field);
+        slots.push_back(field == ImportField::Skip || slot == offered.end()
+                            ? kNoSlot
+                            : static_cast<std::size_t>(slot - offered.begin()));
+    }
     ImportResult<Record> result;
     result.records.reserve(rows);
     for (std::size_t row = first; row < table.rows(); ++row) {
@@ -324,12 +333,11 @@ ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choi
         auto recordFields = Fields(record);
         bool cut = false;
         bool replaced = false;
-        for (std::size_t c = 0; c < choice.fields.size() && c < table.cells(row); ++c) {
-            const auto slot = std::find(offered.begin(), offered.end(), choice.fields[c]);
-            if (choice.fields[c] == ImportField::Skip || slot == offered.end()) continue;
+        for (std::size_t c = 0; c < slots.size() && c < table.cells(row); ++c) {
+            if (slots[c] == kNoSlot) continue;
             const std::string text = FieldText(table.cell(row, c), replaced);
             cut = cut || text.size() > ShortStr::kMaxLength;
-            *recordFields[static_cast<std::size_t>(slot - offered.begin())] = ShortStr(text);
+            *recordFields[slots[c]] = ShortStr(text);
         }
         TakeRecord(record, table.line(row), cut, replaced, choice, known, result);
         if ((row - first) % kRowsBetweenProgress == 0) ReportProgress(progress, row - first, rows);

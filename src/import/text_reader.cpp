@@ -299,8 +299,9 @@ public:
     void feed(std::string_view line, std::size_t number) {
         if (pending_.empty()) {
             if (line.empty()) return;
-            // Most rows are one line of their own.
-            if (SplitRow<false>(line, separator_, false, nullptr, nullptr) == line.size()) {
+            // Most rows are one line of their own; without a quotation mark, always.
+            if (line.find('"') == std::string_view::npos ||
+                SplitRow<false>(line, separator_, false, nullptr, nullptr) == line.size()) {
                 SplitRow<true>(line, separator_, true, &table_, &scratch_);
                 table_.endRow(number);
                 return;

@@ -10,8 +10,7 @@ TEST(CellTable, KeepsRowsOfCellsAndDropsEmptyRows) {
     table.addCell("");
     table.addCell("");
     table.endRow(2);  // a row of separators only
-    table.addCell("Brazil");
-    table.appendToCell(" (1985)");
+    table.addCell("Brazil (1985)");
     table.addCell("");
     table.addCell("Kommentar");
     table.addCell("");
