@@ -329,7 +329,7 @@ void TFHaupt::setupFieldFitting() {
 }
 
 std::optional<QString> TFHaupt::askText(const QString& caption, const QString& prompt) {
-    const auto text = platform_.inputQuery(caption, prompt);
+    const auto text = platform_.inputQuery(caption, prompt, InputUse::CollectionFile);
     if (!text) return text;
     FittedText fitted = FitToCp1252(*text);
     if (!fitted.refused.isEmpty()) setHint(RefusedCharactersMessage(fitted.refused));

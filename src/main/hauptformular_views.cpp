@@ -59,7 +59,7 @@ void TFHaupt::bersichtderTastaturkzel1Click() { platform_.showModal(*windows_.FT
 
 void TFHaupt::SpeedButtonkinoClick() {
     const auto title = platform_.inputQuery(QStringLiteral("(Eingabe nicht zwingend erforderlich)"),
-                                            QStringLiteral("Nach welchem Film suchen Sie?"));
+                                            QStringLiteral("Nach welchem Film suchen Sie?"), InputUse::Search);
     if (!title) return;
     platform_.openExternally(QString::fromStdString(FilmSearchAddress(TessarinCredits(), title->toStdString())));
 }

@@ -93,14 +93,18 @@ public:
 
 // Everything through which a command reaches the user or the desktop. The program
 // uses the Qt implementation; tests script the answers.
+// What an input query's text is for.
+enum class InputUse { CollectionFile, Search };
+
 class Platform {
 public:
     virtual ~Platform() = default;
 
     virtual MsgResult messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) = 0;
     // The one-line input query with "OK" and "Abbrechen", at most 255 characters,
-    // line breaks turned into blanks; nothing when cancelled.
-    virtual std::optional<QString> inputQuery(const QString& caption, const QString& prompt) = 0;
+    // line breaks turned into blanks; nothing when cancelled. Text for the collection
+    // file is fitted to it while typed; other text (a search) stays as typed.
+    virtual std::optional<QString> inputQuery(const QString& caption, const QString& prompt, InputUse use) = 0;
     // Shows the dialog; on a choice stores it in dialog.fileName and returns it.
     virtual std::optional<QString> execFileDialog(FileDialog& dialog) = 0;
     virtual void showModal(QDialog& window) = 0;

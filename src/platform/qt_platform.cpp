@@ -110,7 +110,7 @@ MsgResult QtPlatform::messageBox(const QString& text, const QString& caption, Ms
     return answer == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
 }
 
-std::optional<QString> QtPlatform::inputQuery(const QString& caption, const QString& prompt) {
+std::optional<QString> QtPlatform::inputQuery(const QString& caption, const QString& prompt, InputUse use) {
     const GiveKeyboardBack giveBack;
     QInputDialog dialog(parent_);
     dialog.setWindowTitle(caption);
@@ -118,8 +118,9 @@ std::optional<QString> QtPlatform::inputQuery(const QString& caption, const QStr
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
     dialog.setTextValue(QString());
-    if (auto* edit = dialog.findChild<QLineEdit*>()) {
-        edit->setMaxLength(255);
+    auto* edit = dialog.findChild<QLineEdit*>();
+    if (edit != nullptr) edit->setMaxLength(255);
+    if (edit != nullptr && use == InputUse::CollectionFile) {
         auto* fit = new Cp1252Validator(edit);
         QObject::connect(fit, &Cp1252Validator::refused, edit, [this](const QString& message) {
             if (onRefusedCharacters) onRefusedCharacters(message);

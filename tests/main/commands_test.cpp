@@ -184,7 +184,7 @@ TEST(QtPlatformInputQuery, ALineBreakPastedIntoTheQueryBecomesABlank) {
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    EXPECT_EQ(platform.inputQuery(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:")),
+    EXPECT_EQ(platform.inputQuery(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:"), InputUse::CollectionFile),
               QStringLiteral("Tom: Alien"));
 }
 

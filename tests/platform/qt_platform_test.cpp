@@ -201,11 +201,8 @@ TEST(FitToCp1252, BaseLettersForMarkedLettersNothingForTheRest) {
     }
 }
 
-// The real input query fits what is typed into it and tells whoever listens.
-TEST(QtInputQuery, TypedTextIsFittedAndRefusalsAreTold) {
-    QtPlatform platform;
-    QString told;
-    platform.onRefusedCharacters = [&](const QString& message) { told = message; };
+// Types "Łódź ✓" into the next input query, one character at a time, then Enter.
+void TypeIntoInputQuery() {
     WhenShown<QInputDialog>([](QInputDialog& dialog) {
         QWidget* edit = KeyTarget(dialog);
         for (const char32_t c : QStringLiteral("Łódź ✓").toUcs4()) {
@@ -214,10 +211,26 @@ TEST(QtInputQuery, TypedTextIsFittedAndRefusalsAreTold) {
         }
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    const auto answer = platform.inputQuery(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:"));
+}
+
+// The real input query fits what is typed for the collection file and tells whoever
+// listens; a search keeps what was typed.
+TEST(QtInputQuery, TypedTextIsFittedAndRefusalsAreTold) {
+    QtPlatform platform;
+    QString told;
+    platform.onRefusedCharacters = [&](const QString& message) { told = message; };
+    TypeIntoInputQuery();
+    const auto answer =
+        platform.inputQuery(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:"), InputUse::CollectionFile);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, QStringLiteral("Lódz "));
     EXPECT_TRUE(told.contains(QStringLiteral("„✓“"))) << told.toStdString();
+
+    told.clear();
+    TypeIntoInputQuery();
+    EXPECT_EQ(platform.inputQuery(QStringLiteral("Film"), QStringLiteral("Suche:"), InputUse::Search),
+              QStringLiteral("Łódź ✓"));
+    EXPECT_TRUE(told.isEmpty());
 }
 
 }  // namespace

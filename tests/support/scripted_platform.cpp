@@ -77,7 +77,7 @@ MsgResult ScriptedPlatform::messageBox(const QString& text, const QString& capti
     return e->answer;
 }
 
-std::optional<QString> ScriptedPlatform::inputQuery(const QString& caption, const QString& prompt) {
+std::optional<QString> ScriptedPlatform::inputQuery(const QString& caption, const QString& prompt, InputUse) {
     const auto e = next(Kind::Input, QStringLiteral("input \"%1\" / \"%2\"").arg(caption, prompt));
     if (!e) return std::nullopt;
     EXPECT_EQ(caption.toStdString(), e->caption.toStdString());
