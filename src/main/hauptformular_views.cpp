@@ -43,6 +43,11 @@ void TFHaupt::showFoundRecord(CollectionList list, int position) {
         const RecordPanel panel = panelFor<Record>();
         if (position < 1 || position > panel.list->count()) return;
         panel.list->setItemIndex(position - 1);
+        // A record the filter hides: the whole list is shown again to show it.
+        if (panel.list->itemIndex() != position - 1) {
+            closeFilter();
+            panel.list->setItemIndex(position - 1);
+        }
         showSelected<Record>();
         panel.list->setFocus();
     });

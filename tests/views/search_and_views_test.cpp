@@ -132,6 +132,31 @@ TEST_F(SearchWindow, EnterSearchesAndAResultTakesYouToItsRecord) {
     }
 }
 
+// A result that the list's filter hides closes the filter and is selected.
+TEST_F(SearchWindow, AResultHiddenByTheFilterIsShown) {
+    for (const char* n : {"Alien", "Star Trek", "Heat"}) addFilm(QString::fromLatin1(n));
+    ui->LBFilme->setFocus();
+    QTest::keyClick(ui->LBFilme, Qt::Key_F, Qt::ControlModifier);
+    auto* filter = Named<QLineEdit>(*haupt, "Filterfeld");
+    QTest::keyClicks(filter, QStringLiteral("Heat"));
+    ASSERT_EQ(ui->LBFilme->shownCount(), 1);
+    platform.expectModal(QStringLiteral("FSuche"), [&](QDialog& window) {
+        auto* text = Named<QLineEdit>(window, "ESuchtext");
+        text->clear();
+        QTest::keyClicks(text, QStringLiteral("trek"));
+        platform.expectPlainMessage(QStringLiteral("Es wurde(n) 1 Film(e) gefunden."));
+        QTest::keyClick(text, Qt::Key_Return);
+        auto* results = Named<TStringGrid>(window, "SGTab");
+        results->setCurrentIndex(results->model()->index(0, 1));
+        QTest::keyClick(results, Qt::Key_Return);
+    });
+    ui->Suche1->trigger();
+    EXPECT_FALSE(filter->isVisible());
+    EXPECT_EQ(ui->LBFilme->shownCount(), 3);
+    EXPECT_EQ(ui->LBFilme->itemIndex(), 1);
+    EXPECT_EQ(ui->EFFilm->text(), QStringLiteral("Star Trek"));
+}
+
 TEST_F(SearchWindow, FindsByNameInStoreOrderWithTheirNumbers) {
     for (const char* n : {"Alien", "Star Trek", "Brazil", "Heat", "Lone Star", "Ran", "Up", "Cars", "star"}) {
         addFilm(QString::fromLatin1(n));
