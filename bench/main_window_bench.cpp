@@ -116,7 +116,7 @@ void BM_SearchMatchingEveryFilm(benchmark::State& state) {
 // Filling the table overview with all 100,000 films.
 void BM_FillFilmTable(benchmark::State& state) {
     auto& f = Main();
-    for (auto _ : state) f.app->windows().FUebersicht->FillFilmTable(f.app->main().DatBas());
+    for (auto _ : state) f.app->windows().FUebersicht->FillTable<TFilm>(f.app->main().DatBas());
 }
 
 // Takes the last step back and does it again; each iteration runs both.

@@ -69,8 +69,6 @@ QString CharsetName(Charset charset) {
     return QStringLiteral("automatisch");
 }
 
-QString CellText(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
 QString Number(std::size_t n) {
     return QLocale(QLocale::German, QLocale::Germany).toString(static_cast<qulonglong>(n));
 }
@@ -79,7 +77,7 @@ QString Number(std::size_t n) {
 QString ColumnName(const CellTable& table, bool titleRow, std::size_t column) {
     QString name = QStringLiteral("Spalte %1").arg(column + 1);
     if (titleRow && !table.cell(0, column).empty())
-        name += QStringLiteral(" („%1“)").arg(CellText(table.cell(0, column)));
+        name += QStringLiteral(" („%1“)").arg(QString::fromUtf8(table.cell(0, column)));
     return name;
 }
 
@@ -307,7 +305,7 @@ void TFImport::showPreview() {
         for (std::size_t column = 0; column < choice_.fields.size(); ++column) {
             const bool taken = choice_.fields[column] != ImportField::Skip;
             const std::string_view cell = table.cell(row, column);
-            auto* item = new QTableWidgetItem(taken ? ToWidgetText(StoredCellText(cell)) : CellText(cell));
+            auto* item = new QTableWidgetItem(taken ? ToWidgetText(StoredCellText(cell)) : QString::fromUtf8(cell));
             if (!taken || (duplicate && choice_.skipDuplicates))
                 item->setForeground(palette().brush(QPalette::PlaceholderText));
             preview_->setItem(static_cast<int>(r), static_cast<int>(column), item);

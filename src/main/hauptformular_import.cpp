@@ -16,7 +16,8 @@ void TFHaupt::setupImportDialog() {
         QStringLiteral("csv"));
 }
 
-// The file is read before the window shows it; every later choice works on what was read.
+// The file is read before the window shows it; another sheet, separator or character
+// set reads it again.
 void TFHaupt::MainImportClick() {
     const auto path = platform_.execFileDialog(ImportDialog_);
     if (!path) return;

@@ -24,7 +24,7 @@ void SetInTabOrder(QWidget* widget, bool inTabOrder) {
 
 // The outer size as a window manager frames it. Without a frame of the usual size (no
 // window manager, or the offscreen platform) the window gets a standard frame's
-// allowance, so that the size at start still counts as "everything shown".
+// allowance, so that a hidden panel's room comes out as it always did.
 int TFHaupt::outerWidth() const { return width() + std::max(frameGeometry().width() - width(), kAssumedFrameWidth); }
 
 int TFHaupt::outerHeight() const {

@@ -19,7 +19,6 @@ public:
     explicit TFDetailansicht(QWidget* parent = nullptr);
     ~TFDetailansicht() override;
 
-    // cells: the row's fields after the number column (films five, games four).
     // cells: the fields of a record of list, as the overview shows them.
     void showRecord(int row, CollectionList list, const std::vector<std::string>& cells);
 

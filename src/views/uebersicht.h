@@ -24,9 +24,7 @@ public:
 
     void setDetailView(TFDetailansicht* detail) { detail_ = detail; }
 
-    // Fill the grid from the store without showing the window (the Excel export uses them too).
-    void FillFilmTable(const TDatBas& store) { FillTable<TFilm>(store); }
-    void FillSpielTable(const TDatBas& store) { FillTable<TSpiel>(store); }
+    // Fills the grid from the store without showing the window (the Excel export uses it too).
     template <typename Record>
     void FillTable(const TDatBas& store);
     void SGTabDblClick();
@@ -47,7 +45,7 @@ private:
     void showDetail(int row);
 
     Platform& platform_;
-    GrowingPlaces places_;  // the results grow with the window
+    GrowingPlaces places_;  // the table grows with the window
     QWidget* anchor_;       // the main window, whose corner the overview takes
     TFDetailansicht* detail_ = nullptr;
     CollectionList shown_ = CollectionList::Filme;  // the list the grid holds

@@ -29,7 +29,6 @@ public:
     // lines ends the filter.
     void setFilter(std::vector<int> rows);
     void clearFilter();
-    bool filtered() const { return filtered_; }
     // The line index of a row shown, and the row that shows a line (-1 when hidden).
     int lineAt(int row) const;
     int rowOf(int line) const;
@@ -56,7 +55,6 @@ public:
     int shownCount() const { return model_.rowCount(); }
     void setFilter(std::vector<int> rows);
     void clearFilter();
-    bool filtered() const { return model_.filtered(); }
     const std::vector<std::string>& lines() const { return model_.lines(); }
     const std::string& line(int index) const { return model_.lines().at(static_cast<std::size_t>(index)); }
     void append(std::string line) { model_.append(std::move(line)); }
