@@ -50,7 +50,9 @@ double CpuToIdle(const std::string& file) {
     double last = -1;
     double now = 0;
     int still = 0;
-    while (still < 10) {
+    // Ten quiet looks in a row mean idle; a program that never gets there is stopped
+    // after a minute.
+    for (int looks = 0; still < 10 && looks < 1200; ++looks) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         now = CpuSeconds(pid);
         still = now == last ? still + 1 : 0;

@@ -2,7 +2,7 @@
 # The quick loop while developing: builds the release tree incrementally (no
 # sanitizers, no fuzzing, no packages) and runs the tests whose names match the
 # optional pattern, headless, e.g. `bash scripts/check.sh Files`. The full run
-# before a submission stays `bash scripts/test.sh`.
+# stays `bash scripts/test.sh`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh --tests

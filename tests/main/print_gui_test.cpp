@@ -2,7 +2,6 @@
 // preview's buttons.
 #include <QLabel>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>

@@ -217,7 +217,7 @@ TEST_F(Undo, AChainUndoneCompletelySavesTheOpenedFileByteForByte) {
     haupt->findChild<QAction*>(QStringLiteral("absteigend7"))->trigger();
 
     int undone = 0;
-    while (ui->Rueckgaengig->isEnabled()) {
+    while (ui->Rueckgaengig->isEnabled() && undone < 100) {
         undoKey();
         ++undone;
     }

@@ -1,5 +1,4 @@
 #include <QRect>
-#include <QScreen>
 #include <QTest>
 #include <vector>
 

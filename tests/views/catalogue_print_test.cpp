@@ -262,7 +262,7 @@ TEST_F(LargeCataloguePdf, PagesMeasuredOnDemandAreThePagesMeasuredAtOnce) {
     EXPECT_FALSE(lazy.counted());
     EXPECT_LE(lazy.knownPages(), 2) << "the first page needs no more than itself measured";
     int pages = 0;
-    while (lazy.hasPage(pages)) ++pages;
+    while (pages < 100000 && lazy.hasPage(pages)) ++pages;
     EXPECT_TRUE(lazy.counted());
     EXPECT_EQ(pages, computedPages());
     EXPECT_EQ(lazy.knownPages(), pages);

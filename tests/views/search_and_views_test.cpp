@@ -329,7 +329,8 @@ TEST_F(TableOverview, ColumnTitlesSortTheRows) {
         for (const Click& click : clicks) {
             SCOPED_TRACE(testing::Message() << click.title);
             int column = 0;
-            while (table->grid().cell(column, 0) != click.title) ++column;
+            while (column < table->model()->columnCount() && table->grid().cell(column, 0) != click.title) ++column;
+            ASSERT_LT(column, table->model()->columnCount());
             const QPoint at(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
                             titles->height() / 2);
             QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);

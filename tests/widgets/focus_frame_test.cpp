@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
-#include <QTest>
 #include <cmath>
 
 #include "support/main_window_fixture.h"
