@@ -282,9 +282,11 @@ TEST_F(Files, OptionsWindowWritesItsSettingsAtOnce) {
         Named<QToolButton>(options, "SpeedButton2")->click();
         platform.expectFileDialog(kSaveTitle, std::nullopt);
         Named<QToolButton>(options, "SpeedButton3")->click();
-        Named<QCheckBox>(options, "CBload")->setChecked(true);
+        auto* load = Named<QCheckBox>(options, "CBload");
+        load->setFocus();
+        QTest::keyClick(load, Qt::Key_Space);
         EXPECT_EQ(setting("Datei", "letztedateiladen"), "1");
-        Named<QCheckBox>(options, "CBload")->setChecked(false);
+        QTest::keyClick(load, Qt::Key_Space);
         Named<QCheckBox>(options, "CBmerken")->click();
         Named<QToolButton>(options, "SpeedButton4")->click();
     });

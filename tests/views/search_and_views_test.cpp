@@ -50,8 +50,8 @@ protected:
     void searchFor(QRadioButton* kind, QRadioButton* field, const QString& text,
                    const std::function<void()>& expectations) {
         platform.expectModal(QStringLiteral("FSuche"), [&](QDialog&) {
-            kind->setChecked(true);
-            field->setChecked(true);
+            QTest::mouseClick(kind, Qt::LeftButton);
+            QTest::mouseClick(field, Qt::LeftButton);
             Named<QLineEdit>(suche(), "ESuchtext")->setText(text);
             expectations();
             Named<QToolButton>(suche(), "SBSuchestarten")->click();
@@ -101,8 +101,8 @@ TEST_F(SearchWindow, EnterSearchesAndAResultTakesYouToItsRecord) {
         ui->LBSpiele->setItemIndex(0);
         bool stillOpen = true;
         platform.expectModal(QStringLiteral("FSuche"), [&](QDialog& window) {
-            window.findChild<QRadioButton*>(QString::fromLatin1(c.kindButton))->setChecked(true);
-            window.findChild<QRadioButton*>(QStringLiteral("RBName"))->setChecked(true);
+            QTest::mouseClick(Named<QRadioButton>(window, c.kindButton), Qt::LeftButton);
+            QTest::mouseClick(Named<QRadioButton>(window, "RBName"), Qt::LeftButton);
             auto* text = window.findChild<QLineEdit*>(QStringLiteral("ESuchtext"));
             text->clear();
             QTest::keyClicks(text, QString::fromLatin1(c.text));
