@@ -69,18 +69,6 @@ protected:
         saved.spielWishes = lines.spielWunsch;
         return saved;
     }
-
-    // Opens the popup menu of a list with a right click on its first row.
-    QMenu* rightClickFirstRow(TListBox* list, const char* menuName) {
-        QWidget* viewport = list->viewport();
-        const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
-        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-        QApplication::sendEvent(viewport, &rightClick);
-        auto* popup = child<QMenu>(menuName);
-        EXPECT_TRUE(popup->isVisible());
-        return popup;
-    }
 };
 
 // A title already in its list, apart from case and outer blanks, is asked about with

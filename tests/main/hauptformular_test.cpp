@@ -382,8 +382,9 @@ TEST_F(LinesAndLending, DeletingSelectsTheLineAbove) {
     ui->SBVerleihdel->click();
     EXPECT_EQ(Lines(ui->LBVerleih), (Texts({"a", "b"})));
     EXPECT_EQ(ui->LBVerleih->itemIndex(), 1);
-    ui->LBVerleih->setItemIndex(0);
-    haupt->findChild<QAction*>(QStringLiteral("MenuItem6"))->trigger();
+    QMenu* popup = rightClickFirstRow(ui->LBVerleih, "PopupMenuV");
+    QAction* remove = Named<QAction>(*haupt, "MenuItem6");
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(remove).center());
     EXPECT_EQ(Lines(ui->LBVerleih), Texts({"b"}));
     EXPECT_EQ(ui->LBVerleih->itemIndex(), 0);
     EXPECT_TRUE(ui->SBVerleihdel->isEnabled());

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QMenu>
 #include <QStringList>
+#include <QTest>
 #include <memory>
 
 #include "data/cp1252.h"
@@ -101,6 +104,19 @@ protected:
         QStringList lines;
         for (const auto& line : list->lines()) lines << QString::fromStdString(Cp1252ToUtf8(line));
         return lines;
+    }
+
+    // Opens the popup menu of a list with a right click on its first row, which the
+    // click selects.
+    QMenu* rightClickFirstRow(TListBox* list, const char* menuName) {
+        QWidget* viewport = list->viewport();
+        const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &rightClick);
+        auto* popup = Named<QMenu>(*haupt, menuName);
+        EXPECT_TRUE(popup->isVisible());
+        return popup;
     }
 
     std::vector<std::string> filmNames() const {
