@@ -86,4 +86,11 @@ inline std::string EntryText(const TSpiel& spiel) { return SpielEntryText(spiel)
 
 // Only the ASCII letters A-Z to a-z: the case rule of sorting and searching. Umlauts
 // and every other byte stay as they are.
+// text without any of blanks at either end.
+inline std::string_view TrimmedOf(std::string_view text, std::string_view blanks) {
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 inline char FoldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

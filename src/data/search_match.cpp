@@ -29,11 +29,7 @@ char LowerCp1252(char c) {
     }
 }
 
-std::string_view Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+std::string_view Trimmed(std::string_view text) { return TrimmedOf(text, " "); }
 
 }  // namespace
 

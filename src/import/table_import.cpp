@@ -9,6 +9,7 @@
 #include "data/cp1252.h"
 #include "data/memory_limit.h"
 #include "data/record_kind.h"
+#include "data/records.h"
 #include "data/search_match.h"
 #include "export/csv.h"
 
@@ -72,11 +73,7 @@ std::optional<ImportField> FieldOfTitle(std::string_view utf8Title) {
     return std::nullopt;
 }
 
-std::string_view Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
+std::string_view Trimmed(std::string_view text) { return TrimmedOf(text, " \t"); }
 
 std::optional<long> WholeNumber(std::string_view text) {
     text = Trimmed(text);

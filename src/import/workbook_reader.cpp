@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "data/cp1252.h"
+#include "data/records.h"
 #include "import/zip_xml.h"
 
 namespace {
@@ -612,12 +613,6 @@ std::string HtmlText(std::string_view html) {
     return collapsed;
 }
 
-std::string Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
-}
-
 constexpr std::string_view kTellicoVideos = "3";
 constexpr std::string_view kTellicoGames = "11";
 
@@ -673,7 +668,8 @@ public:
         if (entryDepth_ != 0 && depth_ == entryDepth_ && name == "entry") {
             entryDepth_ = 0;
             for (int field = 0; field < kFields; ++field) {
-                catalogue.table.addCell(field == kComment ? HtmlText(fields_[field]) : Trimmed(fields_[field]));
+                catalogue.table.addCell(field == kComment ? HtmlText(fields_[field])
+                                                          : std::string(TrimmedOf(fields_[field], " \t\r\n")));
             }
             catalogue.table.endRow(++entries_ + 1);
         }
