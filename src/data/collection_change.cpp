@@ -23,11 +23,6 @@ enum Op : std::uint8_t {
 // The list byte of a change that spans two lists.
 constexpr std::uint8_t kNoList = 0xFF;
 
-bool IsLineList(CollectionList list) {
-    return list == CollectionList::Verleih || list == CollectionList::FilmWuensche ||
-           list == CollectionList::SpielWuensche;
-}
-
 // Reads what ChangeWriter wrote; every read checks the bytes left, so a damaged
 // description ends in a refusal, never in a read past the end.
 class Reader {
@@ -72,102 +67,211 @@ private:
     std::string_view bytes_;
 };
 
+// A record list and a line list seen alike: places counted from 0.
 template <typename Record>
-bool ApplyRecordChange(std::uint8_t op, Reader& in, RecordList<Record>& list) {
+class RecordItems {
+public:
+    explicit RecordItems(RecordList<Record>& list) : list_(list) {}
+    const auto& all() const { return list_.all(); }
+    void set(std::size_t at, const Record& record) { list_.set(Position(at), record); }
+    void insert(std::size_t at, const Record& record) { list_.insert(Position(at), record); }
+    void remove(std::size_t at) { list_.remove(Position(at)); }
+    RecordList<Record>& list() { return list_; }
+
+private:
+    static int Position(std::size_t at) { return static_cast<int>(at) + 1; }
+    RecordList<Record>& list_;
+};
+
+class LineItems {
+public:
+    explicit LineItems(std::vector<std::string>& lines) : lines_(lines) {}
+    const std::vector<std::string>& all() const { return lines_; }
+    void insert(std::size_t at, const std::string& line) {
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), line);
+    }
+    void remove(std::size_t at) { lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at)); }
+
+private:
+    std::vector<std::string>& lines_;
+};
+
+// Where expected stands now: at its former place if it is still there, else at the one
+// place that holds it; nothing when no place or several do.
+template <typename All, typename Item>
+std::optional<std::size_t> Locate(const All& all, std::size_t former, const Item& expected) {
+    if (former < all.size() && all[former] == expected) return former;
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!(all[i] == expected)) continue;
+        if (found) return std::nullopt;
+        found = i;
+    }
+    return found;
+}
+
+// The place of expected, noting in memory when it is not where it was.
+template <typename All, typename Item>
+std::optional<std::size_t> Find(const All& all, std::size_t former, const Item& expected, ReplayedList<Item>& memory) {
+    const auto at = Locate(all, former, expected);
+    if (at != former) memory.placesHold = false;
+    return at;
+}
+
+template <typename Items, typename Item>
+bool Remove(Items& items, ReplayedList<Item>& memory, std::size_t former, const Item& item) {
+    const auto at = Find(items.all(), former, item, memory);
+    if (!at) {
+        memory.notRemoved.push_back(item);
+        return false;
+    }
+    items.remove(*at);
+    memory.removed.emplace_back(item, *at);
+    return true;
+}
+
+// A removed item comes back where its removal took it from; one whose removal was left
+// out stays away, or it would stand there twice.
+template <typename Items, typename Item>
+bool PutBack(Items& items, ReplayedList<Item>& memory, std::size_t former, const Item& item) {
+    if (const auto left = std::find(memory.notRemoved.begin(), memory.notRemoved.end(), item);
+        left != memory.notRemoved.end()) {
+        memory.notRemoved.erase(left);
+        return false;
+    }
+    std::size_t at = former;
+    const auto done = std::find_if(memory.removed.rbegin(), memory.removed.rend(),
+                                   [&](const auto& removal) { return removal.first == item; });
+    if (done != memory.removed.rend()) {
+        at = done->second;
+        memory.removed.erase(std::next(done).base());
+    }
+    at = std::min(at, items.all().size());
+    if (at != former) memory.placesHold = false;
+    items.insert(at, item);
+    return true;
+}
+
+// A 1-based position as a place; nothing for 0, which no change writes.
+std::optional<std::size_t> Place(std::optional<std::uint32_t> position) {
+    if (!position || *position < 1) return std::nullopt;
+    return std::size_t{*position} - 1;
+}
+
+template <typename Record>
+std::optional<std::vector<Record>> ReadRecords(Reader& in) {
+    const auto n = in.u32();
+    if (!n || *n > in.left()) return std::nullopt;  // every record takes at least one byte per field
+    std::vector<Record> records;
+    records.reserve(*n);
+    for (std::uint32_t i = 0; i < *n; ++i) {
+        auto record = in.record<Record>();
+        if (!record) return std::nullopt;
+        records.push_back(*record);
+    }
+    return records;
+}
+
+template <typename Record>
+bool EndsWith(const typename RecordList<Record>::Records& all, const std::vector<Record>& records) {
+    return records.size() <= all.size() && std::equal(records.begin(), records.end(), all.end() - records.size());
+}
+
+template <typename Record>
+bool ApplyReorder(Reader& in, RecordList<Record>& list, const ReplayedList<Record>& memory) {
     const auto count = static_cast<std::uint32_t>(list.count());
+    const auto inverse = in.u8();
+    const auto n = in.u32();
+    if (!inverse || !n || *n != count || in.left() != std::size_t{*n} * 4) return false;
+    std::vector<std::uint32_t> order(*n);
+    std::vector<bool> seen(*n, false);
+    for (std::uint32_t i = 0; i < *n; ++i) {
+        const auto from = in.u32();
+        if (*from >= *n || seen[*from]) return false;  // not a permutation
+        seen[*from] = true;
+        order[i] = *from;
+    }
+    if (!memory.placesHold) return false;
+    if (*inverse != 0) {
+        std::vector<std::uint32_t> undo(*n);
+        for (std::uint32_t i = 0; i < *n; ++i) undo[order[i]] = i;
+        order.swap(undo);
+    }
+    list.reorder(order);
+    return true;
+}
+
+template <typename Record>
+bool ApplyRecordChange(std::uint8_t op, Reader& in, RecordItems<Record> items, ReplayedList<Record>& memory) {
     switch (op) {
-        case kAppend: {
-            const auto n = in.u32();
-            if (!n || *n > in.left()) return false;  // every record takes at least one byte per field
-            std::vector<Record> records;
-            records.reserve(*n);
-            for (std::uint32_t i = 0; i < *n; ++i) {
-                auto record = in.record<Record>();
-                if (!record) return false;
-                records.push_back(*record);
-            }
-            if (in.left() != 0) return false;
-            list.reserve(list.all().size() + records.size());
-            for (const Record& record : records) list.add(record);
-            return true;
-        }
+        case kAppend:
         case kRemoveLast: {
-            const auto n = in.u32();
-            if (!n || *n > count || in.left() != 0) return false;
-            for (std::uint32_t i = 0; i < *n; ++i) list.remove(list.count());
-            return true;
-        }
-        case kSet:
-        case kInsert: {
-            const auto position = in.u32();
-            auto record = in.record<Record>();
-            if (!position || !record || in.left() != 0 || *position < 1) return false;
-            if (op == kSet) {
-                if (*position > count) return false;
-                list.set(static_cast<int>(*position), *record);
-            } else {
-                if (*position > count + 1) return false;
-                list.insert(static_cast<int>(*position), *record);
+            const auto records = ReadRecords<Record>(in);
+            if (!records || in.left() != 0) return false;
+            if (op == kAppend) {
+                items.list().reserve(items.all().size() + records->size());
+                for (const Record& record : *records) items.list().add(record);
+                return true;
             }
+            if (!EndsWith<Record>(items.all(), *records)) {
+                memory.placesHold = false;
+                return false;
+            }
+            for (std::size_t i = 0; i < records->size(); ++i) items.remove(items.all().size() - 1);
             return true;
         }
-        case kRemove: {
-            const auto position = in.u32();
-            if (!position || in.left() != 0 || *position < 1 || *position > count) return false;
-            list.remove(static_cast<int>(*position));
+        case kSet: {
+            const auto at = Place(in.u32());
+            const auto before = in.record<Record>();
+            const auto after = in.record<Record>();
+            if (!at || !before || !after || in.left() != 0) return false;
+            const auto found = Find(items.all(), *at, *before, memory);
+            if (!found) return false;
+            items.set(*found, *after);
             return true;
+        }
+        case kInsert:
+        case kRemove: {
+            const auto at = Place(in.u32());
+            const auto record = in.record<Record>();
+            if (!at || !record || in.left() != 0) return false;
+            return op == kInsert ? PutBack(items, memory, *at, *record) : Remove(items, memory, *at, *record);
         }
         case kSwap: {
-            const auto first = in.u32();
-            const auto second = in.u32();
-            if (!first || !second || in.left() != 0) return false;
-            if (*first < 1 || *first > count || *second < 1 || *second > count) return false;
-            Record a;
-            Record b;
-            list.get(static_cast<int>(*first), a);
-            list.get(static_cast<int>(*second), b);
-            list.set(static_cast<int>(*first), b);
-            list.set(static_cast<int>(*second), a);
+            const auto first = Place(in.u32());
+            const auto atFirst = in.record<Record>();
+            const auto second = Place(in.u32());
+            const auto atSecond = in.record<Record>();
+            if (!first || !atFirst || !second || !atSecond || in.left() != 0) return false;
+            const auto foundFirst = Find(items.all(), *first, *atFirst, memory);
+            const auto foundSecond = Find(items.all(), *second, *atSecond, memory);
+            if (!foundFirst || !foundSecond) return false;
+            items.set(*foundFirst, *atSecond);
+            items.set(*foundSecond, *atFirst);
             return true;
         }
-        case kReorder: {
-            const auto inverse = in.u8();
-            const auto n = in.u32();
-            if (!inverse || !n || *n != count || in.left() != std::size_t{*n} * 4) return false;
-            std::vector<std::uint32_t> order(*n);
-            std::vector<bool> seen(*n, false);
-            for (std::uint32_t i = 0; i < *n; ++i) {
-                const auto from = in.u32();
-                if (*from >= *n || seen[*from]) return false;  // not a permutation
-                seen[*from] = true;
-                order[i] = *from;
-            }
-            if (*inverse != 0) {
-                std::vector<std::uint32_t> undo(*n);
-                for (std::uint32_t i = 0; i < *n; ++i) undo[order[i]] = i;
-                order.swap(undo);
-            }
-            list.reorder(order);
-            return true;
-        }
+        case kReorder:
+            return ApplyReorder(in, items.list(), memory);
         default:
             return false;
     }
 }
 
-bool ApplyLineChange(std::uint8_t op, Reader& in, std::vector<std::string>& lines) {
+bool ApplyLineChange(std::uint8_t op, Reader& in, LineItems items, ReplayedList<std::string>& memory) {
     const auto index = in.u32();
-    if (!index) return false;
-    if (op == kInsertLine) {
-        const auto length = in.u32();
-        if (!length) return false;
-        const auto text = in.text(*length);
-        if (!text || in.left() != 0 || *index > lines.size()) return false;
-        lines.insert(lines.begin() + *index, std::string(*text));
-        return true;
-    }
-    if (op != kRemoveLine || in.left() != 0 || *index >= lines.size()) return false;
-    lines.erase(lines.begin() + *index);
+    const auto putBack = op == kInsertLine ? in.u8() : std::optional<std::uint8_t>(0);
+    const auto length = in.u32();
+    if (!index || !putBack || !length) return false;
+    const auto text = in.text(*length);
+    if (!text || in.left() != 0) return false;
+    const std::string line(*text);
+    if (op == kRemoveLine) return Remove(items, memory, *index, line);
+    if (op != kInsertLine) return false;
+    if (*putBack != 0) return PutBack(items, memory, *index, line);
+    // A new line goes where it went then, or at the end of a list that is shorter now.
+    const std::size_t at = std::min<std::size_t>(*index, items.all().size());
+    if (at != *index) memory.placesHold = false;
+    items.insert(at, line);
     return true;
 }
 
@@ -191,6 +295,11 @@ void ChangeWriter::record(const Record& record) {
     }
 }
 
+void ChangeWriter::text(const std::string& line) {
+    u32(static_cast<std::uint32_t>(line.size()));
+    bytes_.append(line);
+}
+
 template <typename Record>
 void ChangeWriter::appendRecords(const std::vector<Record>& records) {
     start(kAppend, RecordKind<Record>::list);
@@ -198,16 +307,19 @@ void ChangeWriter::appendRecords(const std::vector<Record>& records) {
     for (const Record& r : records) record(r);
 }
 
-void ChangeWriter::removeLastRecords(CollectionList list, std::size_t count) {
-    start(kRemoveLast, list);
-    u32(static_cast<std::uint32_t>(count));
+template <typename Record>
+void ChangeWriter::removeLastRecords(const std::vector<Record>& records) {
+    start(kRemoveLast, RecordKind<Record>::list);
+    u32(static_cast<std::uint32_t>(records.size()));
+    for (const Record& r : records) record(r);
 }
 
 template <typename Record>
-void ChangeWriter::setRecord(int position, const Record& r) {
+void ChangeWriter::setRecord(int position, const Record& before, const Record& after) {
     start(kSet, RecordKind<Record>::list);
     u32(static_cast<std::uint32_t>(position));
-    record(r);
+    record(before);
+    record(after);
 }
 
 template <typename Record>
@@ -217,15 +329,20 @@ void ChangeWriter::insertRecord(int position, const Record& r) {
     record(r);
 }
 
-void ChangeWriter::removeRecord(CollectionList list, int position) {
-    start(kRemove, list);
+template <typename Record>
+void ChangeWriter::removeRecord(int position, const Record& r) {
+    start(kRemove, RecordKind<Record>::list);
     u32(static_cast<std::uint32_t>(position));
+    record(r);
 }
 
-void ChangeWriter::swapRecords(CollectionList list, int first, int second) {
-    start(kSwap, list);
+template <typename Record>
+void ChangeWriter::swapRecords(int first, const Record& atFirst, int second, const Record& atSecond) {
+    start(kSwap, RecordKind<Record>::list);
     u32(static_cast<std::uint32_t>(first));
+    record(atFirst);
     u32(static_cast<std::uint32_t>(second));
+    record(atSecond);
 }
 
 void ChangeWriter::reorder(CollectionList list, const std::vector<std::uint32_t>& order, bool inverse) {
@@ -240,16 +357,17 @@ void ChangeWriter::reorder(CollectionList list, const std::vector<std::uint32_t>
     }
 }
 
-void ChangeWriter::insertLine(CollectionList list, int index, const std::string& line) {
+void ChangeWriter::insertLine(CollectionList list, int index, const std::string& line, bool putBack) {
     start(kInsertLine, list);
     u32(static_cast<std::uint32_t>(index));
-    u32(static_cast<std::uint32_t>(line.size()));
-    bytes_.append(line);
+    bytes_.push_back(putBack ? 1 : 0);
+    text(line);
 }
 
-void ChangeWriter::removeLine(CollectionList list, int index) {
+void ChangeWriter::removeLine(CollectionList list, int index, const std::string& line) {
     start(kRemoveLine, list);
     u32(static_cast<std::uint32_t>(index));
+    text(line);
 }
 
 void ChangeWriter::together(const std::string& first, const std::string& second) {
@@ -261,17 +379,18 @@ void ChangeWriter::together(const std::string& first, const std::string& second)
     bytes_.append(second);
 }
 
-#define TESSARIN_RECORD_CHANGES(Record)                                            \
-    template void ChangeWriter::appendRecords<Record>(const std::vector<Record>&); \
-    template void ChangeWriter::setRecord<Record>(int, const Record&);             \
-    template void ChangeWriter::insertRecord<Record>(int, const Record&);
+#define TESSARIN_RECORD_CHANGES(Record)                                                \
+    template void ChangeWriter::appendRecords<Record>(const std::vector<Record>&);     \
+    template void ChangeWriter::removeLastRecords<Record>(const std::vector<Record>&); \
+    template void ChangeWriter::setRecord<Record>(int, const Record&, const Record&);  \
+    template void ChangeWriter::insertRecord<Record>(int, const Record&);              \
+    template void ChangeWriter::removeRecord<Record>(int, const Record&);              \
+    template void ChangeWriter::swapRecords<Record>(int, const Record&, int, const Record&);
 TESSARIN_RECORD_CHANGES(TFilm)
 TESSARIN_RECORD_CHANGES(TSpiel)
 #undef TESSARIN_RECORD_CHANGES
 
 namespace {
-
-bool ApplySingleChange(std::string_view bytes, TDatBas& store, CollectionLines& lines);
 
 bool TouchesRecords(std::string_view change) {
     if (change.size() < 2) return false;
@@ -279,56 +398,66 @@ bool TouchesRecords(std::string_view change) {
     return list == CollectionList::Filme || list == CollectionList::Spiele;
 }
 
-// The line lists are small, so they are changed on a copy; the one record change comes
-// last and is the only thing that can still be refused once the copy is changed.
-bool ApplyTogether(Reader& in, TDatBas& store, CollectionLines& lines) {
+}  // namespace
+
+ChangeReplay::ChangeReplay(TDatBas& store, CollectionLines& lines, bool sameBase) : store_(store), lines_(lines) {
+    for (bool* holds : {&memory_.films.placesHold, &memory_.spiele.placesHold, &memory_.verleih.placesHold,
+                        &memory_.filmWuensche.placesHold, &memory_.spielWuensche.placesHold}) {
+        *holds = sameBase;
+    }
+}
+
+bool ChangeReplay::apply(std::string_view bytes) {
+    Reader in(bytes);
+    const auto op = in.u8();
+    const auto list = in.u8();
+    if (!op || !list) return false;
+    if (*op != kTogether) return applySingle(bytes);
     const auto length = in.u32();
-    if (!length) return false;
+    if (*list != kNoList || !length) return false;
     const auto first = in.text(*length);
     if (!first) return false;
-    const std::string_view second = *in.text(in.left());
-    const bool firstRecords = TouchesRecords(*first);
-    const bool secondRecords = TouchesRecords(second);
-    if (firstRecords && secondRecords) return false;
-    CollectionLines changed = lines;
+    return applyTogether(*first, *in.text(in.left()));
+}
+
+// The record part goes last: it is the only one that can still be left out once the
+// line part is done, and then the lines and what the replay knows go back as they were.
+bool ChangeReplay::applyTogether(std::string_view first, std::string_view second) {
+    if (TouchesRecords(first) && TouchesRecords(second)) return false;
+    const CollectionLines linesBefore = lines_;
+    const Memory memoryBefore = memory_;
     // Different lists do not depend on each other's order; two line changes keep theirs.
-    for (const std::string_view part : {*first, second}) {
-        if (!TouchesRecords(part) && !ApplySingleChange(part, store, changed)) return false;
+    bool done = true;
+    for (const std::string_view part : {first, second}) {
+        if (done && !TouchesRecords(part)) done = applySingle(part);
     }
-    for (const std::string_view part : {*first, second}) {
-        if (TouchesRecords(part) && !ApplySingleChange(part, store, changed)) return false;
+    for (const std::string_view part : {first, second}) {
+        if (done && TouchesRecords(part)) done = applySingle(part);
     }
-    lines = std::move(changed);
-    return true;
+    if (!done) {
+        lines_ = linesBefore;
+        memory_ = memoryBefore;
+    }
+    return done;
 }
 
-}  // namespace
-
-bool ApplyChange(std::string_view bytes, TDatBas& store, CollectionLines& lines) {
+bool ChangeReplay::applySingle(std::string_view bytes) {
     Reader in(bytes);
     const auto op = in.u8();
     const auto list = in.u8();
     if (!op || !list) return false;
-    if (*op == kTogether) return *list == kNoList && ApplyTogether(in, store, lines);
-    return ApplySingleChange(bytes, store, lines);
-}
-
-namespace {
-
-bool ApplySingleChange(std::string_view bytes, TDatBas& store, CollectionLines& lines) {
-    Reader in(bytes);
-    const auto op = in.u8();
-    const auto list = in.u8();
-    if (!op || !list) return false;
+    const bool recordOp = *op < kInsertLine;
     switch (static_cast<CollectionList>(*list)) {
         case CollectionList::Filme:
-            return *op < kInsertLine && ApplyRecordChange(*op, in, store.films());
+            return recordOp && ApplyRecordChange(*op, in, RecordItems(store_.films()), memory_.films);
         case CollectionList::Spiele:
-            return *op < kInsertLine && ApplyRecordChange(*op, in, store.spiele());
-        default:
-            if (!IsLineList(static_cast<CollectionList>(*list))) return false;
-            return ApplyLineChange(*op, in, lines.of(static_cast<CollectionList>(*list)));
+            return recordOp && ApplyRecordChange(*op, in, RecordItems(store_.spiele()), memory_.spiele);
+        case CollectionList::Verleih:
+            return !recordOp && ApplyLineChange(*op, in, LineItems(lines_.verleih), memory_.verleih);
+        case CollectionList::FilmWuensche:
+            return !recordOp && ApplyLineChange(*op, in, LineItems(lines_.filmWunsch), memory_.filmWuensche);
+        case CollectionList::SpielWuensche:
+            return !recordOp && ApplyLineChange(*op, in, LineItems(lines_.spielWunsch), memory_.spielWuensche);
     }
+    return false;
 }
-
-}  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "collection_lines.h"
@@ -10,24 +11,32 @@
 
 // One change of a collection written down as bytes, so that it can be done again in
 // another run: what a step's redo or undo does, in the terms of the store and the
-// line lists. The recovery journal keeps a sequence of these on top of a file.
+// line lists. The recovery journal keeps a sequence of these on top of a file. A
+// change that acts on records or lines already there carries them as they were, so
+// that it can find them again where the file has changed since.
 // Numbers are little-endian; a record is its fields, each one length byte and text.
 class ChangeWriter {
 public:
     template <typename Record>
     void appendRecords(const std::vector<Record>& records);
-    // The last count records of the list go.
-    void removeLastRecords(CollectionList list, std::size_t count);
+    // The records appended last go again: the list ends with records.
     template <typename Record>
-    void setRecord(int position, const Record& record);
+    void removeLastRecords(const std::vector<Record>& records);
+    // The record at position, which holds before, becomes after.
+    template <typename Record>
+    void setRecord(int position, const Record& before, const Record& after);
+    // A removed record put back at position.
     template <typename Record>
     void insertRecord(int position, const Record& record);
-    void removeRecord(CollectionList list, int position);
-    void swapRecords(CollectionList list, int first, int second);
+    template <typename Record>
+    void removeRecord(int position, const Record& record);
+    template <typename Record>
+    void swapRecords(int first, const Record& atFirst, int second, const Record& atSecond);
     // Record i becomes the one at order[i]; inverse: the order that undoes that.
     void reorder(CollectionList list, const std::vector<std::uint32_t>& order, bool inverse);
-    void insertLine(CollectionList list, int index, const std::string& line);
-    void removeLine(CollectionList list, int index);
+    // putBack: the line had been removed at index, and comes back.
+    void insertLine(CollectionList list, int index, const std::string& line, bool putBack);
+    void removeLine(CollectionList list, int index, const std::string& line);
     // Two changes done as one, in this order; at most one of them may touch the films
     // or the games, so that the pair can be refused as a whole.
     void together(const std::string& first, const std::string& second);
@@ -38,13 +47,50 @@ public:
 private:
     void start(std::uint8_t op, CollectionList list);
     void u32(std::uint32_t value);
+    void text(const std::string& line);
     template <typename Record>
     void record(const Record& record);
 
     std::string bytes_;
 };
 
-// Does the change described by bytes. A change that does not fit the collection (a
-// position past the end, a damaged description) is refused as a whole: false, and
-// nothing is changed.
-bool ApplyChange(std::string_view bytes, TDatBas& store, CollectionLines& lines);
+// What a replay knows about one list of the collection.
+template <typename Item>
+struct ReplayedList {
+    // The list's places are still those the changes were made on: an order given by
+    // places alone (a sort) still means the same records.
+    bool placesHold = true;
+    std::vector<std::pair<Item, std::size_t>> removed;  // removals done: what, and from where
+    std::vector<Item> notRemoved;                       // removals left out
+};
+
+// Does changes written by ChangeWriter again, in order, on a collection that may
+// differ from the one they were made on (its file changed since). A change that acts
+// on a record or line already there is done where that record or line is found: at
+// its former place if it is still there, else at the one place that holds it. Where
+// none or several do, the change is left out, as is a sort once the places no longer
+// hold and a put-back whose removal was left out. A change left out, or damaged,
+// changes nothing.
+class ChangeReplay {
+public:
+    // sameBase: the collection is the one the changes were made on.
+    ChangeReplay(TDatBas& store, CollectionLines& lines, bool sameBase);
+
+    // Does the change; false when it is left out.
+    bool apply(std::string_view bytes);
+
+private:
+    struct Memory {
+        ReplayedList<TFilm> films;
+        ReplayedList<TSpiel> spiele;
+        ReplayedList<std::string> verleih;
+        ReplayedList<std::string> filmWuensche;
+        ReplayedList<std::string> spielWuensche;
+    };
+    bool applySingle(std::string_view bytes);
+    bool applyTogether(std::string_view first, std::string_view second);
+
+    TDatBas& store_;
+    CollectionLines& lines_;
+    Memory memory_;
+};

@@ -73,7 +73,11 @@ void CollectionEdits::remove(int position, StepSelection selection) {
 template <typename Record>
 void CollectionEdits::move(int position, int by, StepSelection selection) {
     const char* action = by < 0 ? " nach oben verschieben" : " nach unten verschieben";
-    perform(RecordsSwapped<Record>(OneRecord<Record>(action), position, position + by, selection));
+    Record atFirst;
+    Record atSecond;
+    store_.records<Record>().get(position, atFirst);
+    store_.records<Record>().get(position + by, atSecond);
+    perform(RecordsSwapped<Record>(OneRecord<Record>(action), position, position + by, atFirst, atSecond, selection));
 }
 
 template <typename Record>

@@ -10,6 +10,7 @@
 
 #include "atomic_file.h"
 #include "file_error.h"
+#include "file_identity.h"
 #include "memory_limit.h"
 #include "readable_file.h"
 
@@ -60,25 +61,29 @@ void TakeRow(TDateiSatz& row, TDatBas& store, CollectionLines& lines) {
 }
 
 [[noreturn]] void ThrowTooLarge(const std::string& path) {
-    throw FileError("Die Datei \"" + path + "\" ist zu groß für den verfügbaren Arbeitsspeicher.", path,
-                    "zu groß für den verfügbaren Arbeitsspeicher");
+    throw TooLargeError("Die Datei \"" + path + "\" ist zu groß für den verfügbaren Arbeitsspeicher.", path,
+                        "zu groß für den verfügbaren Arbeitsspeicher");
+}
+
+// A file whose entries cannot fit into the memory this process may use is refused
+// before any of it is touched: in a container, memory taken past the limit kills the
+// process instead of failing an allocation.
+void RefuseIfTooLarge(std::size_t fileSize, const std::string& path) {
+    const std::size_t perRow = sizeof(TFilm) + sizeof(TSpiel) + 3 * sizeof(std::string);
+    if (fileSize / sizeof(TDateiSatz) > UsableMemory() / perRow) ThrowTooLarge(path);
 }
 
 // Room for the records of a file of fileSize bytes, taken at once so the lists do
-// not grow step by step. A file whose entries cannot fit into the memory this process
-// may use is refused before any of it is touched: in a container, memory taken past
-// the limit kills the process instead of failing an allocation.
-void ReserveFor(std::size_t fileSize, TDatBas& store, const std::string& path) {
+// not grow step by step.
+void ReserveFor(std::size_t fileSize, TDatBas& store) {
     const auto expectedRows = fileSize / sizeof(TDateiSatz);
-    const std::size_t perRow = sizeof(TFilm) + sizeof(TSpiel) + 3 * sizeof(std::string);
-    if (expectedRows > UsableMemory() / perRow) ThrowTooLarge(path);
     store.films().reserve(static_cast<std::size_t>(store.FilmCount()) + expectedRows);
     store.spiele().reserve(static_cast<std::size_t>(store.SpielCount()) + expectedRows);
 }
 
 void ReadRows(ReadableFile& file, TDatBas& store, CollectionLines& lines, const FileProgress& progress) {
     const std::size_t fileSize = file.size();
-    ReserveFor(fileSize, store, file.path());
+    ReserveFor(fileSize, store);
     // One row more than the file holds, so its end is seen in the first short read.
     const std::size_t blockRows = std::min(kRowsPerBlock, fileSize / sizeof(TDateiSatz) + 1);
     auto block = std::make_unique<TDateiSatz[]>(blockRows);
@@ -135,6 +140,7 @@ void WriteCollectionFile(const std::string& path, const TDatBas& store, const Co
 void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines& lines,
                         const std::function<void()>& onOpened, const FileProgress& progress) {
     ReadableFile file(path);
+    RefuseIfTooLarge(file.size(), path);
     if (onOpened) onOpened();
     try {
         ReadRows(file, store, lines, progress);
@@ -145,4 +151,8 @@ void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines
         lines = CollectionLines();
         ThrowTooLarge(path);
     }
+}
+
+void RefuseTooLargeCollection(const std::string& path) {
+    if (const auto stamp = StampOf(path)) RefuseIfTooLarge(static_cast<std::size_t>(stamp->size), path);
 }

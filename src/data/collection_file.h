@@ -40,7 +40,13 @@ inline bool CollectionIsEmpty(const TDatBas& store, const CollectionLines& lines
 // Appends the entries of the file at path to store and lines, skipping placeholder
 // slots. onOpened runs once the file is open, before the first row is read. A torn
 // last row throws FileError after all whole rows have been taken. A folder, pipe or
-// device is refused without blocking. When memory runs out, store and lines are left
-// empty and a FileError says the file is too large.
+// device is refused without blocking. A file too large for the memory this process
+// may use throws TooLargeError before onOpened; when memory runs out all the same,
+// store and lines are left empty and TooLargeError is thrown.
 void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines& lines,
                         const std::function<void()>& onOpened = {}, const FileProgress& progress = {});
+
+// Throws TooLargeError when the entries of the collection file at path cannot fit into
+// the memory this process may use, before anything is read: the collection already
+// open can stay as it is. A file that cannot be looked at is left to the reading.
+void RefuseTooLargeCollection(const std::string& path);

@@ -23,7 +23,7 @@ public:
         if (forward) {
             out.appendRecords(records_);
         } else {
-            out.removeLastRecords(list(), records_.size());
+            out.removeLastRecords(records_);
         }
     }
 
@@ -43,7 +43,7 @@ public:
     void undo(TDatBas& store, CollectionLines&) const override { store.records<Record>().set(position_, before_); }
     void redo(TDatBas& store, CollectionLines&) const override { store.records<Record>().set(position_, after_); }
     void describe(bool forward, ChangeWriter& out) const override {
-        out.setRecord(position_, forward ? after_ : before_);
+        out.setRecord(position_, forward ? before_ : after_, forward ? after_ : before_);
     }
 
 private:
@@ -62,7 +62,7 @@ public:
     void redo(TDatBas& store, CollectionLines&) const override { store.records<Record>().remove(position_); }
     void describe(bool forward, ChangeWriter& out) const override {
         if (forward) {
-            out.removeRecord(list(), position_);
+            out.removeRecord(position_, record_);
         } else {
             out.insertRecord(position_, record_);
         }
@@ -76,12 +76,20 @@ private:
 template <typename Record>
 class SwappedStep : public EditStep {
 public:
-    SwappedStep(std::string name, int first, int second, StepSelection selection)
-        : EditStep(std::move(name), RecordKind<Record>::list, selection), first_(first), second_(second) {}
+    SwappedStep(std::string name, int first, int second, const Record& atFirst, const Record& atSecond,
+                StepSelection selection)
+        : EditStep(std::move(name), RecordKind<Record>::list, selection),
+          first_(first),
+          second_(second),
+          atFirst_(atFirst),
+          atSecond_(atSecond) {}
 
     void undo(TDatBas& store, CollectionLines&) const override { swap(store); }
     void redo(TDatBas& store, CollectionLines&) const override { swap(store); }
-    void describe(bool, ChangeWriter& out) const override { out.swapRecords(list(), first_, second_); }
+    // Undone, each record stands where the other stood before.
+    void describe(bool forward, ChangeWriter& out) const override {
+        out.swapRecords(first_, forward ? atFirst_ : atSecond_, second_, forward ? atSecond_ : atFirst_);
+    }
 
 private:
     void swap(TDatBas& store) const {
@@ -96,6 +104,8 @@ private:
 
     int first_;
     int second_;
+    Record atFirst_;  // the records at first and second before the swap
+    Record atSecond_;
 };
 
 template <typename Record>
@@ -127,9 +137,9 @@ public:
     void redo(TDatBas&, CollectionLines& lines) const override { apply(lines, inserted_); }
     void describe(bool forward, ChangeWriter& out) const override {
         if (forward == inserted_) {
-            out.insertLine(list(), index_, line_);
+            out.insertLine(list(), index_, line_, !inserted_);
         } else {
-            out.removeLine(list(), index_);
+            out.removeLine(list(), index_, line_);
         }
     }
 
@@ -200,8 +210,9 @@ std::unique_ptr<EditStep> RecordRemoved(std::string name, int position, const Re
 }
 
 template <typename Record>
-std::unique_ptr<EditStep> RecordsSwapped(std::string name, int first, int second, StepSelection selection) {
-    return std::make_unique<SwappedStep<Record>>(std::move(name), first, second, selection);
+std::unique_ptr<EditStep> RecordsSwapped(std::string name, int first, int second, const Record& atFirst,
+                                         const Record& atSecond, StepSelection selection) {
+    return std::make_unique<SwappedStep<Record>>(std::move(name), first, second, atFirst, atSecond, selection);
 }
 
 template <typename Record>
@@ -210,12 +221,13 @@ std::unique_ptr<EditStep> RecordsReordered(std::string name, std::vector<std::ui
     return std::make_unique<ReorderedStep<Record>>(std::move(name), std::move(order), selection);
 }
 
-#define TESSARIN_RECORD_STEPS(Record)                                                                            \
-    template std::unique_ptr<EditStep> RecordsAppended<Record>(std::string, std::vector<Record>, StepSelection); \
-    template std::unique_ptr<EditStep> RecordReplaced<Record>(std::string, int, const Record&, const Record&,    \
-                                                              StepSelection);                                    \
-    template std::unique_ptr<EditStep> RecordRemoved<Record>(std::string, int, const Record&, StepSelection);    \
-    template std::unique_ptr<EditStep> RecordsSwapped<Record>(std::string, int, int, StepSelection);             \
+#define TESSARIN_RECORD_STEPS(Record)                                                                              \
+    template std::unique_ptr<EditStep> RecordsAppended<Record>(std::string, std::vector<Record>, StepSelection);   \
+    template std::unique_ptr<EditStep> RecordReplaced<Record>(std::string, int, const Record&, const Record&,      \
+                                                              StepSelection);                                      \
+    template std::unique_ptr<EditStep> RecordRemoved<Record>(std::string, int, const Record&, StepSelection);      \
+    template std::unique_ptr<EditStep> RecordsSwapped<Record>(std::string, int, int, const Record&, const Record&, \
+                                                              StepSelection);                                      \
     template std::unique_ptr<EditStep> RecordsReordered<Record>(std::string, std::vector<std::uint32_t>, StepSelection);
 TESSARIN_RECORD_STEPS(TFilm)
 TESSARIN_RECORD_STEPS(TSpiel)

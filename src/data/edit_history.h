@@ -59,9 +59,10 @@ std::unique_ptr<EditStep> RecordReplaced(std::string name, int position, const R
                                          StepSelection selection);
 template <typename Record>
 std::unique_ptr<EditStep> RecordRemoved(std::string name, int position, const Record& record, StepSelection selection);
-// The records at two positions changed places.
+// The records at two positions, atFirst and atSecond, changed places.
 template <typename Record>
-std::unique_ptr<EditStep> RecordsSwapped(std::string name, int first, int second, StepSelection selection);
+std::unique_ptr<EditStep> RecordsSwapped(std::string name, int first, int second, const Record& atFirst,
+                                         const Record& atSecond, StepSelection selection);
 // The list put into a new order: record i became the one that stood at order[i].
 template <typename Record>
 std::unique_ptr<EditStep> RecordsReordered(std::string name, std::vector<std::uint32_t> order, StepSelection selection);

@@ -20,6 +20,13 @@ private:
     std::string reason_;
 };
 
+// A file whose content cannot fit into the memory this process may use, refused
+// before any of it is held.
+class TooLargeError : public FileError {
+public:
+    using FileError::FileError;
+};
+
 // German text for an errno value ("Zugriff verweigert", ...).
 std::string GermanErrorReason(int errorNumber);
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "file_error.h"
 
 bool FileStamp::isUnchangedFrom(const FileStamp& other) const {
@@ -19,6 +21,14 @@ bool IsSameFile(const std::string& first, const std::string& second) {
     const auto a = StampOf(first);
     const auto b = StampOf(second);
     return a && b && a->isSameFileAs(*b);
+}
+
+std::string AbsoluteResolvedPath(const std::string& path) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(path, error);
+    if (error) return path;
+    const auto resolved = std::filesystem::weakly_canonical(absolute, error);
+    return (error ? absolute : resolved).string();
 }
 
 void RefuseSourceAsTarget(const std::string& target, const std::string& source) {

@@ -26,6 +26,10 @@ std::optional<FileStamp> StampOf(const std::string& path);
 // symbolic link or a relative path.
 bool IsSameFile(const std::string& first, const std::string& second);
 
+// path made absolute from the current folder, with symbolic links and "." and ".."
+// resolved as far as the path exists: the same file from whatever folder.
+std::string AbsoluteResolvedPath(const std::string& path);
+
 // Throws FileError when target is the same file as source, the collection an export
 // is made from: an export must never replace the data it was made of.
 void RefuseSourceAsTarget(const std::string& target, const std::string& source);

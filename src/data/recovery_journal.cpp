@@ -23,7 +23,7 @@
 namespace {
 
 constexpr std::string_view kMagic = "TSLJRNL1";
-constexpr std::uint8_t kFormat = 1;
+constexpr std::uint8_t kFormat = 2;  // 2: changes carry the records they act on
 constexpr std::string_view kSuffix = ".journal";
 constexpr std::size_t kFrameHead = 8;  // length and CRC-32
 
@@ -97,7 +97,6 @@ std::optional<JournalBase> DecodeBase(std::string_view bytes) {
 // fits; the first that does not ends the journal.
 struct Frames {
     std::vector<std::string_view> payloads;
-    std::vector<std::uint64_t> ends;
     std::size_t wholeEnd = 0;
 };
 
@@ -113,7 +112,6 @@ Frames ReadFrames(std::string_view bytes) {
         if (Crc32(payload) != crc) break;
         frames.payloads.push_back(payload);
         at += kFrameHead + length;
-        frames.ends.push_back(at);
         frames.wholeEnd = at;
     }
     return frames;
@@ -190,12 +188,12 @@ LeftJournal& LeftJournal::operator=(LeftJournal&& other) noexcept {
     if (this == &other) return *this;
     if (fd_ >= 0) ::close(fd_);
     path = std::move(other.path);
+    readable = other.readable;
     base = std::move(other.base);
     lastChange = other.lastChange;
     changes = std::move(other.changes);
     torn = other.torn;
     wholeBytes = other.wholeBytes;
-    changeEnds = std::move(other.changeEnds);
     fd_ = std::exchange(other.fd_, -1);
     return *this;
 }
@@ -237,14 +235,14 @@ std::vector<LeftJournal> FindLeftJournals(const std::string& folder) {
         const Frames frames = bytes.starts_with(kMagic) ? ReadFrames(bytes) : Frames{};
         const auto base = frames.payloads.empty() ? std::nullopt : DecodeBase(frames.payloads.front());
         if (!base) {
-            journal.discard();  // not even the header is whole: nothing to restore
+            journal.readable = false;
+            found.push_back(std::move(journal));
             continue;
         }
         journal.base = *base;
         for (std::size_t i = 1; i < frames.payloads.size(); ++i) journal.changes.emplace_back(frames.payloads[i]);
         journal.torn = frames.wholeEnd != bytes.size();
         journal.wholeBytes = frames.wholeEnd;
-        journal.changeEnds = frames.ends;
         // A collection's own file without changes is what that file holds already.
         const bool restoresSomething = !journal.changes.empty() || (!base->ownFile && !base->file.empty());
         if (!restoresSomething) {
@@ -348,6 +346,7 @@ void JournalWriter::remove() noexcept {
 void RecoveryRecorder::restart(JournalBase base) {
     end();
     base_ = std::move(base);
+    if (!base_.file.empty()) base_.file = AbsoluteResolvedPath(base_.file);
     stopped_ = false;
 }
 

@@ -21,7 +21,7 @@ std::string RecoveryFolder(const std::string& stateFolder);
 
 // What a journal's changes go on top of.
 struct JournalBase {
-    std::string file;                // read first; empty: an empty collection
+    std::string file;                // read first, absolute with links resolved; empty: an empty collection
     bool ownFile = false;            // the collection belongs to file (title, Save); false for a version opened unsaved
     std::optional<FileStamp> stamp;  // file as it was when the collection matched it
 };
@@ -36,14 +36,12 @@ public:
     ~LeftJournal();
 
     std::string path;
+    bool readable = true;  // false: not even the base could be read, nothing can be restored
     JournalBase base;
     std::time_t lastChange = 0;
     std::vector<std::string> changes;  // every whole change, in order
     bool torn = false;                 // bytes after the last whole change were cut off
     std::uint64_t wholeBytes = 0;      // where the journal goes on: after the last whole change
-    // Where the header (index 0) and each change (index i) end: a journal taken over
-    // after its first k changes goes on at changeEnds[k].
-    std::vector<std::uint64_t> changeEnds;
 
     // Removes the journal: its changes are given up.
     void discard();
@@ -55,7 +53,8 @@ private:
 };
 
 // The journals in folder whose programs have ended, newest first. Journals that
-// carry nothing to restore (no whole change on a collection's own file) are removed.
+// carry nothing to restore (no whole change on a collection's own file) are removed;
+// one whose base cannot be read is kept, not readable, for the user to decide on.
 // A folder that cannot be read has none.
 std::vector<LeftJournal> FindLeftJournals(const std::string& folder);
 
@@ -95,7 +94,8 @@ public:
     explicit RecoveryRecorder(std::string folder) : folder_(std::move(folder)) {}
 
     // The collection now matches base (opened, saved, emptied): earlier changes
-    // need no keeping any more.
+    // need no keeping any more. The base's file is kept by its absolute, resolved
+    // path, so that a start from another folder finds it.
     void restart(JournalBase base);
     // Writes down a change; the first one begins the journal. On a failure throws
     // FileError; the journal then keeps the changes before and takes no more until

@@ -253,7 +253,12 @@ private:
     void setupRecovery();
     // Offers the changes that an ended run left; true when a collection was restored.
     bool offerRecovery();
-    void restoreJournal(LeftJournal&& journal);
+    // False when the person gave no file for a base that has gone: the journal stays whole.
+    bool restoreJournal(LeftJournal&& journal);
+    // The file a journal's changes go on, asked for where it is no longer found.
+    std::optional<std::string> askForMovedBase(const std::string& nativePath);
+    // A journal of which nothing can be read is removed only when the person says so.
+    void offerToRemoveUnreadable(LeftJournal& journal);
     void journalChange(const EditStep& step, bool forward);
     // A state folder that cannot be written: one warning per run, never a refusal.
     void warnStateFolder(const FileError& error);

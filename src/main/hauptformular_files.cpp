@@ -112,6 +112,10 @@ void TFHaupt::readCollection(const std::string& nativePath, const QString& shown
             [&](std::size_t done, std::size_t total) {
                 progress->step(static_cast<long long>(done), static_cast<long long>(total));
             });
+    } catch (const TooLargeError&) {
+        // Nothing of it is held: the window is left as if no file had been opened.
+        emptyCollection();
+        throw;
     } catch (const FileError&) {
         // Whatever whole rows were read stay loaded; the error is still reported.
         takeLines();
@@ -127,10 +131,19 @@ void TFHaupt::MainLoadClick() {
     if (path) {
         const std::string file = QFile::encodeName(*path).toStdString();
         if (!mayOpen(file)) return;
+        // Refused before New, so the collection open now stays as it is.
+        RefuseTooLargeCollection(file);
         if (!offerToSave(kSaveFirstQuestion)) return;  // New stops, and Open with it
         emptyCollection();
+        try {
+            if (QFileInfo::exists(*path)) readCollection(file, *path);
+        } catch (const TooLargeError&) {
+            throw;  // nothing was opened, so nothing is remembered
+        } catch (const FileError&) {
+            rememberFile(*path, "openfilepath");  // its whole rows are loaded
+            throw;
+        }
         rememberFile(*path, "openfilepath");
-        if (QFileInfo::exists(*path)) readCollection(file, *path);
     }
     SBStatistikClick();
 }

@@ -19,13 +19,16 @@ namespace {
 // What is kept is at most this far behind the last change, also after a power cut.
 constexpr int kSyncDelayMs = 1000;
 
-QString ShownBaseName(const std::string& nativePath) {
-    return QFileInfo(ShownFileName(QByteArray::fromStdString(nativePath))).fileName();
+QString ShownPath(const std::string& nativePath) { return ShownFileName(QByteArray::fromStdString(nativePath)); }
+
+QString ShownBaseName(const std::string& nativePath) { return QFileInfo(ShownPath(nativePath)).fileName(); }
+
+QString ShownTime(std::time_t time) {
+    return QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("dd.MM.yyyy, HH:mm"));
 }
 
 QString RecoveryQuestion(const LeftJournal& journal) {
-    const QString when =
-        QDateTime::fromSecsSinceEpoch(journal.lastChange).toString(QStringLiteral("dd.MM.yyyy, HH:mm"));
+    const QString when = ShownTime(journal.lastChange);
     const JournalBase& base = journal.base;
     const QString what = base.ownFile && !base.file.empty()
                              ? QStringLiteral("„%1“").arg(ShownBaseName(base.file))
@@ -38,8 +41,9 @@ QString RecoveryQuestion(const LeftJournal& journal) {
         const auto now = StampOf(base.file);
         if (!now) {
             question += base.ownFile ? QStringLiteral(
-                                           "\rDie Datei gibt es nicht mehr; die Änderungen werden auf eine "
-                                           "leere Sammlung angewandt.")
+                                           "\rDie Datei „%1“ ist dort nicht mehr zu finden; nach „Ja“ "
+                                           "können Sie zeigen, wo sie jetzt ist.")
+                                           .arg(ShownPath(base.file))
                                      : QStringLiteral(
                                            "\rDie frühere Version, auf der sie beruhen, gibt es nicht mehr; "
                                            "die Änderungen werden auf eine leere Sammlung angewandt.");
@@ -56,6 +60,13 @@ QString RecoveryQuestion(const LeftJournal& journal) {
                         .arg(journal.changes.size());
     }
     return question;
+}
+
+// Whether file still holds the collection the journal's changes were made on.
+bool BaseUnchanged(const JournalBase& base, const std::string& file) {
+    const auto now = file.empty() ? std::nullopt : StampOf(file);
+    if (!base.stamp) return !now;  // an empty collection then, and still
+    return now && now->isUnchangedFrom(*base.stamp);
 }
 
 }  // namespace
@@ -119,49 +130,76 @@ std::function<void(const std::string&, bool)> TFHaupt::versionKeeper(std::option
 bool TFHaupt::offerRecovery() {
     std::vector<LeftJournal> left = FindLeftJournals(recovery_->folder());
     for (LeftJournal& journal : left) {
+        if (!journal.readable) {
+            offerToRemoveUnreadable(journal);
+            continue;
+        }
         const MsgResult answer = platform_.messageBox(RecoveryQuestion(journal), QStringLiteral("Wiederherstellen"),
                                                       MsgButtons::YesNo, MsgIcon::Warning);
-        if (answer == MsgResult::Yes) {
-            restoreJournal(std::move(journal));
+        if (answer != MsgResult::Yes) {
+            journal.discard();
+        } else if (restoreJournal(std::move(journal))) {
             return true;
         }
-        journal.discard();
     }
-    return false;  // journals not asked about stay for the next start
+    return false;  // journals not asked about, or not restored, stay for the next start
 }
 
-void TFHaupt::restoreJournal(LeftJournal&& journal) {
-    const JournalBase base = journal.base;
+void TFHaupt::offerToRemoveUnreadable(LeftJournal& journal) {
+    const QString question =
+        QStringLiteral(
+            "Die Wiederherstellungsdaten „%1“ vom %2 sind beschädigt: Es lässt sich nichts aus ihnen lesen, "
+            "auch nicht, zu welcher Sammlung sie gehören, und nichts wiederherstellen.\r"
+            "Sollen sie gelöscht werden? Bei „Nein“ bleibt die Datei, und Tessarin fragt beim nächsten Start wieder.")
+            .arg(ShownPath(journal.path), ShownTime(journal.lastChange));
+    if (platform_.messageBox(question, QStringLiteral("Wiederherstellen"), MsgButtons::YesNoDefaultNo,
+                             MsgIcon::Warning) == MsgResult::Yes) {
+        journal.discard();
+    }
+}
+
+std::optional<std::string> TFHaupt::askForMovedBase(const std::string& nativePath) {
+    FileDialog search = OpenDialog_;
+    search.title = QStringLiteral("Tessarin - Liste „%1“ suchen").arg(ShownBaseName(nativePath));
+    search.fileName = ShownPath(nativePath);
+    const auto chosen = platform_.execFileDialog(search);
+    if (!chosen) return std::nullopt;
+    return QFile::encodeName(*chosen).toStdString();
+}
+
+bool TFHaupt::restoreJournal(LeftJournal&& journal) {
+    const JournalBase& base = journal.base;
+    std::string file = base.file;
+    // A file that has gone is asked for before any change could be left out for want of it.
+    if (base.ownFile && base.stamp && !StampOf(file)) {
+        const auto found = askForMovedBase(file);
+        if (!found) return false;
+        file = *found;
+    }
     std::optional<FileError> unreadable;
-    if (base.ownFile) {
-        const QString shown = ShownFileName(QByteArray::fromStdString(base.file));
-        try {
-            if (IsOrdinaryFile(base.file)) {
-                readCollection(base.file, shown);
+    try {
+        if (base.ownFile) {
+            const QString shown = ShownPath(file);
+            if (IsOrdinaryFile(file)) {
+                readCollection(file, shown);  // a torn file: its whole rows are loaded, the changes go on top
             } else {
                 setTitle(shown);
-                takeCollectionFile(base.file);
+                takeCollectionFile(file);
             }
-        } catch (const FileError& e) {
-            unreadable = e;  // its whole rows are loaded; the changes go on top
+        } else if (!file.empty() && IsOrdinaryFile(file)) {
+            ReadCollectionFile(file, *DatBas_, lines_);
         }
-    } else if (!base.file.empty() && IsOrdinaryFile(base.file)) {
-        try {
-            ReadCollectionFile(base.file, *DatBas_, lines_);
-        } catch (const FileError& e) {
-            unreadable = e;
-        }
+    } catch (const FileError& e) {
+        unreadable = e;
     }
+    ChangeReplay replay(*DatBas_, lines_, BaseUnchanged(base, file));
     std::size_t applied = 0;
-    for (const std::string& change : journal.changes) {
-        if (!ApplyChange(change, *DatBas_, lines_)) break;
-        ++applied;
-    }
+    for (const std::string& change : journal.changes) applied += replay.apply(change) ? 1 : 0;
     showWholeCollection();
     markUnsavedFromStart();
     const std::size_t total = journal.changes.size();
-    // The journal goes on from the last change that fitted, so a second crash restores this state.
-    journal.wholeBytes = journal.changeEnds.at(applied);
+    // The journal goes on whole: a second crash replays every change on the same file
+    // again, leaves out the same ones, and adds the changes made from here on.
     try {
         recovery_->adopt(std::move(journal));
     } catch (const FileError& e) {
@@ -175,6 +213,7 @@ void TFHaupt::restoreJournal(LeftJournal&& journal) {
                                  .arg(total),
                              QStringLiteral("Wiederherstellen"), MsgButtons::Ok, MsgIcon::Warning);
     }
+    return true;
 }
 
 void TFHaupt::showWholeCollection() {

@@ -164,7 +164,9 @@ TEST(EditHistory, CleanOnlyAtTheSavedPlace) {
     Fill(c);
     EditHistory history;
     EXPECT_TRUE(history.isClean());
-    const auto swap = [&] { history.record(RecordsSwapped<TFilm>("Film nach oben verschieben", 1, 2, {1, 0})); };
+    const auto swap = [&] {
+        history.record(RecordsSwapped<TFilm>("Film nach oben verschieben", 1, 2, {}, {}, {1, 0}));
+    };
     swap();
     EXPECT_FALSE(history.isClean());
     history.markClean();

@@ -61,15 +61,14 @@ std::vector<Edit> EveryKindOfEdit() {
     };
 }
 
-// Replays a left journal on a copy of base, as the window does at start-up.
+// Replays a left journal on a copy of base, the file it was made on, as the window
+// does at start-up.
 Collection Replay(const Collection& base, const LeftJournal& journal, std::size_t* applied = nullptr) {
     Collection c;
     c.copyFrom(base);
+    ChangeReplay replay(c.store, c.lines, true);
     std::size_t n = 0;
-    for (const std::string& change : journal.changes) {
-        if (!ApplyChange(change, c.store, c.lines)) break;
-        ++n;
-    }
+    for (const std::string& change : journal.changes) n += replay.apply(change) ? 1 : 0;
     if (applied) *applied = n;
     return c;
 }
@@ -138,14 +137,25 @@ TEST_F(RecoveryJournalTest, CutOrDamagedJournalGivesEveryWholeChange) {
     }
     const std::string whole = ReadBytes(path);
     ASSERT_EQ(static_cast<off_t>(whole.size()), ends.back());
+    const off_t headerEnd = [&] {
+        const JournalWriter header(dir.file("header"), JournalBase{});
+        return static_cast<off_t>(std::filesystem::file_size(header.path()));
+    }();
     // Cut points: every byte of the file. Expected: the changes whose record ends
-    // at or before the cut; nothing at all while the header is not whole.
+    // at or before the cut; while the header is not whole, a journal that says it
+    // cannot be read, and stays until the user decides.
     for (std::size_t cut = 0; cut < whole.size(); ++cut) {
         SCOPED_TRACE(cut);
         WriteBytes(path, whole.substr(0, cut));
         const std::size_t wholeChanges = static_cast<std::size_t>(
             std::count_if(ends.begin(), ends.end(), [&](off_t end) { return end <= static_cast<off_t>(cut); }));
         std::vector<LeftJournal> left = FindLeftJournals(folder());
+        if (static_cast<off_t>(cut) < headerEnd) {
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_FALSE(left[0].readable);
+            EXPECT_TRUE(left[0].changes.empty());
+            continue;
+        }
         if (wholeChanges == 0) {
             EXPECT_TRUE(left.empty());  // nothing to restore: a new collection without a whole change
             continue;
@@ -284,44 +294,44 @@ TEST_F(RecoveryJournalTest, FullDiskKeepsTheChangesBefore) {
     EXPECT_EQ(Replay(base, left[0]).lines.verleih, std::vector<std::string>{"kurz"});
 }
 
-// Changes that do not fit the collection (a base file changed since) are refused
-// whole, never half done and never read past their end.
-TEST(ApplyChange, RefusesWhatDoesNotFit) {
+// A damaged change, or one that does not fit the collection, is refused whole: never
+// half done and never read past its end.
+TEST(ChangeReplay, RefusesWhatDoesNotFit) {
     Collection c;
     Fill(c);
+    const TFilm absent{"Fehlt", "", "", "", ""};
+    const TFilm delta{"Delta", "1", "DVD", "Drama", ""};
     ChangeWriter out;
     std::vector<std::string> refused;
-    out.setRecord(4, TFilm{"x", "", "", "", ""});
+    out.setRecord(4, absent, delta);
     refused.push_back(out.bytes());
-    out.removeRecord(CollectionList::Spiele, 0);
+    out.removeRecord(0, TSpiel{"Sierra", "1", "Sport", ""});  // no position 0
     refused.push_back(out.bytes());
-    out.swapRecords(CollectionList::Filme, 1, 9);
+    out.swapRecords(1, delta, 9, absent);
     refused.push_back(out.bytes());
     out.reorder(CollectionList::Filme, {0, 1}, false);  // the list has three
     refused.push_back(out.bytes());
     out.reorder(CollectionList::Filme, {0, 0, 1}, false);  // no permutation
     refused.push_back(out.bytes());
-    out.removeLine(CollectionList::Verleih, 1);
+    out.removeLine(CollectionList::Verleih, 1, "fehlt");
     refused.push_back(out.bytes());
-    out.insertLine(CollectionList::SpielWuensche, 1, "zu weit");
-    refused.push_back(out.bytes());
-    out.removeLastRecords(CollectionList::Spiele, 3);
+    out.removeLastRecords(std::vector<TSpiel>(3));
     refused.push_back(out.bytes());
     out.appendRecords(std::vector<TFilm>{TFilm{"a", "", "", "", ""}});
     refused.push_back(out.bytes().substr(0, out.bytes().size() - 1));  // cut short
     refused.push_back(std::string("\x03\x07", 2));                     // no such list
     // Two changes as one: the record part does not fit, so the line part is not done either.
     ChangeWriter linePart;
-    linePart.removeLine(CollectionList::FilmWuensche, 0);
+    linePart.removeLine(CollectionList::FilmWuensche, 0, "w1");
     ChangeWriter recordPart;
-    recordPart.removeRecord(CollectionList::Spiele, 7);
+    recordPart.removeRecord(7, TSpiel{"Fehlt", "", "", ""});
     out.together(linePart.bytes(), recordPart.bytes());
     refused.push_back(out.bytes());
     out.together(recordPart.bytes(), linePart.bytes());
     refused.push_back(out.bytes());
     // Both parts on records: could not be refused as a whole once the first is done.
     ChangeWriter filmPart;
-    filmPart.removeRecord(CollectionList::Filme, 1);
+    filmPart.removeRecord(1, delta);
     out.together(filmPart.bytes(), filmPart.bytes());
     refused.push_back(out.bytes());
     out.together(linePart.bytes(), std::string());
@@ -330,8 +340,207 @@ TEST(ApplyChange, RefusesWhatDoesNotFit) {
     before.copyFrom(c);
     for (std::size_t i = 0; i < refused.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_FALSE(ApplyChange(refused[i], c.store, c.lines));
+        ChangeReplay replay(c.store, c.lines, true);
+        EXPECT_FALSE(replay.apply(refused[i]));
         EXPECT_TRUE(c == before);
+    }
+}
+
+// Changes made on a file and restored on that file as another program left it: each
+// change is done on the record or line it acted on, found by its content, or left out
+// where none or several match; nothing is doubled and nothing else is lost.
+TEST(ChangeReplay, ChangedBaseTakesChangesWhereTheirRecordsAre) {
+    struct Shape {
+        std::vector<std::string> films;  // names; a comment "neu" is written as name + "*"
+        std::vector<std::string> verleih;
+    };
+    struct Case {
+        const char* what;
+        Shape made;  // what the changes were made on
+        std::function<void(CollectionEdits&)> edit;
+        Shape now;  // the file as it is at restoring
+        Shape expected;
+        std::size_t applied;
+        std::size_t total;
+    };
+    const auto film = [](const std::string& name) {
+        const bool commented = name.ends_with("*");
+        return TFilm{commented ? name.substr(0, name.size() - 1) : name, "1", "DVD", "", commented ? "neu" : ""};
+    };
+    // The comment of the film at position, named name, changed.
+    const auto comment = [&](int position, const std::string& name) {
+        return [=](CollectionEdits& e) { e.change(position, film(name + "*"), {}); };
+    };
+    const Shape abcd{{"A", "B", "C", "D"}, {"Tom", "Anna"}};
+    const std::vector<Case> cases{
+        {"comment in film 3, film 1 removed since",
+         abcd,
+         comment(3, "C"),
+         {{"B", "C", "D"}, {}},
+         {{"B", "C*", "D"}, {}},
+         1,
+         1},
+        {"comment, its film still at its place and a copy elsewhere",
+         abcd,
+         comment(3, "C"),
+         {{"A", "B", "C", "C"}, {}},
+         {{"A", "B", "C*", "C"}, {}},
+         1,
+         1},
+        {"comment, its film gone", abcd, comment(3, "C"), {{"A", "B", "D"}, {}}, {{"A", "B", "D"}, {}}, 0, 1},
+        {"comment, its film twice and not at its place",
+         abcd,
+         comment(3, "C"),
+         {{"B", "C", "D", "C"}, {}},
+         {{"B", "C", "D", "C"}, {}},
+         0,
+         1},
+        {"removal, film 1 removed since",
+         abcd,
+         [](CollectionEdits& e) { e.remove<TFilm>(3, {}); },
+         {{"B", "C", "D"}, {}},
+         {{"B", "D"}, {}},
+         1,
+         1},
+        {"removal undone, film 1 removed since",
+         abcd,
+         [](CollectionEdits& e) {
+             e.remove<TFilm>(3, {});
+             e.undo();
+         },
+         {{"B", "C", "D"}, {}},
+         {{"B", "C", "D"}, {}},
+         2,
+         2},
+        {"removal undone, its film gone",
+         abcd,
+         [](CollectionEdits& e) {
+             e.remove<TFilm>(3, {});
+             e.undo();
+         },
+         {{"A", "B", "D"}, {}},
+         {{"A", "B", "D"}, {}},
+         0,
+         2},
+        {"removal undone, its film twice",
+         abcd,
+         [](CollectionEdits& e) {
+             e.remove<TFilm>(3, {});
+             e.undo();
+         },
+         {{"C", "A", "B", "D", "C"}, {}},
+         {{"C", "A", "B", "D", "C"}, {}},
+         0,
+         2},
+        {"move up, film 1 removed since",
+         abcd,
+         [](CollectionEdits& e) { e.move<TFilm>(3, -1, {}); },
+         {{"B", "C", "D"}, {}},
+         {{"C", "B", "D"}, {}},
+         1,
+         1},
+        {"move up, the film above gone",
+         abcd,
+         [](CollectionEdits& e) { e.move<TFilm>(3, -1, {}); },
+         {{"A", "C", "D"}, {}},
+         {{"A", "C", "D"}, {}},
+         0,
+         1},
+        {"sort, the list changed since",
+         abcd,
+         [](CollectionEdits& e) {
+             e.sort<TFilm>({3, 2, 1, 0}, {});
+         },
+         {{"A", "B", "C", "E"}, {}},
+         {{"A", "B", "C", "E"}, {}},
+         0,
+         1},
+        {"film added and undone, film 1 removed since",
+         abcd,
+         [&](CollectionEdits& e) {
+             e.add(film("E"), {});
+             e.undo();
+         },
+         {{"B", "C", "D"}, {}},
+         {{"B", "C", "D"}, {}},
+         2,
+         2},
+        {"lending line removed, the line before it gone",
+         abcd,
+         [](CollectionEdits& e) { e.removeLine(CollectionList::Verleih, 1, {}); },
+         {{}, {"Anna"}},
+         {{}, {}},
+         1,
+         1},
+        {"lending line removed, not there any more",
+         abcd,
+         [](CollectionEdits& e) { e.removeLine(CollectionList::Verleih, 1, {}); },
+         {{}, {"Tom"}},
+         {{}, {"Tom"}},
+         0,
+         1},
+        {"lending line added, the list shorter now",
+         abcd,
+         [](CollectionEdits& e) { e.addLine(CollectionList::Verleih, "Eva", {}); },
+         {{}, {}},
+         {{}, {"Eva"}},
+         1,
+         1},
+    };
+    const auto make = [&](const Shape& shape) {
+        auto c = std::make_unique<Collection>();
+        for (const auto& name : shape.films) c->store.FilmAdd(film(name));
+        c->lines.verleih = shape.verleih;
+        return c;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto made = make(c.made);
+        std::vector<std::string> changes;
+        CollectionEdits edits(made->store, made->lines);
+        edits.setObserver([&](const EditStep& step, bool forward) {
+            ChangeWriter out;
+            step.describe(forward, out);
+            changes.push_back(out.bytes());
+        });
+        c.edit(edits);
+        ASSERT_EQ(changes.size(), c.total);
+        const auto now = make(c.now);
+        ChangeReplay replay(now->store, now->lines, false);
+        std::size_t applied = 0;
+        for (const std::string& change : changes) applied += replay.apply(change) ? 1 : 0;
+        EXPECT_EQ(applied, c.applied);
+        EXPECT_TRUE(*now == *make(c.expected));
+    }
+}
+
+// The journal names its base by the absolute path with links resolved, however the
+// name was given, so that a start from another folder finds the same file.
+TEST_F(RecoveryJournalTest, BaseIsNamedByItsAbsoluteResolvedPath) {
+    std::filesystem::create_directory(dir.file("echt"));
+    std::filesystem::create_directory_symlink("echt", dir.file("verweis"));
+    WriteBytes(dir.file("echt/a.tsl"), "");
+    const std::string real = std::filesystem::canonical(dir.file("echt")).string();
+    const auto before = std::filesystem::current_path();
+    for (const auto& [given, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"verweis/a.tsl", real + "/a.tsl"},
+             {"./verweis/../verweis/neu.tsl", real + "/neu.tsl"},  // not there (yet)
+         }) {
+        SCOPED_TRACE(given);
+        std::filesystem::current_path(dir.path());
+        {
+            Collection c;
+            CollectionEdits edits(c.store, c.lines);
+            RecoveryRecorder recorder(folder());
+            recorder.restart({given, true, StampOf(given)});
+            edits.setObserver([&](const EditStep& step, bool forward) { recorder.record(step, forward); });
+            edits.addLine(CollectionList::Verleih, "a", {});
+        }
+        std::filesystem::current_path(before);
+        std::vector<LeftJournal> left = FindLeftJournals(folder());
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].base.file, expected);
+        left[0].discard();
     }
 }
 

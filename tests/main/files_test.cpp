@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <QProcess>
 #include <QTest>
 #include <QThread>
+#include <filesystem>
+#include <fstream>
 
 #include "data/collection_file.h"
 #include "data/collection_lock.h"
@@ -227,6 +230,87 @@ TEST_F(Files, RememberedFoldersBecomeTheProposals) {
     platform.expectFileDialog(kSaveTitle, std::nullopt);
     ui->MainSave->trigger();
     EXPECT_EQ(platform.lastProposedFileName(), QStringLiteral("Tessarin Liste"));
+}
+
+// The address space of this process is limited, as `ulimit -v` does, to what it uses
+// now and extraBytes more, until the object goes.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(long long extraBytes) {
+        ::getrlimit(RLIMIT_AS, &before_);
+        std::ifstream statm("/proc/self/statm");
+        long long pages = 0;
+        statm >> pages;
+        const auto limit = static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE) + extraBytes);
+        const rlimit tight{limit, before_.rlim_max};
+        EXPECT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+    }
+    ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &before_); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+private:
+    rlimit before_{};
+};
+
+// A collection too large for the memory the program may use (a real limit of its
+// address space) is refused and leaves nothing of itself behind: no title, no lock, no
+// name in the settings, no Save proposal, so that no save can ever write over it. Open
+// refuses it before New: the collection open until then stays as it was.
+TEST_F(Files, ACollectionTooLargeForTheMemoryLeavesNothingBehind) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit of this test allows";
+#endif
+    const std::string huge = dir.file("riesig.tsl");
+    constexpr unsigned long long kHugeSize = 2'000'000ULL * 3072;  // 6 GB, sparse
+    WriteBytes(huge, "");
+    ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kHugeSize)), 0);
+    const QString refused =
+        QStringLiteral("Die Datei \"%1\" ist zu groß für den verfügbaren Arbeitsspeicher.").arg(path("riesig.tsl"));
+    const auto nothingOfItIsLeft = [&] {
+        EXPECT_FALSE(haupt->windowTitle().contains(QStringLiteral("riesig")));
+        EXPECT_FALSE(std::filesystem::exists(LockFilePath(huge)));
+        EXPECT_EQ(ReadBytes(settingsPath()).find("riesig"), std::string::npos);
+        EXPECT_EQ(std::filesystem::file_size(huge), kHugeSize);
+    };
+    const auto typeFilm = [&](const QString& name) {
+        ui->EFFilm->clear();
+        QTest::keyClicks(ui->EFFilm, name);
+        QTest::mouseClick(ui->SBFilmadd, Qt::LeftButton);
+    };
+    const auto saveProposal = [&] {
+        platform.expectFileDialog(kSaveTitle, std::nullopt);
+        QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+        return platform.lastProposedFileName();
+    };
+
+    platform.expectErrorReport(refused);
+    {
+        const AddressSpaceLimit limit(1'500'000'000);
+        start({path("riesig.tsl")});
+    }
+    nothingOfItIsLeft();
+    EXPECT_EQ(haupt->windowTitle(), kTitle);
+    typeFilm(QStringLiteral("Neu"));
+    EXPECT_EQ(saveProposal(), QStringLiteral("Tessarin Liste"));
+
+    platform.expectFileDialog(kSaveTitle, path("a.tsl"));
+    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+    typeFilm(QStringLiteral("Ungespeichert"));
+    expectSaveQuestion(MsgResult::No);
+    platform.expectFileDialog(kOpenTitle, path("riesig.tsl"));
+    platform.expectErrorReport(refused);
+    {
+        const AddressSpaceLimit limit(1'500'000'000);
+        QTest::keyClick(ui->LBFilme, Qt::Key_O, Qt::ControlModifier);
+    }
+    nothingOfItIsLeft();
+    EXPECT_EQ(filmNames(), (std::vector<std::string>{"Neu", "Ungespeichert"}));
+    EXPECT_TRUE(haupt->DateiGeaendert());
+    EXPECT_EQ(haupt->windowTitle(), kTitle + QStringLiteral("  ( ") + path("a.tsl") + QStringLiteral(" )"));
+    EXPECT_TRUE(std::filesystem::exists(LockFilePath(dir.file("a.tsl"))));
+    EXPECT_EQ(setting("Datei", "letzteDatei"), dir.file("a.tsl"));
+    EXPECT_EQ(saveProposal(), path("a.tsl"));
 }
 
 TEST_F(Files, ATornFileShowsItsWholeRowsThenTheError) {

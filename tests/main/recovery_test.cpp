@@ -71,6 +71,47 @@ protected:
         QTest::mouseClick(ui->SBFilmadd, Qt::LeftButton);
     }
 
+    // Runs the real program in folder with argument, on a fresh state folder; a test
+    // input plugin that Qt loads into it types script, and once all of it is done the
+    // program is killed (SIGKILL).
+    void killAfterTyping(const std::string& folder, const std::string& argument, const std::string& script) {
+        TempDir run;
+        const std::string done = run.file("done");
+        WriteBytes(run.file("script"), script + "done " + done + "\n");
+        state = std::make_unique<TempDir>();
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            if (!entry.starts_with("XDG_STATE_HOME=") && !entry.starts_with("QT_")) env.push_back(entry);
+        }
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+        env.push_back("XDG_STATE_HOME=" + state->path());
+        env.push_back("QT_PLUGIN_PATH=" TESSARIN_TEST_PLUGINS);
+        env.push_back("QT_QPA_GENERIC_PLUGINS=tessarintestinput:" + run.file("script"));
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = TESSARIN_PROGRAM;
+        std::string firstArgument = argument;
+        char* argv[] = {program.data(), firstArgument.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        pid_t pid = 0;
+        const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+        ::posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fs::exists(done) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(fs::exists(done)) << "the program did not take the typed changes within 20 seconds";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+
     // The program ends without closing its window (killed, power cut); the next start
     // finds the state folder as it was.
     void restartAfterCrash(const QStringList& arguments = {}) {
@@ -195,6 +236,119 @@ TEST_F(Recovery, ChangedFileAndCutJournalAreToldInTheQuestion) {
     restartAfterCrash();
     EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Heat", "Eins", "Zwei"}));
     EXPECT_TRUE(haupt->DateiGeaendert());
+}
+
+// A comment changed in film 3 and one in film 1; meanwhile another program removed
+// film 1 from the file. Restoring changes the film that was film 3, doubles and loses
+// nothing, leaves out the change of the film that is gone and says so; Save writes
+// exactly that.
+TEST_F(Recovery, ChangesOnAChangedFileGoWhereTheirFilmsAre) {
+    const std::string file = dir.file("a.tsl");
+    WriteCollection(file, {"A", "B", "C", "D"});
+    start({QString::fromStdString(file)});
+    const auto changeComment = [&](int row, const QString& comment) {
+        const QRect rect = ui->LBFilme->visualRect(ui->LBFilme->model()->index(row, 0));
+        QTest::mouseClick(ui->LBFilme->viewport(), Qt::LeftButton, {}, rect.center());
+        ui->EFKommentar->clear();
+        QTest::keyClicks(ui->EFKommentar, comment);
+        QTest::mouseClick(ui->SBFilmchange, Qt::LeftButton);
+    };
+    changeComment(2, QStringLiteral("Neu 3"));
+    changeComment(0, QStringLiteral("Neu 1"));
+    WriteCollection(file, {"B", "C", "D"});  // another program removed film 1
+    ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0);
+
+    platform.expectMessage(
+        question(QStringLiteral("„a.tsl“")) +
+            QStringLiteral("\rDie Datei wurde seitdem geändert; die Änderungen werden auf ihren "
+                           "jetzigen Inhalt angewandt, und was nicht mehr dazu passt, geht verloren."),
+        kRecoveryCaption, MsgButtons::YesNo, MsgIcon::Warning, MsgResult::Yes);
+    platform.expectMessage(QStringLiteral("1 von 2 Änderungen wurden wiederhergestellt; die übrigen passen nicht mehr "
+                                          "zum jetzigen Inhalt der Datei."),
+                           kRecoveryCaption, MsgButtons::Ok, MsgIcon::Warning);
+    restartAfterCrash();
+    platform.expectFileDialog(kSaveTitle, QString::fromStdString(file));
+    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+    TDatBas saved;
+    CollectionLines lines;
+    ReadCollectionFile(file, saved, lines);
+    std::vector<std::string> films;
+    for (const TFilm& f : saved.films().all()) films.push_back(f.Name.str() + ":" + f.Kommentar.str());
+    EXPECT_EQ(films, (std::vector<std::string>{"B:", "C:Neu 3", "D:"}));
+}
+
+// A file that is no longer where the journal says is asked for before any change is
+// left out for want of it. Without an answer nothing is restored and the journal stays
+// whole for the next start; with the file's new place every change goes on it.
+TEST_F(Recovery, AMovedFileIsAskedForBeforeAnyChangeIsLeftOut) {
+    const std::string file = dir.file("a.tsl");
+    WriteCollection(file, {"Alien", "Heat"});
+    start({QString::fromStdString(file)});
+    typeFilm(QStringLiteral("Neu"));
+    ui->LBFilme->setItemIndex(0);
+    QTest::mouseClick(ui->SBFilmdel, Qt::LeftButton);
+    haupt->syncRecovery();
+    fs::create_directory(dir.file("umgezogen"));
+    const std::string moved = dir.file("umgezogen/a.tsl");
+    fs::rename(file, moved);
+    const std::string journal = journals().front();
+    const std::string journalBytes = ReadBytes(journal);
+    const QString gone = question(QStringLiteral("„a.tsl“")) +
+                         QStringLiteral(
+                             "\rDie Datei „%1“ ist dort nicht mehr zu finden; nach „Ja“ können Sie zeigen, "
+                             "wo sie jetzt ist.")
+                             .arg(QString::fromStdString(file));
+    const QString searchTitle = QStringLiteral("Tessarin - Liste „a.tsl“ suchen");
+
+    platform.expectMessage(gone, kRecoveryCaption, MsgButtons::YesNo, MsgIcon::Warning, MsgResult::Yes);
+    platform.expectFileDialog(searchTitle, std::nullopt);
+    restartAfterCrash();
+    EXPECT_EQ(platform.lastProposedFileName(), QString::fromStdString(file));
+    EXPECT_TRUE(filmNames().empty());
+    EXPECT_FALSE(haupt->DateiGeaendert());
+    EXPECT_EQ(ReadBytes(journal), journalBytes);
+
+    platform.expectMessage(gone, kRecoveryCaption, MsgButtons::YesNo, MsgIcon::Warning, MsgResult::Yes);
+    platform.expectFileDialog(searchTitle, QString::fromStdString(moved));
+    restartAfterCrash();
+    EXPECT_EQ(filmNames(), (std::vector<std::string>{"Heat", "Neu"}));
+    EXPECT_TRUE(haupt->windowTitle().contains(QString::fromStdString(moved)));
+    platform.expectFileDialog(kSaveTitle, QString::fromStdString(moved));
+    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(platform.lastProposedFileName(), QString::fromStdString(moved));
+    TDatBas saved;
+    CollectionLines lines;
+    ReadCollectionFile(moved, saved, lines);
+    EXPECT_EQ(saved.FilmCount(), 2);
+    EXPECT_TRUE(journals().empty());
+}
+
+// A journal whose first record is damaged says that nothing can be read from it and
+// goes only on "Ja"; "Nein", the default, keeps it, and the next start asks again.
+TEST_F(Recovery, AnUnreadableJournalIsKeptUntilTheUserDecides) {
+    typeFilm(QStringLiteral("Eins"));
+    haupt->syncRecovery();
+    const std::string journal = journals().front();
+    std::string bytes = ReadBytes(journal);
+    bytes[20] = static_cast<char>(bytes[20] ^ 0x5A);  // inside the record that names the base
+    WriteBytes(journal, bytes);
+    struct stat st {};
+    ::stat(journal.c_str(), &st);
+    const QString unreadable =
+        QStringLiteral(
+            "Die Wiederherstellungsdaten „%1“ vom %2 sind beschädigt: Es lässt sich nichts aus ihnen lesen, auch "
+            "nicht, zu welcher Sammlung sie gehören, und nichts wiederherstellen.\rSollen sie gelöscht werden? Bei "
+            "„Nein“ bleibt die Datei, und Tessarin fragt beim nächsten Start wieder.")
+            .arg(QString::fromStdString(journal),
+                 QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).toString(QStringLiteral("dd.MM.yyyy, HH:mm")));
+
+    platform.expectMessage(unreadable, kRecoveryCaption, MsgButtons::YesNoDefaultNo, MsgIcon::Warning, MsgResult::No);
+    restartAfterCrash();
+    EXPECT_EQ(ReadBytes(journal), bytes);
+    platform.expectMessage(unreadable, kRecoveryCaption, MsgButtons::YesNoDefaultNo, MsgIcon::Warning, MsgResult::Yes);
+    restartAfterCrash();
+    EXPECT_TRUE(journals().empty());
+    restartAfterCrash();  // asks nothing
 }
 
 // A state folder that cannot be written: one warning, at the first change; editing and
@@ -322,39 +476,9 @@ TEST_F(Versions, DamagedVersionLeavesTheCollectionAlone) {
 TEST_F(Recovery, KilledProgramLosesNothing) {
     const std::string file = dir.file("Meine Sammlung.tsl");
     WriteCollection(file, {"Alien"});
-    TempDir run;
-    const std::string done = run.file("done");
-    WriteBytes(run.file("script"),
-               "type EFFilm Getippt\nclick SBFilmadd\ntype EFFilm Noch einer\nclick SBFilmadd\n"
-               "done " +
-                   done + "\n");
-    state = std::make_unique<TempDir>();
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (!entry.starts_with("XDG_STATE_HOME=") && !entry.starts_with("QT_")) env.push_back(entry);
-    }
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    env.push_back("XDG_STATE_HOME=" + state->path());
-    env.push_back("QT_PLUGIN_PATH=" TESSARIN_TEST_PLUGINS);
-    env.push_back("QT_QPA_GENERIC_PLUGINS=tessarintestinput:" + run.file("script"));
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = TESSARIN_PROGRAM;
-    std::string argument = file;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(done) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(fs::exists(done)) << "the program did not take the typed changes within 20 seconds";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_NO_FATAL_FAILURE(killAfterTyping(dir.path(), file,
+                                            "type EFFilm Getippt\nclick SBFilmadd\n"
+                                            "type EFFilm Noch einer\nclick SBFilmadd\n"));
 
     platform.expectMessage(question(QStringLiteral("„Meine Sammlung.tsl“")), kRecoveryCaption, MsgButtons::YesNo,
                            MsgIcon::Warning, MsgResult::Yes);
@@ -362,6 +486,33 @@ TEST_F(Recovery, KilledProgramLosesNothing) {
     EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Getippt", "Noch einer"}));
     EXPECT_TRUE(haupt->DateiGeaendert());
     EXPECT_TRUE(haupt->windowTitle().contains(QStringLiteral("Meine Sammlung.tsl")));
+}
+
+// Started with a file name relative to its folder, six changes, killed; the next start
+// comes from another folder that holds a file of the same name. The changes go on the
+// file they were made on, all six, and the journal stays whole for a second crash.
+TEST_F(Recovery, AStartFromAnotherFolderRestoresOnTheSameFile) {
+    WriteCollection(dir.file("klein.tsl"), {"Alien", "Heat"});
+    ASSERT_NO_FATAL_FAILURE(killAfterTyping(dir.path(), "klein.tsl",
+                                            "type EFKommentar Geaendert\nclick SBFilmchange\n"
+                                            "type EFFilm Eins\nclick SBFilmadd\ntype EFFilm Zwei\nclick SBFilmadd\n"
+                                            "type EFFilm Drei\nclick SBFilmadd\ntype EFFilm Vier\nclick SBFilmadd\n"
+                                            "type EFFilm Fuenf\nclick SBFilmadd\n"));
+    ASSERT_EQ(journals().size(), 1u);
+    const std::string journal = journals().front();
+    const std::string journalBytes = ReadBytes(journal);
+    TempDir elsewhere;
+    WriteCollection(elsewhere.file("klein.tsl"), {"Falsch"});
+    const auto folderBefore = fs::current_path();
+    fs::current_path(elsewhere.path());
+    platform.expectMessage(question(QStringLiteral("„klein.tsl“")), kRecoveryCaption, MsgButtons::YesNo,
+                           MsgIcon::Warning, MsgResult::Yes);
+    restartAfterCrash();
+    fs::current_path(folderBefore);
+    EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Heat", "Eins", "Zwei", "Drei", "Vier", "Fuenf"}));
+    EXPECT_EQ(Cp1252ToUtf8(haupt->DatBas().films().all()[0].Kommentar.view()), "Geaendert");
+    EXPECT_TRUE(haupt->windowTitle().contains(QString::fromStdString(fs::canonical(dir.path()).string())));
+    EXPECT_EQ(ReadBytes(journal), journalBytes);
 }
 
 }  // namespace
