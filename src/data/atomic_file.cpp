@@ -7,11 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <optional>
 
 #include "file_error.h"
@@ -118,6 +121,33 @@ int TakeOverOwnerAndMode(int fd, const std::optional<struct stat>& replaced) {
     return ::fchmod(fd, replaced->st_mode & 07777);
 }
 
+// Writes the first count bytes of the file at source over those of fd. Returns 0 or
+// the errno of what failed.
+int CopyBytes(const std::string& source, int fd, off_t count) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    constexpr std::size_t kBlock = 1 << 20;
+    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBlock]);
+    int error = buffer ? 0 : ENOMEM;
+    for (off_t done = 0; error == 0 && done < count;) {
+        const ssize_t got = ::pread(in, buffer.get(), std::min<off_t>(count - done, kBlock), done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            error = got < 0 ? errno : EIO;  // the copy is shorter than what it stands for
+            break;
+        }
+        for (ssize_t put = 0; error == 0 && put < got;) {
+            const ssize_t n = ::pwrite(fd, buffer.get() + put, static_cast<std::size_t>(got - put), done + put);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) error = n < 0 ? errno : ENOSPC;
+            if (n > 0) put += n;
+        }
+        done += got;
+    }
+    ::close(in);
+    return error;
+}
+
 // Makes the rename itself durable; a failure here loses nothing, so it is ignored.
 void SyncDirectory(const std::string& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -143,7 +173,7 @@ AtomicFile::AtomicFile(std::string targetPath, ReplaceHook beforeReplacing)
         if (writable < 0) refusal = errno;
         // A rename would split the hard links: only the name written would see the save.
         if (writable >= 0 && st.st_nlink > 1) {
-            writeInPlace(writable);
+            writeInPlace(writable, st);
             return;
         }
     }
@@ -152,7 +182,7 @@ AtomicFile::AtomicFile(std::string targetPath, ReplaceHook beforeReplacing)
         const int error = errno;
         // The folder refuses new files, but the file itself may be written.
         if (writable >= 0 && (error == EACCES || error == EPERM)) {
-            writeInPlace(writable);
+            writeInPlace(writable, *existing);
             return;
         }
         if (writable >= 0) ::close(writable);
@@ -166,10 +196,27 @@ AtomicFile::AtomicFile(std::string targetPath, ReplaceHook beforeReplacing)
 
 AtomicFile::~AtomicFile() { discard(); }
 
-void AtomicFile::writeInPlace(int fd) {
+void AtomicFile::writeInPlace(int fd, const struct stat& old) {
     fd_ = fd;
     inPlace_ = true;
-    if (beforeReplacing_) beforeReplacing_(destination_, false);
+    oldSize_ = old.st_size;
+    oldTimes_[0] = old.st_atim;
+    oldTimes_[1] = old.st_mtim;
+    if (!beforeReplacing_) return;
+    oldCopy_ = beforeReplacing_(destination_, false);
+    if (oldCopy_.empty()) {
+        discard();
+        ThrowFileError(FileAction::Write, target_,
+                       "Sie muss an Ort und Stelle überschrieben werden (mehrere harte Verknüpfungen oder ein "
+                       "Ordner ohne Schreibrecht), und von ihrem bisherigen Inhalt ließ sich vorher keine Kopie "
+                       "aufbewahren; sie bleibt unverändert");
+    }
+}
+
+void AtomicFile::reserve(off_t size) {
+    if (size <= 0) return;
+    touched_ = inPlace_;  // a longer file has a new length and time
+    if (::fallocate(fd_, 0, 0, size) != 0 && errno != EOPNOTSUPP) fail(errno);
 }
 
 void AtomicFile::write(const void* data, std::size_t size) {
@@ -181,6 +228,7 @@ void AtomicFile::write(const void* data, std::size_t size) {
             fail(errno);
         }
         if (written == 0) fail(ENOSPC);
+        touched_ = inPlace_;
         bytes += written;
         size -= static_cast<std::size_t>(written);
         written_ += written;
@@ -188,9 +236,10 @@ void AtomicFile::write(const void* data, std::size_t size) {
 }
 
 void AtomicFile::commit() {
-    // In place the new content was written over the old one; cut off what is left of it.
-    if (inPlace_ && ::ftruncate(fd_, written_) != 0) fail(errno);
+    // Cut off what is left of an old content written over, or of room reserved.
+    if (::ftruncate(fd_, written_) != 0) fail(errno);
     if (::fsync(fd_) != 0) fail(errno);
+    touched_ = false;  // the new content is whole
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail(errno);
@@ -203,7 +252,32 @@ void AtomicFile::commit() {
     RemoveStaleTemporaries(prefix);
 }
 
+// Puts the old content of a file written in place back: the bytes written over from
+// the kept copy, then its length and times, so that it is again the file the
+// program read and no one takes it for another program's change. Returns what the
+// person is told about it.
+std::string AtomicFile::putOldContentBack() noexcept {
+    if (!touched_) return {};
+    touched_ = false;
+    const off_t overwritten = std::min(written_, oldSize_);
+    if (overwritten > 0 && oldCopy_.empty()) {
+        return "; sie ist nur zum Teil überschrieben, ihr bisheriger Inhalt ist verloren";
+    }
+    int error = 0;
+    if (overwritten > 0) error = CopyBytes(oldCopy_, fd_, overwritten);
+    if (error == 0 && ::ftruncate(fd_, oldSize_) != 0) error = errno;
+    if (error == 0 && ::futimens(fd_, oldTimes_) != 0) error = errno;
+    if (error == 0 && ::fsync(fd_) != 0) error = errno;
+    if (error != 0) {
+        std::string told = "; ihr bisheriger Inhalt ließ sich nicht zurückholen (" + GermanErrorReason(error) + ")";
+        return oldCopy_.empty() ? told : told + ", er liegt in \"" + oldCopy_ + "\"";
+    }
+    // Room reserved and given back changed no byte: nothing to tell.
+    return overwritten > 0 ? "; ihr bisheriger Inhalt ist unverändert wiederhergestellt" : "";
+}
+
 void AtomicFile::discard() noexcept {
+    putOldContentBack();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -215,8 +289,9 @@ void AtomicFile::discard() noexcept {
 }
 
 void AtomicFile::fail(int errorNumber) {
+    const std::string reason = GermanErrorReason(errorNumber) + putOldContentBack();
     discard();
-    ThrowFileErrno(FileAction::Write, target_, errorNumber);
+    ThrowFileError(FileAction::Write, target_, reason);
 }
 
 int CreateTemporaryBeside(const std::string& target, std::string& path) {

@@ -106,8 +106,7 @@ void ReadRows(ReadableFile& file, TDatBas& store, CollectionLines& lines, const 
 }  // namespace
 
 void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines,
-                         const std::function<void()>& onCreated,
-                         const std::function<void(const std::string& replaced, bool renamed)>& keepReplaced,
+                         const std::function<void()>& onCreated, const AtomicFile::ReplaceHook& keepReplaced,
                          const FileProgress& progress) {
     const auto& films = store.films().all();
     const auto& spiele = store.spiele().all();
@@ -117,6 +116,7 @@ void WriteCollectionFile(const std::string& path, const TDatBas& store, const Co
     const TSpiel placeholderSpiel = PlaceholderSpiel();
 
     AtomicFile file(path, keepReplaced);
+    file.reserve(static_cast<off_t>(rows * sizeof(TDateiSatz)));
     if (onCreated) onCreated();
     const std::size_t blockRows = std::min(kRowsPerWrite, std::max<std::size_t>(rows, 1));
     auto block = std::make_unique<TDateiSatz[]>(blockRows);

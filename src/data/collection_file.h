@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "atomic_file.h"
 #include "collection_lines.h"
 #include "datbas.h"
 #include "records.h"
@@ -24,12 +25,12 @@ using FileProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 // Writes the whole collection to path, replacing the file whole or, on failure,
 // leaving it exactly as it was. Lines are cut to 255 characters; slots past the end
-// of a shorter list hold the placeholder "x". onCreated runs once the file has been
-// created, before any row is written; keepReplaced as AtomicFile's hook, to keep the
-// file the save replaces. Throws FileError.
+// of a shorter list hold the placeholder "x". The room for the whole file is made
+// sure of first. onCreated runs once the file has been created, before any row is
+// written; keepReplaced as AtomicFile's hook, to keep the file the save replaces.
+// Throws FileError.
 void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines,
-                         const std::function<void()>& onCreated = {},
-                         const std::function<void(const std::string& replaced, bool renamed)>& keepReplaced = {},
+                         const std::function<void()>& onCreated = {}, const AtomicFile::ReplaceHook& keepReplaced = {},
                          const FileProgress& progress = {});
 
 // Whether the collection has nothing to show: no film, no game, no line.

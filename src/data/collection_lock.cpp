@@ -26,9 +26,15 @@ std::string UserName() {
     return std::to_string(::geteuid());
 }
 
-std::string LockText(const LockOwner& owner) {
-    return "user=" + owner.user + "\nhost=" + owner.host + "\npid=" + std::to_string(owner.pid) +
-           "\nsince=" + std::to_string(static_cast<long long>(owner.since)) + "\n";
+// The first line of a small file of the system, or an empty string.
+std::string FirstLineOf(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text(kMaxLockSize, '\0');
+    const ssize_t got = ::read(fd, text.data(), text.size());
+    ::close(fd);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return text.substr(0, text.find('\n'));
 }
 
 std::optional<LockOwner> ParseLock(const std::string& text) {
@@ -48,6 +54,8 @@ std::optional<LockOwner> ParseLock(const std::string& text) {
             hasPid = end != value.c_str() && *end == '\0' && owner.pid > 0;
         }
         if (key == "since") owner.since = static_cast<std::time_t>(std::strtoll(value.c_str(), &end, 10));
+        if (key == "boot") owner.boot = value;
+        if (key == "started") owner.started = std::strtoull(value.c_str(), &end, 10);
     }
     if (!hasPid) return std::nullopt;
     return owner;
@@ -69,10 +77,17 @@ bool IsThisProcess(const LockOwner& owner) {
     return owner.host == HostName() && owner.pid == static_cast<long>(::getpid());
 }
 
-// A process on another host cannot be asked; its lock counts as live.
+// A process on another host cannot be asked; its lock counts as live. On this host
+// the process id must be in use by the very process that wrote the lock: same boot,
+// same start. Where the lock or the system does not tell these, a process id in use
+// is enough, so that a live lock is never taken for a stale one.
 bool IsAlive(const LockOwner& owner) {
     if (owner.host != HostName()) return true;
-    return ::kill(static_cast<pid_t>(owner.pid), 0) == 0 || errno == EPERM;
+    if (::kill(static_cast<pid_t>(owner.pid), 0) != 0 && errno != EPERM) return false;
+    const std::string boot = BootId();
+    if (!owner.boot.empty() && !boot.empty() && owner.boot != boot) return false;
+    const unsigned long long started = ProcessStartTicks(owner.pid);
+    return owner.started == 0 || started == 0 || owner.started == started;
 }
 
 bool WriteNewLock(const std::string& lockPath) {
@@ -100,9 +115,34 @@ std::string LockFilePath(const std::string& collectionPath) {
     return folder + "." + name + ".tessarin-lock";
 }
 
-LockOwner CurrentLockOwner() {
-    return LockOwner{UserName(), HostName(), static_cast<long>(::getpid()), std::time(nullptr)};
+std::string LockText(const LockOwner& owner) {
+    std::string text = "user=" + owner.user + "\nhost=" + owner.host + "\npid=" + std::to_string(owner.pid) +
+                       "\nsince=" + std::to_string(static_cast<long long>(owner.since)) + "\n";
+    if (!owner.boot.empty()) text += "boot=" + owner.boot + "\n";
+    if (owner.started != 0) text += "started=" + std::to_string(owner.started) + "\n";
+    return text;
 }
+
+LockOwner CurrentLockOwner() {
+    const long pid = static_cast<long>(::getpid());
+    return LockOwner{UserName(), HostName(), pid, std::time(nullptr), BootId(), ProcessStartTicks(pid)};
+}
+
+unsigned long long ProcessStartTicks(long pid) {
+    // Field 22 of the process's stat line; the name in field 2 may hold blanks and
+    // parentheses, so counting starts after its last ")".
+    const std::string line = FirstLineOf("/proc/" + std::to_string(pid) + "/stat");
+    const auto nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos) return 0;
+    std::istringstream fields(line.substr(nameEnd + 1));
+    std::string field;
+    for (int number = 3; number <= 22 && fields >> field; ++number) {
+        if (number == 22) return std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return 0;
+}
+
+std::string BootId() { return FirstLineOf("/proc/sys/kernel/random/boot_id"); }
 
 std::optional<LockOwner> OtherLockOwner(const std::string& collectionPath) {
     const auto owner = ReadLock(LockFilePath(collectionPath));

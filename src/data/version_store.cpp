@@ -19,6 +19,28 @@
 namespace {
 
 constexpr std::string_view kVersionSuffix = ".tsl";
+constexpr std::size_t kMaxBaseName = 80;  // bytes of the collection's name in its folder's name
+constexpr std::size_t kHashDigits = 16;
+
+bool AllOf(std::string_view text, std::string_view allowed) {
+    return text.find_first_not_of(allowed) == std::string_view::npos;
+}
+
+// A name this store gives a version: "<yyyymmdd>-<hhmmss>-<nanoseconds>.tsl".
+bool IsVersionName(std::string_view name) {
+    if (!name.ends_with(kVersionSuffix)) return false;
+    name.remove_suffix(kVersionSuffix.size());
+    constexpr std::string_view digits = "0123456789";
+    return name.size() == 25 && name[8] == '-' && name[15] == '-' && AllOf(name.substr(0, 8), digits) &&
+           AllOf(name.substr(9, 6), digits) && AllOf(name.substr(16), digits);
+}
+
+// A name this store gives a collection's folder: "<name>-<16 hex digits>".
+bool IsVersionFolderName(std::string_view name) {
+    if (name.size() < kHashDigits + 2 || name.size() > kMaxBaseName + kHashDigits + 1) return false;
+    const std::size_t dash = name.size() - kHashDigits - 1;
+    return name[dash] == '-' && AllOf(name.substr(dash + 1), "0123456789abcdef");
+}
 
 std::uint64_t Fnv64(std::string_view text) {
     std::uint64_t hash = 1469598103934665603ull;
@@ -65,7 +87,7 @@ std::vector<VersionFile> VersionFilesIn(const std::string& folder) {
     if (dir == nullptr) return files;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name.starts_with(".") || !name.ends_with(kVersionSuffix)) continue;
+        if (!IsVersionName(name)) continue;
         VersionFile file;
         file.path = folder + "/" + std::string(name);
         struct stat st {};
@@ -78,13 +100,14 @@ std::vector<VersionFile> VersionFilesIn(const std::string& folder) {
     return files;
 }
 
-std::vector<std::string> SubFolders(const std::string& root) {
+// The collections' folders below root; folders of other names are someone else's.
+std::vector<std::string> VersionFolders(const std::string& root) {
     std::vector<std::string> folders;
     DIR* dir = ::opendir(root.c_str());
     if (dir == nullptr) return folders;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name.starts_with(".")) continue;
+        if (!IsVersionFolderName(name)) continue;
         const std::string path = root + "/" + std::string(name);
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) folders.push_back(path);
@@ -185,17 +208,21 @@ VersionStore::VersionStore(std::string root, VersionLimits limits) : root_(std::
 std::string VersionStore::folderFor(const std::string& collectionPath) const {
     const std::string file = CanonicalFile(collectionPath);
     std::string base = file.substr(file.rfind('/') + 1);
-    if (base.size() > 80) base.resize(80);
-    char hash[17];
+    if (base.size() > kMaxBaseName) base.resize(kMaxBaseName);
+    char hash[kHashDigits + 1];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv64(file)));
     return root_ + "/" + base + "-" + hash;
 }
 
-std::string VersionStore::keep(const std::string& collectionPath, bool mayLink) {
+std::optional<std::string> VersionStore::keep(const std::string& collectionPath, bool mayLink) {
+    const std::string source = CanonicalFile(collectionPath);
+    if (struct stat st{};
+        ::stat(source.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > limits_.totalBytes) {
+        return std::nullopt;
+    }
     const std::string folder = folderFor(collectionPath);
     if (const int error = MakeFolders(folder); error != 0) ThrowFileErrno(FileAction::Create, folder, error);
     std::string target = folder + "/" + VersionName() + std::string(kVersionSuffix);
-    const std::string source = CanonicalFile(collectionPath);
     if (!mayLink || ::link(source.c_str(), target.c_str()) != 0) CopyVersion(source, target);
     prune();
     return target;
@@ -217,24 +244,24 @@ std::vector<KeptVersion> VersionStore::list(const std::string& collectionPath) c
 }
 
 void VersionStore::prune() const {
-    std::vector<VersionFile> all;
-    for (const std::string& folder : SubFolders(root_)) {
+    std::vector<VersionFile> removable;  // every version but each collection's newest
+    std::uint64_t total = 0;
+    for (const std::string& folder : VersionFolders(root_)) {
         std::vector<VersionFile> files = VersionFilesIn(folder);
+        if (files.empty()) ::rmdir(folder.c_str());  // only when nothing else is in it
         std::sort(files.begin(), files.end(), Older);
         const std::size_t extra = files.size() > limits_.perCollection ? files.size() - limits_.perCollection : 0;
         for (std::size_t i = 0; i < files.size(); ++i) {
-            if (i < extra) {
+            if (i < extra && i + 1 < files.size()) {
                 ::unlink(files[i].path.c_str());
-            } else {
-                all.push_back(files[i]);
+                continue;
             }
+            total += files[i].size;
+            if (i + 1 < files.size()) removable.push_back(std::move(files[i]));
         }
-        if (extra == files.size()) ::rmdir(folder.c_str());  // only when nothing else is in it
     }
-    std::sort(all.begin(), all.end(), Older);
-    std::uint64_t total = 0;
-    for (const VersionFile& file : all) total += file.size;
-    for (const VersionFile& file : all) {
+    std::sort(removable.begin(), removable.end(), Older);
+    for (const VersionFile& file : removable) {
         if (total <= limits_.totalBytes) break;
         if (::unlink(file.path.c_str()) == 0) total -= file.size;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,10 @@ struct KeptVersion {
 
 // The earlier versions of collections: every save keeps the file it replaces, in a
 // folder per collection below root. The oldest go first when a collection has more
-// than its limit, or all versions together take more bytes than theirs.
+// than its limit, or all versions together take more bytes than theirs; a
+// collection's newest version always stays. Sizes are the files' lengths, as a
+// person sees them. Only folders and files named as this store names them count as
+// versions: anything else below root is neither listed nor removed.
 class VersionStore {
 public:
     explicit VersionStore(std::string root, VersionLimits limits = {});
@@ -33,12 +37,16 @@ public:
     // Keeps the file at collectionPath, which a save is about to replace. mayLink:
     // the save renames a new file over it, so a hard link keeps the old content
     // without a copy; otherwise (or where links cannot be made) it is copied. Then
-    // the limits are kept. Returns the version's path; throws FileError.
-    std::string keep(const std::string& collectionPath, bool mayLink);
+    // the limits are kept. Returns the version's path, or nothing when the file is
+    // larger than all versions together may be: it is not kept, and no other version
+    // goes for it. Throws FileError.
+    std::optional<std::string> keep(const std::string& collectionPath, bool mayLink);
     // The versions kept of the collection at path, newest first.
     std::vector<KeptVersion> list(const std::string& collectionPath) const;
     // Removes the oldest versions beyond the limits.
     void prune() const;
+
+    const VersionLimits& limits() const { return limits_; }
 
 private:
     std::string root_;

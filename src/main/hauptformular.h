@@ -13,6 +13,7 @@
 #include "data/collection_file.h"
 #include "data/collection_lock.h"
 #include "data/datbas.h"
+#include "data/file_error.h"
 #include "data/file_identity.h"
 #include "data/record_filter.h"
 #include "data/recovery_journal.h"
@@ -29,7 +30,6 @@ namespace Ui {
 class THauptformular;
 }
 
-class FileError;
 class QAbstractButton;
 struct CatalogueContent;
 class QLabel;
@@ -262,8 +262,15 @@ private:
     void journalChange(const EditStep& step, bool forward);
     // A state folder that cannot be written: one warning per run, never a refusal.
     void warnStateFolder(const FileError& error);
+    // What keeping the file a save replaces came to, told once the save is done.
+    struct VersionKept {
+        std::optional<FileError> failure;  // the state folder refused it
+        bool tooLarge = false;             // larger than all versions together may be
+    };
     // For WriteCollectionFile: keeps the file a save replaces as an earlier version.
-    std::function<void(const std::string&, bool)> versionKeeper(std::optional<FileError>& failure);
+    AtomicFile::ReplaceHook versionKeeper(VersionKept& outcome);
+    // A file too large to be kept as a version: one warning per run, the save goes on.
+    void warnVersionTooLarge(const std::string& nativePath);
     // Shows store and lines as they are now in all five lists.
     void showWholeCollection();
     // The collection now holds changes that no file has.
@@ -377,6 +384,7 @@ private:
     std::unique_ptr<VersionStore> versions_;
     QTimer* journalSync_ = nullptr;
     bool stateFolderWarned_ = false;
+    bool versionTooLargeWarned_ = false;
     std::map<const QObject*, QString> hints_;
     QLabel* hintLabel_ = nullptr;
     QString menuHint_;  // the hint a menu item showed last, while its menu is open

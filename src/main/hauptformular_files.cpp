@@ -160,12 +160,12 @@ void TFHaupt::MainSaveClick() {
     const std::string file = QFile::encodeName(*path).toStdString();
     if (!mayReplace(file)) return;
     // The collection goes first: settings that cannot be written must not keep it from its file.
-    std::optional<FileError> versionFailure;
+    VersionKept versionKept;
     {
         // Saving is never stopped half-way: no "Abbrechen".
         const auto progress = platform_.startProgress(QStringLiteral("Sammlung wird gespeichert …"), false);
         WriteCollectionFile(
-            file, *DatBas_, collectionLines(), [&] { setTitle(*path); }, versionKeeper(versionFailure),
+            file, *DatBas_, collectionLines(), [&] { setTitle(*path); }, versionKeeper(versionKept),
             [&](std::size_t done, std::size_t total) {
                 progress->step(static_cast<long long>(done), static_cast<long long>(total));
             });
@@ -173,7 +173,8 @@ void TFHaupt::MainSaveClick() {
     takeCollectionFile(file);
     DateiGeaendert_ = false;
     edits_->history().markClean();
-    if (versionFailure) warnStateFolder(*versionFailure);
+    if (versionKept.failure) warnStateFolder(*versionKept.failure);
+    if (versionKept.tooLarge) warnVersionTooLarge(file);
     rememberFile(*path, "savefilepath");
 }
 

@@ -115,16 +115,31 @@ void TFHaupt::warnStateFolder(const FileError& error) {
                          kApplicationTitle, MsgButtons::Ok, MsgIcon::Warning);
 }
 
-std::function<void(const std::string&, bool)> TFHaupt::versionKeeper(std::optional<FileError>& failure) {
-    return [this, &failure](const std::string& replaced, bool renamed) {
+AtomicFile::ReplaceHook TFHaupt::versionKeeper(VersionKept& outcome) {
+    return [this, &outcome](const std::string& replaced, bool renamed) -> std::string {
         try {
-            versions_->keep(replaced, renamed);
+            if (auto kept = versions_->keep(replaced, renamed)) return *kept;
+            outcome.tooLarge = true;
         } catch (const FileError& e) {
-            failure = e;
+            outcome.failure = e;
         } catch (const std::exception&) {
             // Keeping the old file is never a reason to fail the save.
         }
+        return {};
     };
+}
+
+void TFHaupt::warnVersionTooLarge(const std::string& nativePath) {
+    if (versionTooLargeWarned_) return;
+    versionTooLargeWarned_ = true;
+    const auto gigabytes = static_cast<qulonglong>(versions_->limits().totalBytes >> 30);
+    platform_.messageBox(QStringLiteral("Der bisherige Inhalt von „%1“ wird nicht als frühere Version aufbewahrt: "
+                                        "Er ist größer als die %2 GB, die für die früheren Versionen aller "
+                                        "Sammlungen zusammen bereitstehen. Die Sammlung ist gespeichert, die "
+                                        "übrigen früheren Versionen bleiben erhalten.")
+                             .arg(ShownFileName(QByteArray::fromStdString(nativePath)))
+                             .arg(gigabytes),
+                         kApplicationTitle, MsgButtons::Ok, MsgIcon::Warning);
 }
 
 bool TFHaupt::offerRecovery() {

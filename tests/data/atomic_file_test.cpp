@@ -1,9 +1,11 @@
 #include "data/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "data/file_identity.h"
 #include "support/test_files.h"
 
 namespace {
@@ -33,12 +35,39 @@ TEST(AtomicFile, AFileWrittenInPlaceIsCutToItsNewLength) {
     }
 }
 
-TEST(AtomicFile, NothingWrittenBeforeAFailureLeavesAFileInPlaceWhole) {
-    TempDir dir;
-    WriteBytes(dir.file("liste.tsl"), "der alte Stand");
-    ASSERT_EQ(::link(dir.file("liste.tsl").c_str(), dir.file("kopie.tsl").c_str()), 0);
-    { AtomicFile abandoned(dir.file("liste.tsl")); }
-    EXPECT_EQ(ReadBytes(dir.file("liste.tsl")), "der alte Stand");
+// A write in place given up half-way (the caller threw): the old content is back,
+// with its length and time, as long as there was something to put back from.
+TEST(AtomicFile, AnAbandonedWriteInPlaceLeavesTheFileAsItWas) {
+    struct Case {
+        const char* what;
+        off_t reserved;
+        std::string written;
+        bool copyKept;
+    };
+    const Case cases[] = {
+        {"nothing done", 0, "", false},
+        {"room reserved", 100'000, "", false},
+        {"bytes written over", 100'000, "der neue, längere Stand", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteBytes(dir.file("liste.tsl"), "der alte Stand");
+        WriteBytes(dir.file("kopie"), "der alte Stand");
+        ASSERT_EQ(::link(dir.file("liste.tsl").c_str(), dir.file("zweiter-name.tsl").c_str()), 0);
+        const timespec lastYear[2] = {{1735689600, 0}, {1735689600, 0}};  // so that any change shows
+        ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("liste.tsl").c_str(), lastYear, 0), 0);
+        const FileStamp before = *StampOf(dir.file("liste.tsl"));
+        {
+            AtomicFile::ReplaceHook keepCopy;
+            if (c.copyKept) keepCopy = [&](const std::string&, bool) { return dir.file("kopie"); };
+            AtomicFile abandoned(dir.file("liste.tsl"), keepCopy);
+            abandoned.reserve(c.reserved);
+            abandoned.write(c.written);
+        }
+        EXPECT_EQ(ReadBytes(dir.file("zweiter-name.tsl")), "der alte Stand");
+        EXPECT_TRUE(StampOf(dir.file("liste.tsl"))->isUnchangedFrom(before));
+    }
 }
 
 }  // namespace

@@ -11,11 +11,6 @@
 
 namespace {
 
-std::string LockOf(const LockOwner& owner) {
-    return "user=" + owner.user + "\nhost=" + owner.host + "\npid=" + std::to_string(owner.pid) +
-           "\nsince=" + std::to_string(static_cast<long long>(owner.since)) + "\n";
-}
-
 // A process that runs until the test ends it, and one that has ended already.
 class OtherProcesses : public ::testing::Test {
 protected:
@@ -37,7 +32,7 @@ protected:
     }
 
     LockOwner owner(pid_t pid, const std::string& host = CurrentLockOwner().host) const {
-        return LockOwner{"anna", host, static_cast<long>(pid), 1765807380};
+        return LockOwner{"anna", host, static_cast<long>(pid), 1765807380, "", 0};
     }
 
     TempDir dir;
@@ -56,10 +51,10 @@ TEST_F(OtherProcesses, OnlyALiveLockOfAnotherProgramTellsItsOwner) {
     };
     const Case cases[] = {
         {"no lock", "", false},
-        {"a running program on this host", LockOf(owner(running_)), true},
-        {"a program on another host", LockOf(owner(gone_, "anderer-rechner")), true},
-        {"a program that has ended", LockOf(owner(gone_)), false},
-        {"this program", LockOf(CurrentLockOwner()), false},
+        {"a running program on this host", LockText(owner(running_)), true},
+        {"a program on another host", LockText(owner(gone_, "anderer-rechner")), true},
+        {"a program that has ended", LockText(owner(gone_)), false},
+        {"this program", LockText(CurrentLockOwner()), false},
         {"damaged", "pid=zwölf\n", false},
     };
     for (const Case& c : cases) {
@@ -79,7 +74,7 @@ TEST_F(OtherProcesses, AStaleLockIsTakenOverAndALiveOneLeftAlone) {
     WriteBytes(collection, "");
     const std::string lockFile = LockFilePath(collection);
 
-    WriteBytes(lockFile, LockOf(owner(gone_)));
+    WriteBytes(lockFile, LockText(owner(gone_)));
     {
         const CollectionLock lock(collection);
         EXPECT_TRUE(lock.held());
@@ -87,13 +82,60 @@ TEST_F(OtherProcesses, AStaleLockIsTakenOverAndALiveOneLeftAlone) {
     }
     EXPECT_EQ(::access(lockFile.c_str(), F_OK), -1) << "removed when the collection is closed";
 
-    const std::string theirs = LockOf(owner(running_));
+    const std::string theirs = LockText(owner(running_));
     WriteBytes(lockFile, theirs);
     {
         const CollectionLock lock(collection);
         EXPECT_FALSE(lock.held());
     }
     EXPECT_EQ(ReadBytes(lockFile), theirs);
+}
+
+// A process id is used again after its process has ended: a lock naming a live
+// process counts only when boot and start time are those of the lock's process.
+// Locks written before these were recorded count by the process id alone.
+TEST_F(OtherProcesses, AProcessIdUsedAgainDoesNotKeepALock) {
+    const std::string collection = dir.file("s.tsl");
+    WriteBytes(collection, "");
+    const std::string lockFile = LockFilePath(collection);
+    const unsigned long long started = ProcessStartTicks(running_);
+    ASSERT_NE(started, 0u) << "the start time of a process is not readable here";
+    const std::string boot = BootId();
+    ASSERT_FALSE(boot.empty());
+    struct Case {
+        const char* what;
+        std::string boot;
+        unsigned long long started;
+        bool live;
+    };
+    const Case cases[] = {
+        {"the very process", boot, started, true},
+        {"another start of the same id", boot, started + 1, false},
+        {"the same id in another boot", "00000000-0000-0000-0000-000000000000", started, false},
+        {"a lock without boot and start", "", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LockOwner theirs = owner(running_);
+        theirs.boot = c.boot;
+        theirs.started = c.started;
+        WriteBytes(lockFile, LockText(theirs));
+        EXPECT_EQ(OtherLockOwner(collection).has_value(), c.live);
+        {
+            const CollectionLock lock(collection);
+            EXPECT_EQ(lock.held(), !c.live);
+        }
+        if (c.live) {
+            EXPECT_EQ(ReadBytes(lockFile), LockText(theirs));
+        }
+        ::unlink(lockFile.c_str());
+    }
+    // This program's own lock records both, so that a later program can tell.
+    const CollectionLock own(collection);
+    const std::string written = ReadBytes(lockFile);
+    EXPECT_NE(written.find("\nboot=" + boot + "\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\nstarted=" + std::to_string(ProcessStartTicks(::getpid())) + "\n"), std::string::npos)
+        << written;
 }
 
 TEST(CollectionLock, AFolderThatTakesNoLockStillOpensAndAllowsReading) {

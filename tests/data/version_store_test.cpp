@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "data/collection_file.h"
@@ -30,7 +32,7 @@ protected:
         data.SpielAdd(TSpiel{"S", "1", "", ""});
         WriteCollectionFile(path, data, {}, {}, [&](const std::string& replaced, bool renamed) {
             EXPECT_EQ(replaced, fs::canonical(path).string());
-            store.keep(replaced, renamed);
+            return store.keep(replaced, renamed).value_or("");
         });
     }
 };
@@ -128,25 +130,134 @@ TEST_F(VersionStoreTest, OldestGoFirstBeyondTheLimits) {
     }
 }
 
-// The real limit of 2 GB, on sparse files that take no room on the disk.
+// A sparse file of the given length, which takes no room on the disk, modified at
+// the given second.
+void SparseFile(const std::string& path, long long bytes, std::time_t modified) {
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::ftruncate(fd, bytes), 0);
+    const timespec times[2] = {{modified, 0}, {modified, 0}};
+    ::futimens(fd, times);
+    ::close(fd);
+}
+
+// The names of the files in a folder, sorted; none when there is no folder.
+std::vector<std::string> FileNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code missing;
+    for (const auto& entry : fs::directory_iterator(folder, missing)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A version as the store names it, kept on the given day of January 2026.
+std::string PlantVersion(const std::string& folder, int day, long long bytes) {
+    fs::create_directories(folder);
+    char name[40];
+    std::snprintf(name, sizeof name, "202601%02d-120000-000000000.tsl", day);
+    const std::string path = folder + "/" + name;
+    SparseFile(path, bytes, 1767000000 + day * 86400);
+    return path;
+}
+
+// The real limit of 2 GB, on sparse files (the store counts a file's length, not
+// the room it takes).
 TEST_F(VersionStoreTest, TwoGigabytesForAllVersions) {
     VersionStore store(root());
     const std::string folder = store.folderFor(dir.file("gross.tsl"));
-    fs::create_directories(folder);
-    for (int i = 0; i < 3; ++i) {
-        const std::string path = folder + "/2026010" + std::to_string(i + 1) + "-120000-000000000.tsl";
-        const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
-        ASSERT_EQ(::ftruncate(fd, 900LL << 20), 0);
-        const timespec times[2] = {{1700000000 + i, 0}, {1700000000 + i, 0}};
-        ::futimens(fd, times);
-        ::close(fd);
-    }
+    for (int day = 1; day <= 3; ++day) PlantVersion(folder, day, 900LL << 20);
     store.prune();
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename());
-    std::sort(left.begin(), left.end());
     // 2.7 GB became 1.8 GB: the oldest went.
-    EXPECT_EQ(left, (std::vector<std::string>{"20260102-120000-000000000.tsl", "20260103-120000-000000000.tsl"}));
+    EXPECT_EQ(FileNames(folder),
+              (std::vector<std::string>{"20260102-120000-000000000.tsl", "20260103-120000-000000000.tsl"}));
+}
+
+// Saving one collection never costs another collection its newest version, and a
+// file larger than all versions together may be is not kept and costs nothing.
+TEST_F(VersionStoreTest, ACollectionsNewestVersionAlwaysStays) {
+    struct Case {
+        const char* what;
+        int rowsB;  // of b's file when b is saved over
+        std::size_t keptA;
+        std::size_t keptB;
+    };
+    const std::uint64_t row = sizeof(TDateiSatz);
+    // Ten versions of a of one row each; the limit is twelve rows in all.
+    const Case cases[] = {
+        {"b's old file larger than the whole limit", 13, 10, 0},
+        {"b's old file within it: a's oldest go", 5, 7, 1},
+        {"a's newest stays even beyond the limit", 12, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir place;
+        VersionStore store(place.file("versions"), VersionLimits{10, 12 * row});
+        const std::string a = place.file("a.tsl");
+        const std::string b = place.file("b.tsl");
+        for (int i = 1; i <= 11; ++i) save(store, a, 1);
+        save(store, b, c.rowsB);
+        save(store, b, 1);
+        const auto versionsA = store.list(a);
+        EXPECT_EQ(versionsA.size(), c.keptA);
+        EXPECT_EQ(store.list(b).size(), c.keptB);
+    }
+}
+
+// The same with the real numbers: ten versions of a of 100 MB, then a save over a
+// b of 2.2 GB, or of 1.5 GB. Sparse files and hard links keep it off the disk; the
+// folders are looked at directly, as listing would read every version through.
+TEST_F(VersionStoreTest, ALargeCollectionLeavesTheOthersTheirVersions) {
+    struct Case {
+        const char* what;
+        long long bytesB;
+        std::size_t keptA;
+        bool keptB;
+    };
+    const Case cases[] = {
+        {"2.2 GB: not kept", 2200LL << 20, 10, false},
+        {"1.5 GB: kept, a's oldest make room", 1536LL << 20, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir place;
+        VersionStore store(place.file("versions"));
+        const std::string a = place.file("a.tsl");
+        for (int day = 1; day <= 10; ++day) PlantVersion(store.folderFor(a), day, 100LL << 20);
+        const std::string b = place.file("b.tsl");
+        SparseFile(b, c.bytesB, ::time(nullptr));
+        const auto kept = store.keep(b, true);
+        EXPECT_EQ(kept.has_value(), c.keptB);
+        const std::vector<std::string> versionsA = FileNames(store.folderFor(a));
+        ASSERT_EQ(versionsA.size(), c.keptA);
+        EXPECT_EQ(versionsA.back(), "20260110-120000-000000000.tsl");
+        EXPECT_EQ(FileNames(store.folderFor(b)).size(), c.keptB ? 1u : 0u);
+    }
+}
+
+// What a person puts below the versions folder is theirs: pruning never touches it,
+// and a file in a collection's folder that the store did not write is no version.
+TEST_F(VersionStoreTest, APersonsOwnFilesAreNeitherListedNorRemoved) {
+    VersionStore store(root(), VersionLimits{1, 10 * sizeof(TDateiSatz)});
+    const std::string a = dir.file("a.tsl");
+    save(store, a, 1);
+    save(store, a, 2);
+    const std::string folder = store.folderFor(a);
+    const std::vector<std::string> own = {
+        root() + "/Meine Sicherungen/20260101-120000-000000000.tsl",
+        root() + "/Meine Sicherungen/alt.tsl",
+        folder + "/notiz.tsl",
+        folder + "/20260101-120000-000000000.tsl.bak",
+        folder + "/kopie-20260101-120000-000000000.tsl",
+    };
+    fs::create_directories(root() + "/Meine Sicherungen");
+    for (const std::string& path : own) WriteBytes(path, "meins");
+    fs::create_directories(root() + "/leer");
+    for (int i = 3; i <= 5; ++i) save(store, a, i);
+    for (const std::string& path : own) EXPECT_EQ(ReadBytes(path), "meins") << path;
+    EXPECT_TRUE(fs::is_directory(root() + "/leer"));
+    const auto versions = store.list(a);
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(versions.front().films, 4);
 }
 
 // A versions folder that cannot be written: the save's hook gets a German message
@@ -169,10 +280,11 @@ TEST_F(VersionStoreTest, UnwritableFolderFailsTheVersionNotTheSave) {
         data.FilmAdd(TFilm{"neu2", "", "", "", ""});
         WriteCollectionFile(path, data, {}, {}, [&](const std::string& replaced, bool renamed) {
             try {
-                store.keep(replaced, renamed);
+                return store.keep(replaced, renamed).value_or("");
             } catch (const FileError& e) {
                 message = e.what();
             }
+            return std::string();
         });
         return 0;
     });

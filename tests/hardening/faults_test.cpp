@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +20,10 @@
 #include "data/atomic_file.h"
 #include "data/collection_file.h"
 #include "data/file_error.h"
+#include "data/file_identity.h"
 #include "data/readable_file.h"
 #include "data/settings_file.h"
+#include "data/version_store.h"
 #include "export/exports.h"
 #include "export/workbook.h"
 #include "support/test_files.h"
@@ -403,6 +406,103 @@ TEST(TheFileThatIsThere, TheNextSaveRemovesWhatKilledSavesLeft) {
         EXPECT_EQ(std::count_if(kept.begin(), kept.end(),
                                 [](const std::string& n) { return n.find("anderes") != std::string::npos; }),
                   1);
+    }
+}
+
+// A collection of three films under two names (hard links), so that a save writes
+// it in place, and the store that keeps its versions on another disk.
+class InPlaceSave : public ::testing::Test {
+protected:
+    void makeCollection(const std::string& folder) {
+        path = folder + "/liste.tsl";
+        secondName = folder + "/zweiter-name.tsl";
+        WriteCollectionFile(path, Collection(3), CollectionLines());
+        fs::create_hard_link(path, secondName);
+        old = ReadBytes(path);
+        stamp = *StampOf(path);
+    }
+
+    // Saves 400 films over the collection in a child under limits, keeping the old
+    // file as a version when keepCopy; afterRows runs with the bytes written so far.
+    ChildResult save(const ChildLimits& limits, bool keepCopy, const std::function<void(rlim_t)>& afterRows = {}) {
+        return FileErrorInChild(limits, [&] {
+            WriteCollectionFile(
+                path, Collection(400), CollectionLines(), {},
+                [&](const std::string& replaced, bool renamed) {
+                    return keepCopy ? store.keep(replaced, renamed).value_or("") : std::string();
+                },
+                [&](std::size_t rows, std::size_t) {
+                    if (afterRows) afterRows(static_cast<rlim_t>(rows * sizeof(TDateiSatz)));
+                });
+        });
+    }
+
+    // Both names hold the old content, and the file is the one the program read:
+    // nothing makes it look changed by another program.
+    void expectUntouched() const {
+        EXPECT_TRUE(ReadBytes(path) == old) << "the old content is gone";
+        EXPECT_TRUE(ReadBytes(secondName) == old) << "the second name lost the old content";
+        const auto now = StampOf(path);
+        ASSERT_TRUE(now);
+        EXPECT_TRUE(now->isUnchangedFrom(stamp)) << "looks changed by another program";
+    }
+
+    TempDir dir;
+    TempDir state;
+    VersionStore store{state.file("versions")};
+    std::string path;
+    std::string secondName;
+    std::string old;
+    FileStamp stamp;
+};
+
+// The new content does not fit: found before the first byte, by reserving the room.
+TEST_F(InPlaceSave, AFullFileSystemLeavesBothNamesAsTheyWere) {
+    const SmallFileSystem disk(dir.file("klein"), "512k");
+    if (!disk.mounted()) GTEST_SKIP() << "no permission to mount a small file system here";
+    makeCollection(dir.file("klein"));
+    const ChildResult result = save({}, true);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.message,
+              "Die Datei \"" + path + "\" kann nicht geschrieben werden: Kein Speicherplatz mehr auf dem Datenträger.");
+    expectUntouched();
+    EXPECT_EQ(Temporaries(dir.file("klein")), std::vector<std::string>());
+}
+
+// Faults of a write in place, each with the sound end: the old content in both names.
+TEST_F(InPlaceSave, AFailedWriteLeavesBothNamesAsTheyWere) {
+    struct Case {
+        const char* what;
+        ChildLimits limits;
+        bool keepCopy;
+        bool limitAfterFirstRows;  // the room was reserved, the write still fails part-way
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"file size limit", {.maxFileBytes = 64 << 10}, true, false, "Die Datei ist zu groß."},
+        {"limit reached part-way",
+         {},
+         true,
+         true,
+         "Die Datei ist zu groß; ihr bisheriger Inhalt ist unverändert wiederhergestellt."},
+        {"no copy of the old content", {}, false, false, "keine Kopie aufbewahren; sie bleibt unverändert."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeCollection(dir.path());
+        const ChildResult result = save(c.limits, c.keepCopy, [&](rlim_t written) {
+            if (!c.limitAfterFirstRows) return;
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{written, written};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.message.starts_with("Die Datei \"" + path + "\" kann nicht geschrieben werden: "))
+            << result.message;
+        EXPECT_TRUE(result.message.ends_with(c.reason)) << result.message;
+        expectUntouched();
+        fs::remove(path);
+        fs::remove(secondName);
     }
 }
 

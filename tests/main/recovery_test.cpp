@@ -13,10 +13,12 @@
 #include <QTest>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "data/collection_file.h"
 #include "data/recovery_journal.h"
+#include "data/version_store.h"
 #include "dialogs/fruehere_versionen.h"
 #include "support/main_window_fixture.h"
 
@@ -469,6 +471,92 @@ TEST_F(Versions, DamagedVersionLeavesTheCollectionAlone) {
         [&] { platform.expectErrorReportContaining(QStringLiteral("die letzte Zeile der Datei ist unvollständig")); });
     EXPECT_EQ(filmNames().size(), 12u);
     EXPECT_FALSE(haupt->DateiGeaendert());
+}
+
+// A collection under two names (hard links) on a disk that is full: Ctrl+S cannot
+// write it in place, says so, and both names keep the old content; once there is room,
+// the next save asks nothing about another program's change.
+TEST_F(Versions, AFullDiskLeavesAFileWrittenInPlaceAsItWas) {
+    const SmallFileSystem disk(dir.file("klein"), "64k");
+    if (!disk.mounted()) GTEST_SKIP() << "no permission to mount a small file system here";
+    const std::string file = dir.file("klein/s.tsl");
+    const std::string secondName = dir.file("klein/zweiter-name.tsl");
+    start();
+    typeFilm(QStringLiteral("Eins"));
+    save(file);
+    ASSERT_EQ(::link(file.c_str(), secondName.c_str()), 0);
+    const std::string old = ReadBytes(file);
+    {
+        std::ofstream filler(dir.file("klein/fueller"), std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+    typeFilm(QStringLiteral("Zwei"));
+    platform.expectFileDialog(kSaveTitle, QString::fromStdString(file));
+    platform.expectErrorReport(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: Kein Speicherplatz mehr "
+                                              "auf dem Datenträger.")
+                                   .arg(QString::fromStdString(file)));
+    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(platform.done());
+    EXPECT_EQ(ReadBytes(file), old);
+    EXPECT_EQ(ReadBytes(secondName), old);
+    EXPECT_TRUE(haupt->DateiGeaendert());
+
+    fs::remove(dir.file("klein/fueller"));
+    platform.expectFileDialog(kSaveTitle, QString::fromStdString(file));
+    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(platform.done());
+    EXPECT_FALSE(haupt->DateiGeaendert());
+    TDatBas saved;
+    CollectionLines lines;
+    ReadCollectionFile(secondName, saved, lines);
+    EXPECT_EQ(saved.FilmCount(), 2);
+}
+
+// Saving over a file larger than all versions together may be (2 GB; a sparse file
+// here) keeps no version of it, warns once per run, and costs no other version.
+TEST_F(Versions, AFileTooLargeToKeepWarnsOnceAndCostsNoOtherVersion) {
+    const std::string a = dir.file("a.tsl");
+    const std::string b = dir.file("b.tsl");
+    const auto plantLargeB = [&] {
+        fs::remove(b);
+        WriteBytes(b, "");
+        fs::resize_file(b, 2200ull << 20);
+    };
+    start();
+    typeFilm(QStringLiteral("Eins"));
+    save(a);
+    typeFilm(QStringLiteral("Zwei"));
+    save(a);
+    plantLargeB();
+    platform.expectFileDialog(kSaveTitle, QString::fromStdString(b));
+    platform.expectMessage(QStringLiteral("Der bisherige Inhalt von „%1“ wird nicht als frühere Version aufbewahrt: Er "
+                                          "ist größer als die 2 GB, die für die früheren Versionen aller Sammlungen "
+                                          "zusammen bereitstehen. Die Sammlung ist gespeichert, die übrigen früheren "
+                                          "Versionen bleiben erhalten.")
+                               .arg(QString::fromStdString(b)),
+                           kApplicationTitle, MsgButtons::Ok, MsgIcon::Warning);
+    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(platform.done());
+    EXPECT_EQ(fs::file_size(b), 2 * sizeof(TDateiSatz));
+
+    // Once more, from another program's large file: asked about the change, no second warning.
+    plantLargeB();
+    typeFilm(QStringLiteral("Drei"));
+    platform.expectFileDialog(kSaveTitle, QString::fromStdString(b));
+    platform.expectMessage(QStringLiteral("Die Datei „%1“ wurde geändert, seit Tessarin sie geöffnet oder gespeichert "
+                                          "hat (von einem anderen Fenster oder Programm). Trotzdem überschreiben?")
+                               .arg(QString::fromStdString(b)),
+                           QStringLiteral("Datei wurde geändert"), MsgButtons::YesNoDefaultNo, MsgIcon::Warning,
+                           MsgResult::Yes);
+    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(platform.done());
+    EXPECT_EQ(fs::file_size(b), 3 * sizeof(TDateiSatz));
+
+    const VersionStore store(state->path() + "/tessarin/versions");
+    EXPECT_EQ(store.list(a).size(), 1u);
+    EXPECT_TRUE(store.list(b).empty());
 }
 
 // The real program, killed (SIGKILL) after changes a person typed: the next start

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,15 @@ std::string TempDir::listing() const {
     std::string out;
     for (const auto& n : names) out += n + "\n";
     return out;
+}
+
+SmallFileSystem::SmallFileSystem(std::string folder, const std::string& size) : folder_(std::move(folder)) {
+    std::filesystem::create_directory(folder_);
+    mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+}
+
+SmallFileSystem::~SmallFileSystem() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
 }
 
 std::string ReadBytes(const std::string& path) {

@@ -20,6 +20,23 @@ private:
     std::string path_;
 };
 
+// A small file system (tmpfs of size, e.g. "64k") mounted on a new folder for as
+// long as the object lives, where the test may mount one (as root, outside a
+// locked-down container): a disk that really fills up.
+class SmallFileSystem {
+public:
+    SmallFileSystem(std::string folder, const std::string& size);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 
