@@ -39,6 +39,7 @@ struct ChildLimits {
     bool unprivileged = false;        // drop root rights, so folder permissions apply
     long long maxFileBytes = -1;      // RLIMIT_FSIZE; -1 leaves it as it is
     long long extraMemoryBytes = -1;  // RLIMIT_AS: this much above what the child uses; -1 leaves it
+    long long cgroupMemoryBytes = -1;  // a memory cgroup of its own with this limit (see CanMakeMemoryCgroup)
     unsigned maxSeconds = 60;         // a child that hangs is killed (exit code 128 + SIGALRM)
 };
 
@@ -48,6 +49,11 @@ ChildResult RunInChild(const ChildLimits& limits, const std::function<int(std::s
 
 // Whether the tests may act as another user (they run as root).
 bool CanChangeUser();
+
+// Whether a child can be given a memory cgroup of its own: below the tests' own cgroup
+// (so every limit above still holds), where the system lets root make one. Where not,
+// a memory test says so and uses RLIMIT_AS alone.
+bool CanMakeMemoryCgroup();
 
 // Runs action in a child under limits: exit code 1 with the error's text when it
 // throws FileError, 0 when it succeeds.
