@@ -37,6 +37,7 @@ ImportSource FromText(TextTable text) {
     source.charset = text.charset;
     source.windows1252Lines = std::move(text.windows1252Lines);
     source.windows1252LineCount = text.windows1252LineCount;
+    source.oddLastByte = text.oddLastByte;
     return source;
 }
 

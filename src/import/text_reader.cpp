@@ -51,7 +51,6 @@ public:
     }
 
     void finish() {
-        if (wide_ && oddByte_) appendWide(0xFFFD);
         if (highSurrogate_ != 0) AppendUtf8(line_, 0xFFFD);
         if (!line_.empty() || partial_) emitLine();
     }
@@ -67,6 +66,9 @@ public:
         return mixed() ? windows1252Lines_ : std::vector<std::size_t>{};
     }
     std::size_t windows1252LineCount() const { return mixed() ? windows1252LineCount_ : 0; }
+
+    // A UTF-16 text ended in half a character, which is left out.
+    bool oddLastByte() const { return wide_ && oddByte_.has_value(); }
 
 private:
     bool mixed() const { return charset_ != Charset::Windows1252 && sawUtf8_; }
@@ -441,6 +443,7 @@ public:
         result_.charset = decoder_.charset();
         result_.windows1252Lines = decoder_.windows1252Lines();
         result_.windows1252LineCount = decoder_.windows1252LineCount();
+        result_.oddLastByte = decoder_.oddLastByte();
         return std::move(result_);
     }
 
