@@ -5,6 +5,7 @@
 
 #include "data/file_error.h"
 #include "data/readable_file.h"
+#include "import/import_memory.h"
 #include "import/workbook_reader.h"
 
 namespace {
@@ -75,6 +76,6 @@ std::optional<ImportSource> ReadImportSource(const std::string& path, const Sour
     } catch (const ImportError& e) {
         ThrowFileError(FileAction::Import, path, e.what());
     } catch (const std::bad_alloc&) {
-        ThrowFileError(FileAction::Import, path, "Sie ist zu groß für den freien Arbeitsspeicher");
+        ThrowFileError(FileAction::Import, path, kTooLargeForMemory);
     }
 }

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "data/cp1252.h"
-#include "data/memory_limit.h"
 #include "data/readable_file.h"
+#include "import/import_memory.h"
 
 namespace {
 
@@ -21,9 +21,28 @@ constexpr std::size_t kQuotedCellMaxBytes = 64 * 1024;
 // What the separator is told from.
 constexpr std::size_t kSampleLines = 200;
 constexpr std::size_t kSampleBytes = 256 * 1024;
-constexpr std::size_t kRowsBetweenMemoryChecks = 1 << 14;
 
-const std::string kTooLarge = "Sie ist zu groß für den freien Arbeitsspeicher";
+// A set of bytes to look for, by table: on lines of hundreds of megabytes much faster
+// than find_first_of, which searches the set for every byte.
+class ByteSet {
+public:
+    constexpr explicit ByteSet(std::string_view bytes) {
+        for (const char c : bytes) in_[static_cast<unsigned char>(c)] = true;
+    }
+    std::size_t findIn(std::string_view text, std::size_t from = 0) const {
+        for (std::size_t i = from; i < text.size(); ++i) {
+            if (in_[static_cast<unsigned char>(text[i])]) return i;
+        }
+        return std::string_view::npos;
+    }
+
+private:
+    std::array<bool, 256> in_{};
+};
+
+constexpr ByteSet kLineEnds("\r\n");
+// What may end a cell in a line, whatever the separator turns out to be.
+constexpr ByteSet kCellStops(";,\t|\"");
 
 using LineSink = std::function<void(std::string_view utf8, std::size_t line)>;
 
@@ -51,7 +70,7 @@ public:
     }
 
     void finish() {
-        if (highSurrogate_ != 0) AppendUtf8(line_, 0xFFFD);
+        if (highSurrogate_ != 0) appendWide(0xFFFD);
         if (!line_.empty() || partial_) emitLine();
     }
 
@@ -113,16 +132,16 @@ private:
         if (afterCr_ && !bytes.empty() && bytes[0] == '\n') ++pos;
         afterCr_ = false;
         while (pos < bytes.size()) {
-            const std::size_t end = bytes.find_first_of("\r\n", pos);
+            const std::size_t end = kLineEnds.findIn(bytes, pos);
             if (end == std::string_view::npos) {
-                line_.append(bytes.substr(pos));
+                appendToLine(bytes.substr(pos));
                 partial_ = true;
                 return;
             }
             if (line_.empty() && !partial_) {
                 emitNarrow(bytes.substr(pos, end - pos));
             } else {
-                line_.append(bytes.substr(pos, end - pos));
+                appendToLine(bytes.substr(pos, end - pos));
                 emitLine();
             }
             pos = end + 1;
@@ -136,6 +155,30 @@ private:
         }
     }
 
+    // A line longer than a piece of the file is held until its end; of each run of
+    // bytes in it that no separator or quotation mark ends (a cell's text, whatever
+    // the separator), only the first kCellBytesKept are kept. So a line of one huge
+    // cell is never held whole, and the cell arrives cut, as the table would keep it.
+    void appendToLine(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const std::size_t stop = kCellStops.findIn(bytes);
+            const std::string_view run = bytes.substr(0, stop);
+            if (!runCut_) {
+                const std::size_t kept = WholeCharactersWithin(run, kCellBytesKept - runLength_);
+                ReserveRoom(line_, kept);
+                line_.append(run.substr(0, kept));
+                runLength_ += kept;
+                runCut_ = kept < run.size();
+            }
+            if (stop == std::string_view::npos) return;
+            ReserveRoom(line_, 1);
+            line_ += bytes[stop];
+            runLength_ = 0;
+            runCut_ = false;
+            bytes.remove_prefix(stop + 1);
+        }
+    }
+
     void emitLine() {
         if (wide_) {
             sink_(line_, ++lineNumber_);
@@ -144,6 +187,8 @@ private:
         }
         line_.clear();
         partial_ = false;
+        runLength_ = 0;
+        runCut_ = false;
     }
 
     void emitNarrow(std::string_view bytes) {
@@ -184,15 +229,15 @@ private:
             const char32_t high = highSurrogate_;
             highSurrogate_ = 0;
             if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                AppendUtf8(line_, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                appendWide(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
                 return;
             }
-            AppendUtf8(line_, 0xFFFD);
+            appendWide(0xFFFD);
         }
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             highSurrogate_ = unit;
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            AppendUtf8(line_, 0xFFFD);
+            appendWide(0xFFFD);
         } else {
             appendWide(unit);
         }
@@ -208,7 +253,9 @@ private:
             emitLine();
         } else {
             partial_ = true;
-            AppendUtf8(line_, c);
+            std::string utf8;
+            AppendUtf8(utf8, c);
+            appendToLine(utf8);
         }
     }
 
@@ -222,6 +269,8 @@ private:
     bool afterCr_ = false;
     std::string line_;
     bool partial_ = false;  // line_ holds the start of a line, maybe an empty one
+    std::size_t runLength_ = 0;  // bytes kept of the run at the end of line_
+    bool runCut_ = false;        // that run was cut
     std::size_t lineNumber_ = 0;
     bool sawUtf8_ = false;
     std::vector<std::size_t> windows1252Lines_;
@@ -309,9 +358,11 @@ public:
                 return;
             }
             pendingFirst_ = number;
+            ReserveRoom(pending_, line.size());
             pending_.assign(line);
         } else {
             // Blank lines left out before this one were line breaks in the quoted cell.
+            ReserveRoom(pending_, number - pendingLast_ + line.size());
             pending_.append(number - pendingLast_, '\n');
             pending_.append(line);
         }
@@ -397,6 +448,7 @@ public:
         }
         if (utf8.empty()) return;
         sampleBytes_ += utf8.size();
+        RequireMemory(utf8.size());
         sample_.emplace_back(utf8);
         sampleLines_.push_back(number);
         if (sample_.size() >= kSampleLines || sampleBytes_ >= kSampleBytes) startRows();
@@ -425,15 +477,12 @@ private:
     std::size_t sampleBytes_ = 0;
 };
 
-// Reads pieces of bytes into a table, weighing its memory now and then.
+// Reads pieces of bytes into a table.
 class TextTableReader {
 public:
     explicit TextTableReader(TextChoice choice)
         : builder_(result_, choice.separator),
-          decoder_(choice.charset, [this](std::string_view utf8, std::size_t number) {
-              builder_.line(utf8, number);
-              if (result_.table.rows() >= nextMemoryCheck_) checkMemory();
-          }) {}
+          decoder_(choice.charset, [this](std::string_view utf8, std::size_t number) { builder_.line(utf8, number); }) {}
 
     void feed(std::string_view bytes) { decoder_.feed(bytes); }
 
@@ -448,16 +497,9 @@ public:
     }
 
 private:
-    void checkMemory() {
-        nextMemoryCheck_ = result_.table.rows() + kRowsBetweenMemoryChecks;
-        // The table grows by doubling: the next step must fit beside it.
-        if (!FitsInMemory(result_.table.memoryBytes())) throw ImportError(kTooLarge);
-    }
-
     TextTable result_;
     TableBuilder builder_;
     LineDecoder decoder_;
-    std::size_t nextMemoryCheck_ = kRowsBetweenMemoryChecks;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -142,6 +143,16 @@ bool CanChangeUser() { return ::geteuid() == 0; }
 bool CanMakeMemoryCgroup() {
     static const bool can = MemoryCgroup(256 << 20).made();
     return can;
+}
+
+std::vector<ChildLimits> RealMemoryLimits(long long bytes) {
+    std::vector<ChildLimits> limits{{.extraMemoryBytes = bytes}};
+    if (CanMakeMemoryCgroup()) {
+        limits.push_back({.cgroupMemoryBytes = bytes});
+    } else {
+        std::cout << "No memory cgroup can be made here: the limit is RLIMIT_AS alone.\n";
+    }
+    return limits;
 }
 
 ChildResult RunInChild(const ChildLimits& limits, const std::function<int(std::string& message)>& body) {

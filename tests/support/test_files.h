@@ -2,6 +2,22 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSARIN_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSARIN_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef TESSARIN_TEST_ADDRESS_SANITIZER
+// Its shadow memory takes terabytes of address space and inflates the resident size,
+// and its quarantine keeps freed memory: memory limits do not work under it.
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempDir {
@@ -54,6 +70,11 @@ bool CanChangeUser();
 // (so every limit above still holds), where the system lets root make one. Where not,
 // a memory test says so and uses RLIMIT_AS alone.
 bool CanMakeMemoryCgroup();
+
+// The real memory limits a memory test runs its child under, one after the other:
+// RLIMIT_AS of bytes above what the child uses and, where one can be made, a memory
+// cgroup of bytes (where none can, the test's output says so).
+std::vector<ChildLimits> RealMemoryLimits(long long bytes);
 
 // Runs action in a child under limits: exit code 1 with the error's text when it
 // throws FileError, 0 when it succeeds.
