@@ -58,6 +58,14 @@ QString RecoveryQuestion(const LeftJournal& journal) {
     return question;
 }
 
+// A journal too large to read here is not given up: it stays for a start with more memory.
+QString TooLargeJournalNote(const LeftJournal& journal) {
+    return QStringLiteral(
+               "Die Datei \"%1\" ist zu groß für den verfügbaren Arbeitsspeicher.\rDie nicht gespeicherten "
+               "Änderungen darin lassen sich hier nicht wiederherstellen; die Datei bleibt erhalten.")
+        .arg(ShownFileName(QByteArray::fromStdString(journal.path)));
+}
+
 }  // namespace
 
 void TFHaupt::setupRecovery() {
@@ -119,6 +127,11 @@ std::function<void(const std::string&, bool)> TFHaupt::versionKeeper(std::option
 bool TFHaupt::offerRecovery() {
     std::vector<LeftJournal> left = FindLeftJournals(recovery_->folder());
     for (LeftJournal& journal : left) {
+        if (journal.tooLarge) {
+            platform_.messageBox(TooLargeJournalNote(journal), QStringLiteral("Wiederherstellen"), MsgButtons::Ok,
+                                 MsgIcon::Warning);
+            continue;
+        }
         const MsgResult answer = platform_.messageBox(RecoveryQuestion(journal), QStringLiteral("Wiederherstellen"),
                                                       MsgButtons::YesNo, MsgIcon::Warning);
         if (answer == MsgResult::Yes) {
