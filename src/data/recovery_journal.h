@@ -43,7 +43,7 @@ public:
     // Too large for the memory the process may use: nothing of it was read, and it
     // stays for a start that has the memory.
     bool tooLarge = false;
-    std::uint64_t wholeBytes = 0;      // where the journal goes on: after the last whole change
+    std::uint64_t wholeBytes = 0;  // where the journal goes on: after the last whole change
     // Where the header (index 0) and each change (index i) end: a journal taken over
     // after its first k changes goes on at changeEnds[k].
     std::vector<std::uint64_t> changeEnds;

@@ -350,8 +350,9 @@ void TFImport::showNotes() {
         notes << text + QLatin1Char('.');
     }
     if (source_.oddLastByte) {
-        notes << QStringLiteral("Lesefehler: Das letzte Byte der Datei ist nur ein halbes UTF-16-Zeichen; "
-                                "es wird nicht übernommen.");
+        notes << QStringLiteral(
+            "Lesefehler: Das letzte Byte der Datei ist nur ein halbes UTF-16-Zeichen; "
+            "es wird nicht übernommen.");
     }
     std::size_t duplicates = 0;
     for (std::size_t row = first; row < table.rows(); ++row) duplicates += isDuplicate(row);

@@ -268,7 +268,7 @@ private:
     char32_t highSurrogate_ = 0;
     bool afterCr_ = false;
     std::string line_;
-    bool partial_ = false;  // line_ holds the start of a line, maybe an empty one
+    bool partial_ = false;       // line_ holds the start of a line, maybe an empty one
     std::size_t runLength_ = 0;  // bytes kept of the run at the end of line_
     bool runCut_ = false;        // that run was cut
     std::size_t lineNumber_ = 0;
@@ -482,7 +482,7 @@ class TextTableReader {
 public:
     explicit TextTableReader(TextChoice choice)
         : builder_(result_, choice.separator),
-          decoder_(choice.charset, [this](std::string_view utf8, std::size_t number) { builder_.line(utf8, number); }) {}
+          decoder_(choice.charset, [this](std::string_view utf8, std::size_t line) { builder_.line(utf8, line); }) {}
 
     void feed(std::string_view bytes) { decoder_.feed(bytes); }
 

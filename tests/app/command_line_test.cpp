@@ -274,9 +274,9 @@ TEST(CommandLine, ACollectionTooLargeForTheMemoryLimitIsRefused) {
 TEST(CommandLine, AFileFirstOpensTheWindow) {
     TempDir dir;
     WriteSample(dir.file("sammlung.tsl"));
-    for (const char* arguments : {"sammlung.tsl", "sammlung.tsl -v", "sammlung.tsl --export txt sammlung.tsl ziel.txt",
-                                  "sammlung.tsl --bogus", "sammlung.tsl -platform bogus",
-                                  "sammlung.tsl -style nix -reverse -qwindowgeometry 1x1"}) {
+    for (const char* arguments :
+         {"sammlung.tsl", "sammlung.tsl -v", "sammlung.tsl --export txt sammlung.tsl ziel.txt", "sammlung.tsl --bogus",
+          "sammlung.tsl -platform bogus", "sammlung.tsl -style nix -reverse -qwindowgeometry 1x1"}) {
         SCOPED_TRACE(arguments);
         // The window runs until it is closed: still running after three seconds.
         const ProgramRun run = RunTessarin(dir.path(), arguments, "QT_QPA_PLATFORM=offscreen timeout 3");

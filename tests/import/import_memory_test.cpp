@@ -217,10 +217,14 @@ TEST(ImportMemory, AHugeLineOfTextIsCutOrRefused) {
     if (kAddressSanitizer) GTEST_SKIP() << "memory limits do not work under AddressSanitizer";
     ExpectEachUnderRealLimits({
         {"one huge cell", "eine_zeile.csv",
-         [](const TempDir&, const std::string& path) { WriteFile(path, {{"Titel\n"}, {"x", kHuge}, {"\n"}}); }, 0,
-         kCutReport},
+         [](const TempDir&, const std::string& path) {
+             WriteFile(path, {{"Titel\n"}, {"x", kHuge}, {"\n"}});
+         },
+         0, kCutReport},
         {"many small cells", "viele_zellen.csv",
-         [](const TempDir&, const std::string& path) { WriteFile(path, {{"Titel\n"}, {"x;", kHuge / 2}, {"\n"}}); },
+         [](const TempDir&, const std::string& path) {
+             WriteFile(path, {{"Titel\n"}, {"x;", kHuge / 2}, {"\n"}});
+         },
          1, "refused"},
     });
 }

@@ -61,11 +61,12 @@ TEST(TextReader, AnOddLastByteOfUtf16IsAReadingErrorNotARow) {
         std::vector<std::string> titles;
         bool oddLastByte;
     } cases[] = {
-        {"after the last line end", std::string("\xFF\xFE" "a\0\r\0\n\0" "b\0\n\0" "c", 13), {"a", "b"}, true},
-        {"at the end of the last line", std::string("\xFF\xFE" "a\0\n\0" "b\0" "c", 9), {"a", "b"}, true},
-        {"big-endian", std::string("\xFE\xFF\0a\0\n\0" "b" "\0", 9), {"a", "b"}, true},
-        {"without byte-order mark", std::string("a\0\n\0" "b\0\n\0" "x", 9), {"a", "b"}, true},
-        {"whole characters", std::string("\xFF\xFE" "a\0\n\0" "b\0", 8), {"a", "b"}, false},
+        // Bytes in octal: FF FE and FE FF are the byte-order marks.
+        {"after the last line end", std::string("\377\376a\0\r\0\n\0b\0\n\0c", 13), {"a", "b"}, true},
+        {"at the end of the last line", std::string("\377\376a\0\n\0b\0c", 9), {"a", "b"}, true},
+        {"big-endian", std::string("\376\377\0a\0\n\0b\0", 9), {"a", "b"}, true},
+        {"without byte-order mark", std::string("a\0\n\0b\0\n\0x", 9), {"a", "b"}, true},
+        {"whole characters", std::string("\377\376a\0\n\0b\0", 8), {"a", "b"}, false},
         {"UTF-8 of an odd length", "a\nb\nc", {"a", "b", "c"}, false},
     };
     for (const auto& c : cases) {

@@ -92,8 +92,7 @@ public:
             if (first == std::string::npos || second == std::string::npos) continue;
             const std::string controllers = line.substr(first + 1, second - first - 1);
             const std::string own = line.substr(second + 1);
-            const std::string name =
-                "/tessarin-test-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
+            const std::string name = "/tessarin-test-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
             if (controllers.empty()) {
                 tryMake("/sys/fs/cgroup" + own + name, "memory.max", "memory.swap.max", bytes);
             } else if (controllers == "memory") {

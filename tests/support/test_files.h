@@ -52,11 +52,11 @@ struct ChildResult {
 };
 
 struct ChildLimits {
-    bool unprivileged = false;        // drop root rights, so folder permissions apply
-    long long maxFileBytes = -1;      // RLIMIT_FSIZE; -1 leaves it as it is
-    long long extraMemoryBytes = -1;  // RLIMIT_AS: this much above what the child uses; -1 leaves it
+    bool unprivileged = false;         // drop root rights, so folder permissions apply
+    long long maxFileBytes = -1;       // RLIMIT_FSIZE; -1 leaves it as it is
+    long long extraMemoryBytes = -1;   // RLIMIT_AS: this much above what the child uses; -1 leaves it
     long long cgroupMemoryBytes = -1;  // a memory cgroup of its own with this limit (see CanMakeMemoryCgroup)
-    unsigned maxSeconds = 60;         // a child that hangs is killed (exit code 128 + SIGALRM)
+    unsigned maxSeconds = 60;          // a child that hangs is killed (exit code 128 + SIGALRM)
 };
 
 // Runs body in a forked child under the given limits; body returns the exit code and
