@@ -18,7 +18,12 @@ int main(int argc, char* argv[]) {
     // Anything after it is not looked at.
     QByteArrayList arguments;
     if (argc > 1) arguments << QByteArray(argv[1]);
-    QApplication app(argc, argv);
+    // Qt sees only the program's name, so that nothing after the file (such as
+    // "-platform bogus") can change or end the run; its options come from the
+    // environment (QT_QPA_PLATFORM and the like).
+    int appArgc = 1;
+    char* appArgv[] = {argv[0], nullptr};
+    QApplication app(appArgc, appArgv);
     QApplication::setApplicationName(QStringLiteral("Tessarin v1.0"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tessarin.Tessarin"));
 

@@ -10,6 +10,8 @@
 
 namespace {
 
+std::size_t Rest(std::size_t limit, std::size_t used) { return limit > used ? limit - used : 0; }
+
 std::optional<std::size_t> ReadNumber(const std::string& path) {
     std::ifstream in(path);
     std::string word;
@@ -21,11 +23,23 @@ std::optional<std::size_t> ReadNumber(const std::string& path) {
     }
 }
 
+// A value of memory.stat, such as "inactive_file 4096".
+std::optional<std::size_t> ReadStat(const std::string& path, const std::string& key) {
+    std::ifstream in(path);
+    std::string name;
+    std::size_t value = 0;
+    while (in >> name >> value) {
+        if (name == key) return value;
+    }
+    return std::nullopt;
+}
+
 struct CgroupFiles {
     std::string folder;  // the controller's mount
     std::string path;    // the process's cgroup below it
     std::string limitFile;
     std::string usageFile;
+    std::string inactiveFileKey;  // in memory.stat: page cache not used lately, given back first
 };
 
 // The process's cgroups: the unified one (memory.max) and a memory controller of the
@@ -40,25 +54,36 @@ std::vector<CgroupFiles> Cgroups(const std::string& root) {
         const std::string controllers = line.substr(first + 1, second - first - 1);
         const std::string path = line.substr(second + 1);
         if (controllers.empty()) {
-            found.push_back({root + "sys/fs/cgroup", path, "memory.max", "memory.current"});
+            found.push_back({root + "sys/fs/cgroup", path, "memory.max", "memory.current", "inactive_file"});
         } else if (controllers == "memory") {
-            found.push_back({root + "sys/fs/cgroup/memory", path, "memory.limit_in_bytes", "memory.usage_in_bytes"});
+            found.push_back({root + "sys/fs/cgroup/memory", path, "memory.limit_in_bytes", "memory.usage_in_bytes",
+                             "total_inactive_file"});
         }
     }
     return found;
 }
 
+// What the cgroup in folder uses less the page cache it would give back on demand
+// (files read earlier stay cached until the memory is wanted).
+std::size_t UnreclaimableUse(const CgroupFiles& cgroup, const std::string& folder) {
+    const std::size_t used = ReadNumber(folder + cgroup.usageFile).value_or(0);
+    const std::size_t inactive = ReadStat(folder + "memory.stat", cgroup.inactiveFileKey).value_or(0);
+    return Rest(used, inactive);
+}
+
 // A container sees its own cgroup as the root or under its full name; every folder on
-// the way up may carry a limit, and the tightest one counts.
+// the way up may carry a limit, and the one that leaves least counts.
 void ApplyCgroup(const CgroupFiles& cgroup, MemoryFacts& facts) {
     std::string path = cgroup.path;
     for (;;) {
         const std::string folder = cgroup.folder + (path == "/" ? "" : path) + "/";
-        if (const auto limit = ReadNumber(folder + cgroup.limitFile)) {
-            // The older kind writes "no limit" as a huge number.
-            if (*limit < (std::size_t{1} << 60) && (!facts.cgroupLimit || *limit < *facts.cgroupLimit)) {
+        const auto limit = ReadNumber(folder + cgroup.limitFile);
+        // The older kind writes "no limit" as a huge number.
+        if (limit && *limit < (std::size_t{1} << 60)) {
+            const std::size_t used = UnreclaimableUse(cgroup, folder);
+            if (!facts.cgroupLimit || Rest(*limit, used) < Rest(*facts.cgroupLimit, facts.cgroupUsed)) {
                 facts.cgroupLimit = *limit;
-                facts.cgroupUsed = ReadNumber(folder + cgroup.usageFile).value_or(0);
+                facts.cgroupUsed = used;
             }
         }
         if (path.empty() || path == "/") break;
@@ -89,10 +114,9 @@ MemoryFacts ReadMemoryFacts(const std::string& root) {
 }
 
 std::size_t UsableMemory(const MemoryFacts& facts) {
-    const auto rest = [](std::size_t limit, std::size_t used) { return limit > used ? limit - used : 0; };
     std::optional<std::size_t> usable;
-    if (facts.cgroupLimit) usable = rest(*facts.cgroupLimit, facts.cgroupUsed);
-    if (facts.addressLimit) usable = std::min(usable.value_or(SIZE_MAX), rest(*facts.addressLimit, facts.addressUsed));
+    if (facts.cgroupLimit) usable = Rest(*facts.cgroupLimit, facts.cgroupUsed);
+    if (facts.addressLimit) usable = std::min(usable.value_or(SIZE_MAX), Rest(*facts.addressLimit, facts.addressUsed));
     return usable.value_or(facts.physical);
 }
 

@@ -9,8 +9,8 @@
 // sizes must be checked against it before the memory is touched.
 struct MemoryFacts {
     std::size_t physical = 0;                   // the machine's memory
-    std::optional<std::size_t> cgroupLimit{};   // the tightest memory.max on the way to the root
-    std::size_t cgroupUsed = 0;                 // what the cgroup already uses
+    std::optional<std::size_t> cgroupLimit{};   // the memory.max on the way to the root that leaves least
+    std::size_t cgroupUsed = 0;                 // what that cgroup uses and cannot give back
     std::optional<std::size_t> addressLimit{};  // RLIMIT_AS, when set
     std::size_t addressUsed = 0;                // the process's address space now
 };
@@ -20,7 +20,8 @@ struct MemoryFacts {
 MemoryFacts ReadMemoryFacts(const std::string& root = "/");
 
 // The memory the process may still take: the cgroup's limit or RLIMIT_AS, less what is
-// in use; without either, the physical memory.
+// in use; without either, the physical memory. The page cache of files read earlier
+// counts as free: the kernel drops it before it kills anyone.
 std::size_t UsableMemory(const MemoryFacts& facts);
 std::size_t UsableMemory();
 

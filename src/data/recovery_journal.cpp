@@ -19,6 +19,7 @@
 
 #include "edit_history.h"
 #include "file_error.h"
+#include "memory_limit.h"
 
 namespace {
 
@@ -193,6 +194,7 @@ LeftJournal& LeftJournal::operator=(LeftJournal&& other) noexcept {
     lastChange = other.lastChange;
     changes = std::move(other.changes);
     torn = other.torn;
+    tooLarge = other.tooLarge;
     wholeBytes = other.wholeBytes;
     fd_ = std::exchange(other.fd_, -1);
     return *this;
@@ -230,8 +232,16 @@ std::vector<LeftJournal> FindLeftJournals(const std::string& folder) {
         journal.fd_ = fd;
         std::string bytes;
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadWhole(fd, bytes)) continue;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
         journal.lastChange = st.st_mtim.tv_sec;
+        // Its bytes and the changes copied from them must fit, or the kernel would
+        // kill the program at every start.
+        if (!FitsInMemory(2 * static_cast<std::size_t>(st.st_size))) {
+            journal.tooLarge = true;
+            found.push_back(std::move(journal));
+            continue;
+        }
+        if (!ReadWhole(fd, bytes)) continue;
         const Frames frames = bytes.starts_with(kMagic) ? ReadFrames(bytes) : Frames{};
         const auto base = frames.payloads.empty() ? std::nullopt : DecodeBase(frames.payloads.front());
         if (!base) {

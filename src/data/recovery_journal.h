@@ -41,7 +41,10 @@ public:
     std::time_t lastChange = 0;
     std::vector<std::string> changes;  // every whole change, in order
     bool torn = false;                 // bytes after the last whole change were cut off
-    std::uint64_t wholeBytes = 0;      // where the journal goes on: after the last whole change
+    // Too large for the memory the process may use: nothing of it was read, and it
+    // stays for a start that has the memory.
+    bool tooLarge = false;
+    std::uint64_t wholeBytes = 0;  // where the journal goes on: after the last whole change
 
     // Removes the journal: its changes are given up.
     void discard();

@@ -319,7 +319,7 @@ void TFImport::showPreview() {
 }
 
 // What the person should know before taking the file: columns that go nowhere, lines
-// read as Windows-1252, rows the list already holds.
+// read as Windows-1252, bytes that could not be read, rows the list already holds.
 void TFImport::showNotes() {
     const CellTable& table = source_.table;
     const std::size_t first = choice_.titleRow ? 1 : 0;
@@ -348,6 +348,11 @@ void TFImport::showNotes() {
             text += QStringLiteral(" … (%1 Zeilen)").arg(Number(source_.windows1252LineCount));
         }
         notes << text + QLatin1Char('.');
+    }
+    if (source_.oddLastByte) {
+        notes << QStringLiteral(
+            "Lesefehler: Das letzte Byte der Datei ist nur ein halbes UTF-16-Zeichen; "
+            "es wird nicht übernommen.");
     }
     std::size_t duplicates = 0;
     for (std::size_t row = first; row < table.rows(); ++row) duplicates += isDuplicate(row);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "import/import_memory.h"
+
 std::size_t CellTable::cells(std::size_t row) const { return rowEnds_[row] - (row == 0 ? 0 : rowEnds_[row - 1]); }
 
 std::string_view CellTable::cell(std::size_t row, std::size_t column) const {
@@ -12,8 +14,18 @@ std::string_view CellTable::cell(std::size_t row, std::size_t column) const {
 }
 
 void CellTable::addCell(std::string_view utf8) {
-    text_.append(utf8);
+    const std::string_view kept = utf8.substr(0, WholeCharactersWithin(utf8, kCellBytesKept));
+    ReserveRoom(text_, kept.size());
+    ReserveRoom(cellEnds_, 1);
+    text_.append(kept);
     cellEnds_.push_back(text_.size());
+}
+
+void CellTable::reserve(std::size_t rows, std::size_t cells, std::size_t textBytes) {
+    ReserveRoom(text_, textBytes);
+    ReserveRoom(cellEnds_, cells);
+    ReserveRoom(rowEnds_, rows);
+    ReserveRoom(rowLines_, rows);
 }
 
 void CellTable::endRow(std::size_t line) {
@@ -28,11 +40,9 @@ void CellTable::endRow(std::size_t line) {
     std::size_t end = cellEnds_.size();
     while (end > first + 1 && cellEnds_[end - 1] == cellEnds_[end - 2]) --end;
     cellEnds_.resize(end);
+    ReserveRoom(rowEnds_, 1);
+    ReserveRoom(rowLines_, 1);
     rowEnds_.push_back(end);
     rowLines_.push_back(line);
     columns_ = std::max(columns_, end - first);
-}
-
-std::size_t CellTable::memoryBytes() const {
-    return text_.capacity() + (cellEnds_.capacity() + rowEnds_.capacity() + rowLines_.capacity()) * sizeof(std::size_t);
 }

@@ -7,7 +7,8 @@
 
 // The rows of a file to import, as UTF-8 cells. All cells share one text, so a
 // table costs little more than the file's own text: no string per cell or per row.
-// Rows whose cells are all empty are not kept.
+// Rows whose cells are all empty are not kept; a cell keeps its first kCellBytesKept
+// bytes. The table grows only into memory weighed before (see import_memory.h).
 class CellTable {
 public:
     std::size_t rows() const { return rowLines_.size(); }
@@ -19,12 +20,13 @@ public:
     // Where the row starts in its file, from 1: the line of a text, the row of a sheet.
     std::size_t line(std::size_t row) const { return rowLines_[row]; }
 
-    // Building: the cells of a row one after another, then endRow.
+    // Building: the cells of a row one after another, then endRow. Both throw
+    // ImportError when the table would not fit into memory.
     void addCell(std::string_view utf8);
     void endRow(std::size_t line);
-
-    // The memory the table holds, to be weighed against what the process may use.
-    std::size_t memoryBytes() const;
+    // Makes room for rows more, holding cells and bytes of text together, before a
+    // reader repeats what it has read.
+    void reserve(std::size_t rows, std::size_t cells, std::size_t textBytes);
 
 private:
     std::string text_;

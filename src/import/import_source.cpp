@@ -5,6 +5,7 @@
 
 #include "data/file_error.h"
 #include "data/readable_file.h"
+#include "import/import_memory.h"
 #include "import/workbook_reader.h"
 
 namespace {
@@ -37,6 +38,7 @@ ImportSource FromText(TextTable text) {
     source.charset = text.charset;
     source.windows1252Lines = std::move(text.windows1252Lines);
     source.windows1252LineCount = text.windows1252LineCount;
+    source.oddLastByte = text.oddLastByte;
     return source;
 }
 
@@ -74,6 +76,6 @@ std::optional<ImportSource> ReadImportSource(const std::string& path, const Sour
     } catch (const ImportError& e) {
         ThrowFileError(FileAction::Import, path, e.what());
     } catch (const std::bad_alloc&) {
-        ThrowFileError(FileAction::Import, path, "Sie ist zu groß für den freien Arbeitsspeicher");
+        ThrowFileError(FileAction::Import, path, kTooLargeForMemory);
     }
 }

@@ -29,6 +29,7 @@ struct ImportSource {
     Charset charset = Charset::Utf8;
     std::vector<std::size_t> windows1252Lines;
     std::size_t windows1252LineCount = 0;
+    bool oddLastByte = false;   // a UTF-16 text whose last byte was half a character
     std::optional<bool> games;  // what a catalogue says it holds
 };
 

@@ -12,6 +12,7 @@
 #include "data/records.h"
 #include "data/search_match.h"
 #include "export/csv.h"
+#include "import/import_memory.h"
 
 namespace {
 
@@ -311,8 +312,7 @@ ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choi
     const std::size_t first = choice.titleRow && table.rows() > 0 ? 1 : 0;
     const std::size_t rows = table.rows() - first;
     // The records, and the list they join, which may double its room to take them.
-    if (rows > UsableMemory() / (3 * sizeof(Record)))
-        throw ImportError("Sie ist zu groß für den freien Arbeitsspeicher");
+    if (rows > UsableMemory() / (3 * sizeof(Record))) throw ImportError(kTooLargeForMemory);
     // The record field of each column, once: kNoSlot where the column goes nowhere.
     constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
     const std::vector<ImportField> offered = RecordImportFields<Record>();

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "data/cp1252.h"
-#include "data/memory_limit.h"
 #include "data/readable_file.h"
+#include "import/import_memory.h"
 
 namespace {
 
@@ -21,9 +21,28 @@ constexpr std::size_t kQuotedCellMaxBytes = 64 * 1024;
 // What the separator is told from.
 constexpr std::size_t kSampleLines = 200;
 constexpr std::size_t kSampleBytes = 256 * 1024;
-constexpr std::size_t kRowsBetweenMemoryChecks = 1 << 14;
 
-const std::string kTooLarge = "Sie ist zu groß für den freien Arbeitsspeicher";
+// A set of bytes to look for, by table: on lines of hundreds of megabytes much faster
+// than find_first_of, which searches the set for every byte.
+class ByteSet {
+public:
+    constexpr explicit ByteSet(std::string_view bytes) {
+        for (const char c : bytes) in_[static_cast<unsigned char>(c)] = true;
+    }
+    std::size_t findIn(std::string_view text, std::size_t from = 0) const {
+        for (std::size_t i = from; i < text.size(); ++i) {
+            if (in_[static_cast<unsigned char>(text[i])]) return i;
+        }
+        return std::string_view::npos;
+    }
+
+private:
+    std::array<bool, 256> in_{};
+};
+
+constexpr ByteSet kLineEnds("\r\n");
+// What may end a cell in a line, whatever the separator turns out to be.
+constexpr ByteSet kCellStops(";,\t|\"");
 
 using LineSink = std::function<void(std::string_view utf8, std::size_t line)>;
 
@@ -51,8 +70,7 @@ public:
     }
 
     void finish() {
-        if (wide_ && oddByte_) appendWide(0xFFFD);
-        if (highSurrogate_ != 0) AppendUtf8(line_, 0xFFFD);
+        if (highSurrogate_ != 0) appendWide(0xFFFD);
         if (!line_.empty() || partial_) emitLine();
     }
 
@@ -67,6 +85,9 @@ public:
         return mixed() ? windows1252Lines_ : std::vector<std::size_t>{};
     }
     std::size_t windows1252LineCount() const { return mixed() ? windows1252LineCount_ : 0; }
+
+    // A UTF-16 text ended in half a character, which is left out.
+    bool oddLastByte() const { return wide_ && oddByte_.has_value(); }
 
 private:
     bool mixed() const { return charset_ != Charset::Windows1252 && sawUtf8_; }
@@ -111,16 +132,16 @@ private:
         if (afterCr_ && !bytes.empty() && bytes[0] == '\n') ++pos;
         afterCr_ = false;
         while (pos < bytes.size()) {
-            const std::size_t end = bytes.find_first_of("\r\n", pos);
+            const std::size_t end = kLineEnds.findIn(bytes, pos);
             if (end == std::string_view::npos) {
-                line_.append(bytes.substr(pos));
+                appendToLine(bytes.substr(pos));
                 partial_ = true;
                 return;
             }
             if (line_.empty() && !partial_) {
                 emitNarrow(bytes.substr(pos, end - pos));
             } else {
-                line_.append(bytes.substr(pos, end - pos));
+                appendToLine(bytes.substr(pos, end - pos));
                 emitLine();
             }
             pos = end + 1;
@@ -134,6 +155,30 @@ private:
         }
     }
 
+    // A line longer than a piece of the file is held until its end; of each run of
+    // bytes in it that no separator or quotation mark ends (a cell's text, whatever
+    // the separator), only the first kCellBytesKept are kept. So a line of one huge
+    // cell is never held whole, and the cell arrives cut, as the table would keep it.
+    void appendToLine(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const std::size_t stop = kCellStops.findIn(bytes);
+            const std::string_view run = bytes.substr(0, stop);
+            if (!runCut_) {
+                const std::size_t kept = WholeCharactersWithin(run, kCellBytesKept - runLength_);
+                ReserveRoom(line_, kept);
+                line_.append(run.substr(0, kept));
+                runLength_ += kept;
+                runCut_ = kept < run.size();
+            }
+            if (stop == std::string_view::npos) return;
+            ReserveRoom(line_, 1);
+            line_ += bytes[stop];
+            runLength_ = 0;
+            runCut_ = false;
+            bytes.remove_prefix(stop + 1);
+        }
+    }
+
     void emitLine() {
         if (wide_) {
             sink_(line_, ++lineNumber_);
@@ -142,6 +187,8 @@ private:
         }
         line_.clear();
         partial_ = false;
+        runLength_ = 0;
+        runCut_ = false;
     }
 
     void emitNarrow(std::string_view bytes) {
@@ -182,15 +229,15 @@ private:
             const char32_t high = highSurrogate_;
             highSurrogate_ = 0;
             if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                AppendUtf8(line_, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                appendWide(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
                 return;
             }
-            AppendUtf8(line_, 0xFFFD);
+            appendWide(0xFFFD);
         }
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             highSurrogate_ = unit;
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            AppendUtf8(line_, 0xFFFD);
+            appendWide(0xFFFD);
         } else {
             appendWide(unit);
         }
@@ -206,7 +253,9 @@ private:
             emitLine();
         } else {
             partial_ = true;
-            AppendUtf8(line_, c);
+            std::string utf8;
+            AppendUtf8(utf8, c);
+            appendToLine(utf8);
         }
     }
 
@@ -219,7 +268,9 @@ private:
     char32_t highSurrogate_ = 0;
     bool afterCr_ = false;
     std::string line_;
-    bool partial_ = false;  // line_ holds the start of a line, maybe an empty one
+    bool partial_ = false;       // line_ holds the start of a line, maybe an empty one
+    std::size_t runLength_ = 0;  // bytes kept of the run at the end of line_
+    bool runCut_ = false;        // that run was cut
     std::size_t lineNumber_ = 0;
     bool sawUtf8_ = false;
     std::vector<std::size_t> windows1252Lines_;
@@ -307,9 +358,11 @@ public:
                 return;
             }
             pendingFirst_ = number;
+            ReserveRoom(pending_, line.size());
             pending_.assign(line);
         } else {
             // Blank lines left out before this one were line breaks in the quoted cell.
+            ReserveRoom(pending_, number - pendingLast_ + line.size());
             pending_.append(number - pendingLast_, '\n');
             pending_.append(line);
         }
@@ -395,6 +448,7 @@ public:
         }
         if (utf8.empty()) return;
         sampleBytes_ += utf8.size();
+        RequireMemory(utf8.size());
         sample_.emplace_back(utf8);
         sampleLines_.push_back(number);
         if (sample_.size() >= kSampleLines || sampleBytes_ >= kSampleBytes) startRows();
@@ -423,15 +477,12 @@ private:
     std::size_t sampleBytes_ = 0;
 };
 
-// Reads pieces of bytes into a table, weighing its memory now and then.
+// Reads pieces of bytes into a table.
 class TextTableReader {
 public:
     explicit TextTableReader(TextChoice choice)
         : builder_(result_, choice.separator),
-          decoder_(choice.charset, [this](std::string_view utf8, std::size_t number) {
-              builder_.line(utf8, number);
-              if (result_.table.rows() >= nextMemoryCheck_) checkMemory();
-          }) {}
+          decoder_(choice.charset, [this](std::string_view utf8, std::size_t line) { builder_.line(utf8, line); }) {}
 
     void feed(std::string_view bytes) { decoder_.feed(bytes); }
 
@@ -441,20 +492,14 @@ public:
         result_.charset = decoder_.charset();
         result_.windows1252Lines = decoder_.windows1252Lines();
         result_.windows1252LineCount = decoder_.windows1252LineCount();
+        result_.oddLastByte = decoder_.oddLastByte();
         return std::move(result_);
     }
 
 private:
-    void checkMemory() {
-        nextMemoryCheck_ = result_.table.rows() + kRowsBetweenMemoryChecks;
-        // The table grows by doubling: the next step must fit beside it.
-        if (!FitsInMemory(result_.table.memoryBytes())) throw ImportError(kTooLarge);
-    }
-
     TextTable result_;
     TableBuilder builder_;
     LineDecoder decoder_;
-    std::size_t nextMemoryCheck_ = kRowsBetweenMemoryChecks;
 };
 
 }  // namespace

@@ -30,6 +30,8 @@ struct TextTable {
     // first few of them, and how many there were.
     std::vector<std::size_t> windows1252Lines;
     std::size_t windows1252LineCount = 0;
+    // A UTF-16 text whose last byte is half a character: a reading error, left out.
+    bool oddLastByte = false;
 };
 
 // Splits text into a table. A quoted cell may hold separators, doubled quotation marks

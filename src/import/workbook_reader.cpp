@@ -13,6 +13,7 @@
 
 #include "data/cp1252.h"
 #include "data/records.h"
+#include "import/import_memory.h"
 #include "import/zip_xml.h"
 
 namespace {
@@ -75,7 +76,8 @@ constexpr std::string_view kOdsOffice = "urn:oasis:names:tc:opendocument:xmlns:o
 
 // Reads the sheet names of content.xml and, when one is wanted, its cells. Repeats are
 // counted, not spread out: only rows and cells with text are written as often as they
-// repeat, so the empty rest of a sheet that the file declares costs nothing.
+// repeat, so the empty rest of a sheet that the file declares costs nothing, and what
+// they will take is weighed before they are written.
 class OdsHandler : public XmlHandler {
 public:
     explicit OdsHandler(std::optional<std::size_t> wanted) : wanted_(wanted) {}
@@ -115,7 +117,7 @@ public:
             const char* value = XmlAttribute(attributes, "value", kOdsOffice);
             if (type && value &&
                 (!std::strcmp(type, "float") || !std::strcmp(type, "percentage") || !std::strcmp(type, "currency"))) {
-                cellText_ = NumberText(value);
+                cellText_.append(NumberText(value));
                 fixed_ = true;
             }
         } else if (!inCell_ || fixed_) {
@@ -123,13 +125,13 @@ public:
         } else if (ns == kOdsOffice && name == "annotation") {
             skipDepth_ = 1;  // a comment on the cell is not its text
         } else if (ns == kOdsText && (name == "p" || name == "h")) {
-            if (paragraphDepth_++ == 0 && paragraphs_++ > 0) cellText_ += ' ';
+            if (paragraphDepth_++ == 0 && paragraphs_++ > 0) cellText_.append(1, ' ');
         } else if (paragraphDepth_ > 0 && ns == kOdsText && name == "s") {
             cellText_.append(Count(XmlAttribute(attributes, "c", kOdsText), kMaxColumns), ' ');
         } else if (paragraphDepth_ > 0 && ns == kOdsText && name == "tab") {
-            cellText_ += '\t';
+            cellText_.append(1, '\t');
         } else if (paragraphDepth_ > 0 && ns == kOdsText && name == "line-break") {
-            cellText_ += ' ';
+            cellText_.append(1, ' ');
         }
     }
 
@@ -157,9 +159,15 @@ public:
     }
 
 private:
-    void addRowCell(std::string_view text) {
-        rowText_.append(text);
-        rowEnds_.push_back(rowText_.size());
+    // Copies of a cell, up to the last column a sheet has.
+    void addRowCells(std::string_view text, std::size_t copies) {
+        copies = std::min(copies, kMaxColumns - rowEnds_.size());
+        ReserveRoom(rowText_, copies * text.size());
+        ReserveRoom(rowEnds_, copies);
+        for (std::size_t i = 0; i < copies; ++i) {
+            rowText_.append(text);
+            rowEnds_.push_back(rowText_.size());
+        }
     }
 
     void endCell() {
@@ -169,14 +177,16 @@ private:
             pendingEmpty_ += cellRepeat_;
             return;
         }
-        for (; pendingEmpty_ > 0 && rowEnds_.size() < kMaxColumns; --pendingEmpty_) addRowCell({});
+        addRowCells({}, pendingEmpty_);
         pendingEmpty_ = 0;
-        for (std::size_t i = 0; i < cellRepeat_ && rowEnds_.size() < kMaxColumns; ++i) addRowCell(cellText_);
+        addRowCells(cellText_.str(), cellRepeat_);
     }
 
     void endRow() {
-        if (!rowEnds_.empty()) {
-            for (std::size_t copy = 0; copy < rowRepeat_ && line_ + copy <= kMaxRows; ++copy) {
+        if (!rowEnds_.empty() && line_ <= kMaxRows) {
+            const std::size_t copies = std::min(rowRepeat_, kMaxRows - line_ + 1);
+            table.reserve(copies, copies * rowEnds_.size(), copies * rowText_.size());
+            for (std::size_t copy = 0; copy < copies; ++copy) {
                 std::size_t start = 0;
                 for (const std::size_t cellEnd : rowEnds_) {
                     table.addCell(std::string_view(rowText_).substr(start, cellEnd - start));
@@ -200,7 +210,7 @@ private:
     bool inCell_ = false;
     bool fixed_ = false;  // the cell's text is its number
     std::size_t cellRepeat_ = 1;
-    std::string cellText_;
+    CellText cellText_;
     int paragraphDepth_ = 0;
     std::size_t paragraphs_ = 0;
 };
@@ -296,15 +306,22 @@ public:
     void end(std::string_view, std::string_view name) override {
         if (name == "rPh") --phonetic_;
         if (name == "t") inText_ = false;
-        if (name == "si") ends.push_back(joined.size());
+        if (name == "si") {
+            ReserveRoom(joined, string_.str().size());
+            ReserveRoom(ends, 1);
+            joined.append(string_.str());
+            ends.push_back(joined.size());
+            string_.clear();
+        }
     }
     void text(std::string_view utf8) override {
-        if (inText_) joined.append(utf8);
+        if (inText_) string_.append(utf8);
     }
 
 private:
     int phonetic_ = 0;
     bool inText_ = false;
+    CellText string_;  // the one being read
 };
 
 // Where a reference such as "BC12" lies: its column from 0, and its row, 0 where the
@@ -383,19 +400,22 @@ private:
         std::string shown;
         if (type_ == "s") {
             std::size_t index = 0;
-            const auto [end, error] = std::from_chars(value_.data(), value_.data() + value_.size(), index);
-            if (error != std::errc() || end != value_.data() + value_.size()) throw ImportError(kDamaged);
+            const std::string& value = value_.str();
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), index);
+            if (error != std::errc() || end != value.data() + value.size()) throw ImportError(kDamaged);
             shown = strings_.at(index);
         } else if (type_ == "b") {
-            if (!value_.empty()) shown = value_ == "0" ? "FALSCH" : "WAHR";
+            if (!value_.empty()) shown = value_.str() == "0" ? "FALSCH" : "WAHR";
         } else if (type_ == "n") {
             // Dates are numbers in these files too (days since 1900); their format is
             // not followed, so a date reads as its day number.
-            shown = NumberText(value_);
+            shown = NumberText(value_.str());
         } else {
-            shown = value_;  // inlineStr, str (a formula's text), e (an error such as #DIV/0!), d
+            shown = value_.str();  // inlineStr, str (a formula's text), e (an error such as #DIV/0!), d
         }
         if (shown.empty()) return;
+        // The empty cells before it, weighed first: a cell far to the right brings many.
+        table.reserve(0, column_ - nextColumn_ + 1, shown.size());
         for (; nextColumn_ < column_; ++nextColumn_) table.addCell({});
         table.addCell(shown);
         nextColumn_ = column_ + 1;
@@ -411,7 +431,7 @@ private:
     std::size_t column_ = 0;
     std::size_t nextColumn_ = 0;
     std::string type_;
-    std::string value_;
+    CellText value_;
 };
 
 std::vector<XlsxSheet> XlsxSheets(ZipArchive& zip) {
@@ -646,7 +666,7 @@ public:
         }
         if (name == "entry" && depth_ == 3) {
             entryDepth_ = depth_;
-            for (std::string& field : fields_) field.clear();
+            for (CellText& field : fields_) field.clear();
             return;
         }
         if (entryDepth_ == 0) return;
@@ -668,8 +688,8 @@ public:
         if (entryDepth_ != 0 && depth_ == entryDepth_ && name == "entry") {
             entryDepth_ = 0;
             for (int field = 0; field < kFields; ++field) {
-                catalogue.table.addCell(field == kComment ? HtmlText(fields_[field])
-                                                          : std::string(TrimmedOf(fields_[field], " \t\r\n")));
+                catalogue.table.addCell(field == kComment ? HtmlText(fields_[field].str())
+                                                          : std::string(TrimmedOf(fields_[field].str(), " \t\r\n")));
             }
             catalogue.table.endRow(++entries_ + 1);
         }
@@ -685,7 +705,7 @@ private:
     enum { kTitle, kFormat, kGenre, kComment, kDiscs, kFields };
 
     void startValue() {
-        if (!fields_[kGenre].empty()) fields_[kGenre] += ", ";
+        if (!fields_[kGenre].empty()) fields_[kGenre].append(", ");
     }
 
     int depth_ = 0;
@@ -693,7 +713,7 @@ private:
     int field_ = -1;
     std::size_t collections_ = 0;
     std::size_t entries_ = 0;
-    std::string fields_[kFields];
+    CellText fields_[kFields];  // an entry's fields as read, each kept as a cell
 };
 
 }  // namespace

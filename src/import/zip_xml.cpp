@@ -4,15 +4,21 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
+
+#include "data/memory_limit.h"
+#include "import/import_memory.h"
 
 namespace {
 
 // Cannot occur in a namespace name, so it splits "namespace<sep>local" safely.
 constexpr char kSeparator = '\x01';
+constexpr XML_Char kNamespaceSeparator = kSeparator;
 
 const char* const kDamaged = "Sie ist beschädigt";
 
@@ -23,12 +29,59 @@ std::pair<std::string_view, std::string_view> SplitName(const char* name) {
     return {full.substr(0, sep), full.substr(sep + 1)};
 }
 
+// Expat's memory, counted for the thread: each time what it holds has doubled, as much
+// again must fit, or it is told that there is none, which ends the reading as too large.
+// A document nested millions deep, or a tag of a gigabyte, is so refused before the
+// kernel would kill the program for it.
+constexpr std::size_t kExpatBlockHead = alignof(std::max_align_t);  // keeps the block's size
+constexpr std::size_t kExpatFirstCheck = 1 << 20;
+thread_local std::size_t expatHeld = 0;
+thread_local std::size_t expatNextCheck = kExpatFirstCheck;
+
+bool ExpatMayTake(std::size_t more) {
+    if (expatHeld + more <= expatNextCheck) return true;
+    if (!FitsInMemory(expatHeld + more)) return false;
+    expatNextCheck = 2 * (expatHeld + more);
+    return true;
+}
+
+std::size_t ExpatBlockSize(const unsigned char* block) {
+    std::size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    return size;
+}
+
+void* ExpatRealloc(void* memory, std::size_t size) {
+    unsigned char* block = memory ? static_cast<unsigned char*>(memory) - kExpatBlockHead : nullptr;
+    const std::size_t old = block ? ExpatBlockSize(block) : 0;
+    if (size > old && !ExpatMayTake(size - old)) return nullptr;
+    auto* grown = static_cast<unsigned char*>(std::realloc(block, kExpatBlockHead + size));
+    if (!grown) return nullptr;
+    std::memcpy(grown, &size, sizeof size);
+    expatHeld = expatHeld - old + size;
+    return grown + kExpatBlockHead;
+}
+
+void* ExpatMalloc(std::size_t size) { return ExpatRealloc(nullptr, size); }
+
+void ExpatFree(void* memory) {
+    if (!memory) return;
+    unsigned char* block = static_cast<unsigned char*>(memory) - kExpatBlockHead;
+    expatHeld -= ExpatBlockSize(block);
+    std::free(block);
+    // Weighed again from the next doubling of what is held now.
+    expatNextCheck = std::min(expatNextCheck, std::max(kExpatFirstCheck, 2 * expatHeld));
+}
+
+const XML_Memory_Handling_Suite kExpatMemory = {&ExpatMalloc, &ExpatRealloc, &ExpatFree};
+
 // Expat is C: an exception must not pass through it, so the callbacks keep the first
 // one and stop the parser, and it is thrown again once expat has returned.
 class Parser {
 public:
-    explicit Parser(XmlHandler& handler) : handler_(handler), parser_(XML_ParserCreateNS(nullptr, kSeparator)) {
-        if (!parser_) throw std::bad_alloc();
+    explicit Parser(XmlHandler& handler)
+        : handler_(handler), parser_(XML_ParserCreate_MM(nullptr, &kExpatMemory, &kNamespaceSeparator)) {
+        if (!parser_) throw ImportError(kTooLargeForMemory);
         XML_SetUserData(parser_, this);
         XML_SetElementHandler(parser_, &Parser::Start, &Parser::End);
         XML_SetCharacterDataHandler(parser_, &Parser::Text);
@@ -47,7 +100,9 @@ public:
         if (failure_) std::rethrow_exception(failure_);
         if (refused_) throw ImportError(kDamaged);
         if (handler_.finished) return false;
-        if (status != XML_STATUS_OK) throw ImportError(kDamaged);
+        if (status != XML_STATUS_OK) {
+            throw ImportError(XML_GetErrorCode(parser_) == XML_ERROR_NO_MEMORY ? kTooLargeForMemory : kDamaged);
+        }
         return true;
     }
 

@@ -69,6 +69,14 @@ bool BaseUnchanged(const JournalBase& base, const std::string& file) {
     return now && now->isUnchangedFrom(*base.stamp);
 }
 
+// A journal too large to read here is not given up: it stays for a start with more memory.
+QString TooLargeJournalNote(const LeftJournal& journal) {
+    return QStringLiteral(
+               "Die Datei \"%1\" ist zu groß für den verfügbaren Arbeitsspeicher.\rDie nicht gespeicherten "
+               "Änderungen darin lassen sich hier nicht wiederherstellen; die Datei bleibt erhalten.")
+        .arg(ShownFileName(QByteArray::fromStdString(journal.path)));
+}
+
 }  // namespace
 
 void TFHaupt::setupRecovery() {
@@ -145,6 +153,11 @@ void TFHaupt::warnVersionTooLarge(const std::string& nativePath) {
 bool TFHaupt::offerRecovery() {
     std::vector<LeftJournal> left = FindLeftJournals(recovery_->folder());
     for (LeftJournal& journal : left) {
+        if (journal.tooLarge) {
+            platform_.messageBox(TooLargeJournalNote(journal), QStringLiteral("Wiederherstellen"), MsgButtons::Ok,
+                                 MsgIcon::Warning);
+            continue;
+        }
         if (!journal.readable) {
             offerToRemoveUnreadable(journal);
             continue;

@@ -269,12 +269,14 @@ TEST(CommandLine, ACollectionTooLargeForTheMemoryLimitIsRefused) {
 }
 
 // A call that starts with a file opens the window with it; what follows the file is
-// not looked at, options included.
+// not looked at, options included, those of Qt too (a platform that does not exist
+// would end the run).
 TEST(CommandLine, AFileFirstOpensTheWindow) {
     TempDir dir;
     WriteSample(dir.file("sammlung.tsl"));
-    for (const char* arguments : {"sammlung.tsl", "sammlung.tsl -v", "sammlung.tsl --export txt sammlung.tsl ziel.txt",
-                                  "sammlung.tsl --bogus"}) {
+    for (const char* arguments :
+         {"sammlung.tsl", "sammlung.tsl -v", "sammlung.tsl --export txt sammlung.tsl ziel.txt", "sammlung.tsl --bogus",
+          "sammlung.tsl -platform bogus", "sammlung.tsl -style nix -reverse -qwindowgeometry 1x1"}) {
         SCOPED_TRACE(arguments);
         // The window runs until it is closed: still running after three seconds.
         const ProgramRun run = RunTessarin(dir.path(), arguments, "QT_QPA_PLATFORM=offscreen timeout 3");

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,35 @@ TEST(MemoryLimit, CgroupLimitsAreFoundOnTheWayToTheRoot) {
           {"sys/fs/cgroup/memory/job/memory.usage_in_bytes", "5\n"}},
          4 * kGiB,
          5},
+        {"unified: page cache not used lately is no use",
+         {{"proc/self/cgroup", "0::/\n"},
+          {"sys/fs/cgroup/memory.max", g + "\n"},
+          {"sys/fs/cgroup/memory.current", "3000\n"},
+          {"sys/fs/cgroup/memory.stat", "anon 500\nfile 2500\nactive_file 500\ninactive_file 2000\n"}},
+         4 * kGiB,
+         1000},
+        {"older kind: page cache not used lately is no use",
+         {{"proc/self/cgroup", "4:memory:/job\n"},
+          {"sys/fs/cgroup/memory/job/memory.limit_in_bytes", g + "\n"},
+          {"sys/fs/cgroup/memory/job/memory.usage_in_bytes", "3000\n"},
+          {"sys/fs/cgroup/memory/job/memory.stat", "cache 2500\ninactive_file 100\ntotal_inactive_file 2000\n"}},
+         4 * kGiB,
+         1000},
+        {"more cache than use counts as nothing used",
+         {{"proc/self/cgroup", "0::/\n"},
+          {"sys/fs/cgroup/memory.max", g + "\n"},
+          {"sys/fs/cgroup/memory.current", "10\n"},
+          {"sys/fs/cgroup/memory.stat", "inactive_file 20\n"}},
+         4 * kGiB,
+         0},
+        {"the parent's larger limit, but less left under it",
+         {{"proc/self/cgroup", "0::/box/job\n"},
+          {"sys/fs/cgroup/box/memory.max", big + "\n"},
+          {"sys/fs/cgroup/box/memory.current", std::to_string(6 * kGiB) + "\n"},
+          {"sys/fs/cgroup/box/job/memory.max", g + "\n"},
+          {"sys/fs/cgroup/box/job/memory.current", "7\n"}},
+         8 * kGiB,
+         6 * kGiB},
         {"garbage in the limit file",
          {{"proc/self/cgroup", "0::/\n"}, {"sys/fs/cgroup/memory.max", "viel\n"}},
          std::nullopt,
@@ -93,6 +123,35 @@ TEST(MemoryLimit, UsableIsTheTightestLimitLessWhatIsUsed) {
         {"limit already used up", {.physical = 16 * kGiB, .cgroupLimit = kGiB, .cgroupUsed = 2 * kGiB}, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(UsableMemory(c.facts), c.usable) << c.name;
+}
+
+// Reading files fills the page cache, which the cgroup is charged for but gives back
+// when memory is wanted: after reading a file as large as most of the limit, nearly all
+// of it is still usable.
+TEST(MemoryLimit, PageCacheOfFilesReadInTheCgroupCountsAsFree) {
+    if (!CanMakeMemoryCgroup()) GTEST_SKIP() << "no memory cgroup can be made here; the made-up ones above must do";
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    constexpr std::size_t kLimit = 256 * kMiB;
+    const TempDir dir;
+    const std::string path = dir.file("gelesen.bin");
+    const ChildResult result = RunInChild({.cgroupMemoryBytes = kLimit}, [&](std::string& message) {
+        // Written and read inside the cgroup, so that its cache is charged there.
+        const std::string piece(kMiB, 'x');
+        {
+            std::ofstream out(path, std::ios::binary);
+            for (int i = 0; i < 200; ++i) out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        }
+        std::string back(kMiB, '\0');
+        std::ifstream in(path, std::ios::binary);
+        while (in.read(back.data(), static_cast<std::streamsize>(back.size()))) {
+        }
+        const MemoryFacts facts = ReadMemoryFacts();
+        message = "limit " + std::to_string(facts.cgroupLimit.value_or(0) / kMiB) + " MiB, usable " +
+                  std::to_string(UsableMemory(facts) / kMiB) + " MiB";
+        if (facts.cgroupLimit != kLimit) return 2;
+        return UsableMemory(facts) > kLimit - 40 * kMiB ? 0 : 3;
+    });
+    EXPECT_EQ(result.exitCode, 0) << result.message;
 }
 
 TEST(MemoryLimit, AddressSpaceLimitOfThisProcessIsSeen) {

@@ -294,6 +294,38 @@ TEST_F(RecoveryJournalTest, FullDiskKeepsTheChangesBefore) {
     EXPECT_EQ(Replay(base, left[0]).lines.verleih, std::vector<std::string>{"kurz"});
 }
 
+// A journal too large for the memory the process may use is not read (the kernel
+// would kill the program at every start): it is found as too large, with none of its
+// changes, and its file stays as it is for a start that has the memory.
+TEST_F(RecoveryJournalTest, AJournalTooLargeForMemoryIsLeftUnread) {
+    if (kAddressSanitizer) GTEST_SKIP() << "memory limits do not work under AddressSanitizer";
+    constexpr long long kLimit = 256ll << 20;
+    constexpr off_t kJournalBytes = 320ll << 20;  // larger than the limit
+    {
+        Collection c;
+        CollectionEdits edits(c.store, c.lines);
+        RecoveryRecorder recorder(folder());
+        recorder.restart({dir.file("a.tsl"), true, std::nullopt});
+        edits.setObserver([&](const EditStep& step, bool forward) { recorder.record(step, forward); });
+        edits.addLine(CollectionList::Verleih, "kurz", {});
+        edits.setObserver({});
+    }
+    const std::string journal = std::filesystem::directory_iterator(folder())->path().string();
+    ASSERT_EQ(::truncate(journal.c_str(), kJournalBytes), 0);  // sparse: it costs no room on the disk
+    for (const ChildLimits& limits : RealMemoryLimits(kLimit)) {
+        SCOPED_TRACE(limits.cgroupMemoryBytes >= 0 ? "in a memory cgroup" : "under RLIMIT_AS");
+        const ChildResult child = RunInChild(limits, [&](std::string& message) {
+            const std::vector<LeftJournal> left = FindLeftJournals(folder());
+            if (left.size() != 1) return 2;
+            message = left[0].path;
+            return left[0].tooLarge && left[0].changes.empty() ? 0 : 3;
+        });
+        EXPECT_EQ(child.exitCode, 0);
+        EXPECT_EQ(child.message, journal);
+        EXPECT_EQ(std::filesystem::file_size(journal), static_cast<std::uintmax_t>(kJournalBytes));
+    }
+}
+
 // A damaged change, or one that does not fit the collection, is refused whole: never
 // half done and never read past its end.
 TEST(ChangeReplay, RefusesWhatDoesNotFit) {

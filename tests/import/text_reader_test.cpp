@@ -52,6 +52,33 @@ TEST(TextReader, RowsAreTheSameHoweverTheBytesArrive) {
     EXPECT_EQ(table.table.line(59999), 119999u);
 }
 
+// Half a UTF-16 character at the end of the file is a reading error to tell, not a row
+// or a character of its own.
+TEST(TextReader, AnOddLastByteOfUtf16IsAReadingErrorNotARow) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::vector<std::string> titles;
+        bool oddLastByte;
+    } cases[] = {
+        // Bytes in octal: FF FE and FE FF are the byte-order marks.
+        {"after the last line end", std::string("\377\376a\0\r\0\n\0b\0\n\0c", 13), {"a", "b"}, true},
+        {"at the end of the last line", std::string("\377\376a\0\n\0b\0c", 9), {"a", "b"}, true},
+        {"big-endian", std::string("\376\377\0a\0\n\0b\0", 9), {"a", "b"}, true},
+        {"without byte-order mark", std::string("a\0\n\0b\0\n\0x", 9), {"a", "b"}, true},
+        {"whole characters", std::string("\377\376a\0\n\0b\0", 8), {"a", "b"}, false},
+        {"UTF-8 of an odd length", "a\nb\nc", {"a", "b", "c"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextTable text = ReadTextTable(c.input, {});
+        std::vector<std::string> titles;
+        for (std::size_t row = 0; row < text.table.rows(); ++row) titles.emplace_back(text.table.cell(row, 0));
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(text.oddLastByte, c.oddLastByte);
+    }
+}
+
 TEST(TextReader, RefusesWhatIsNoTextAndStopsWhenAsked) {
     for (const std::string& input : {std::string(), std::string("PK\x03\x04\0\0\x14\0", 8),
                                      std::string("\xFF\xFE" "a\0\0\0b\0", 8)}) {

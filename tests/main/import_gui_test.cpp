@@ -316,6 +316,26 @@ book.save(sys.argv[1])
 }
 
 // A Tellico game collection goes to the games at once; its platform has no field there.
+// "Unicode-Text" cut after half a character: the window names the reading error and
+// shows no row made of it; Enter takes the whole rows only.
+TEST_F(CsvCommands, HalfAUtf16CharacterAtTheEndIsAReadingErrorNotARow) {
+    WriteBytes(dir.file("liste.txt"), std::string("\377\376N\0a\0m\0e\0\r\0\n\0H\0e\0a\0t\0\r\0\n\0X", 27));
+    expectImport("liste.txt", [](QDialog& window) {
+        const QString notes = Named<QLabel>(window, "LImportHinweise")->text();
+        EXPECT_TRUE(
+            notes.contains(QStringLiteral("Lesefehler: Das letzte Byte der Datei ist nur ein halbes "
+                                          "UTF-16-Zeichen; es wird nicht übernommen.")))
+            << notes.toStdString();
+        EXPECT_EQ(Named<QTableWidget>(window, "TVImportVorschau")->rowCount(), 1);
+        Press(window, Qt::Key_Return);
+    });
+    platform.expectMessage(QStringLiteral("1 Film wurde übernommen."), kImportDone, MsgButtons::Ok,
+                           MsgIcon::Information);
+    pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_I}});
+    EXPECT_TRUE(platform.done());
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Heat"});
+}
+
 TEST_F(CsvCommands, ATellicoGameCollectionIsProposedForTheGames) {
     WriteBytes(dir.file("tellico.xml"), R"(<?xml version="1.0" encoding="UTF-8"?>
 <tellico xmlns="http://periapsis.org/tellico/" syntaxVersion="11">

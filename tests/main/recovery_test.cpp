@@ -353,6 +353,33 @@ TEST_F(Recovery, AnUnreadableJournalIsKeptUntilTheUserDecides) {
     restartAfterCrash();  // asks nothing
 }
 
+// A journal larger than the memory the program may use is not read (the kernel would
+// kill the program at every start): the start says so, naming the file, which stays
+// for a start with more memory.
+TEST_F(Recovery, AJournalTooLargeForMemoryIsToldAndKept) {
+    const std::string file = dir.file("a.tsl");
+    WriteCollection(file, {"Alien"});
+    start({QString::fromStdString(file)});
+    typeFilm(QStringLiteral("Eins"));
+    haupt->syncRecovery();
+    app.reset();
+    const std::string journal = journals().front();
+    // Far beyond any machine's memory, and sparse: it costs no room on the disk.
+    const std::uintmax_t size = std::uintmax_t{1} << 43;
+    fs::resize_file(journal, size);
+    platform.expectMessage(QStringLiteral("Die Datei \"%1\" ist zu groß für den verfügbaren Arbeitsspeicher.\rDie "
+                                          "nicht gespeicherten Änderungen darin lassen sich hier nicht "
+                                          "wiederherstellen; die Datei bleibt erhalten.")
+                               .arg(QString::fromStdString(journal)),
+                           kRecoveryCaption, MsgButtons::Ok, MsgIcon::Warning);
+    restartAfterCrash({QString::fromStdString(file)});
+    EXPECT_TRUE(platform.done());
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Alien"});
+    EXPECT_FALSE(haupt->DateiGeaendert());
+    EXPECT_EQ(journals(), std::vector<std::string>{journal});
+    EXPECT_EQ(fs::file_size(journal), size);
+}
+
 // A state folder that cannot be written: one warning, at the first change; editing and
 // saving go on, and the save writes the file.
 TEST_F(Recovery, UnwritableStateFolderWarnsOnceAndSavesAnyway) {

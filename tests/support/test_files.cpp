@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -86,16 +89,93 @@ long long UsedAddressSpace() {
     return pages * ::sysconf(_SC_PAGESIZE);
 }
 
+// A memory cgroup made for one child below the cgroup the tests run in: of the unified
+// kind (memory.max) or the older one (memory.limit_in_bytes). Removed when done.
+class MemoryCgroup {
+public:
+    explicit MemoryCgroup(long long bytes) {
+        static int made = 0;
+        std::ifstream in("/proc/self/cgroup");
+        for (std::string line; folder_.empty() && std::getline(in, line);) {
+            const auto first = line.find(':');
+            const auto second = line.find(':', first + 1);
+            if (first == std::string::npos || second == std::string::npos) continue;
+            const std::string controllers = line.substr(first + 1, second - first - 1);
+            const std::string own = line.substr(second + 1);
+            const std::string name = "/tessarin-test-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
+            if (controllers.empty()) {
+                tryMake("/sys/fs/cgroup" + own + name, "memory.max", "memory.swap.max", bytes);
+            } else if (controllers == "memory") {
+                tryMake("/sys/fs/cgroup/memory" + own + name, "memory.limit_in_bytes", "memory.swappiness", bytes);
+            }
+        }
+    }
+    ~MemoryCgroup() {
+        // The kernel may take a moment to let go of a child that has just ended.
+        for (int attempt = 0; !folder_.empty() && attempt < 50 && ::rmdir(folder_.c_str()) != 0; ++attempt)
+            ::usleep(20'000);
+    }
+    MemoryCgroup(const MemoryCgroup&) = delete;
+    MemoryCgroup& operator=(const MemoryCgroup&) = delete;
+
+    bool made() const { return !folder_.empty(); }
+    // Moves the calling process into it.
+    bool join() const { return WriteSetting(folder_ + "/cgroup.procs", std::to_string(::getpid())); }
+
+private:
+    static bool WriteSetting(const std::string& path, const std::string& value) {
+        std::ofstream out(path);
+        out << value;
+        return static_cast<bool>(out.flush());
+    }
+
+    // Swap would let the child grow past the limit instead of meeting it.
+    void tryMake(const std::string& folder, const std::string& limitFile, const std::string& swapFile,
+                 long long bytes) {
+        if (::mkdir(folder.c_str(), 0755) != 0) return;
+        // Only the kernel makes the limit file: a folder without one is no cgroup.
+        if (!fs::exists(folder + "/" + limitFile) || !WriteSetting(folder + "/" + limitFile, std::to_string(bytes))) {
+            ::rmdir(folder.c_str());
+            return;
+        }
+        WriteSetting(folder + "/" + swapFile, "0");
+        folder_ = folder;
+    }
+
+    std::string folder_;
+};
+
 }  // namespace
 
 bool CanChangeUser() { return ::geteuid() == 0; }
 
+bool CanMakeMemoryCgroup() {
+    static const bool can = MemoryCgroup(256 << 20).made();
+    return can;
+}
+
+std::vector<ChildLimits> RealMemoryLimits(long long bytes) {
+    std::vector<ChildLimits> limits{{.extraMemoryBytes = bytes}};
+    if (CanMakeMemoryCgroup()) {
+        limits.push_back({.cgroupMemoryBytes = bytes});
+    } else {
+        std::cout << "No memory cgroup can be made here: the limit is RLIMIT_AS alone.\n";
+    }
+    return limits;
+}
+
 ChildResult RunInChild(const ChildLimits& limits, const std::function<int(std::string& message)>& body) {
+    std::optional<MemoryCgroup> cgroup;
+    if (limits.cgroupMemoryBytes >= 0) {
+        cgroup.emplace(limits.cgroupMemoryBytes);
+        if (!cgroup->made()) return {98, "no memory cgroup could be made"};
+    }
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipeFds[0]);
+        if (cgroup && !cgroup->join()) ::_exit(98);
         if (limits.maxFileBytes >= 0) {
             ::signal(SIGXFSZ, SIG_IGN);  // turn the signal into an EFBIG write error
             const rlimit limit{static_cast<rlim_t>(limits.maxFileBytes), static_cast<rlim_t>(limits.maxFileBytes)};

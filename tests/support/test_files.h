@@ -2,6 +2,22 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSARIN_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSARIN_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef TESSARIN_TEST_ADDRESS_SANITIZER
+// Its shadow memory takes terabytes of address space and inflates the resident size,
+// and its quarantine keeps freed memory: memory limits do not work under it.
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempDir {
@@ -53,10 +69,11 @@ struct ChildResult {
 };
 
 struct ChildLimits {
-    bool unprivileged = false;        // drop root rights, so folder permissions apply
-    long long maxFileBytes = -1;      // RLIMIT_FSIZE; -1 leaves it as it is
-    long long extraMemoryBytes = -1;  // RLIMIT_AS: this much above what the child uses; -1 leaves it
-    unsigned maxSeconds = 60;         // a child that hangs is killed (exit code 128 + SIGALRM)
+    bool unprivileged = false;         // drop root rights, so folder permissions apply
+    long long maxFileBytes = -1;       // RLIMIT_FSIZE; -1 leaves it as it is
+    long long extraMemoryBytes = -1;   // RLIMIT_AS: this much above what the child uses; -1 leaves it
+    long long cgroupMemoryBytes = -1;  // a memory cgroup of its own with this limit (see CanMakeMemoryCgroup)
+    unsigned maxSeconds = 60;          // a child that hangs is killed (exit code 128 + SIGALRM)
 };
 
 // Runs body in a forked child under the given limits; body returns the exit code and
@@ -65,6 +82,16 @@ ChildResult RunInChild(const ChildLimits& limits, const std::function<int(std::s
 
 // Whether the tests may act as another user (they run as root).
 bool CanChangeUser();
+
+// Whether a child can be given a memory cgroup of its own: below the tests' own cgroup
+// (so every limit above still holds), where the system lets root make one. Where not,
+// a memory test says so and uses RLIMIT_AS alone.
+bool CanMakeMemoryCgroup();
+
+// The real memory limits a memory test runs its child under, one after the other:
+// RLIMIT_AS of bytes above what the child uses and, where one can be made, a memory
+// cgroup of bytes (where none can, the test's output says so).
+std::vector<ChildLimits> RealMemoryLimits(long long bytes);
 
 // Runs action in a child under limits: exit code 1 with the error's text when it
 // throws FileError, 0 when it succeeds.
