@@ -19,11 +19,7 @@ QString NoRecordsText(const QString& kindPlural) {
 }  // namespace
 
 TFSuche::TFSuche(Platform& platform, const TDatBas& store, const QWidget& mainWindow, QWidget* parent)
-    : QDialog(parent),
-      platform_(platform),
-      store_(store),
-      mainWindow_(mainWindow),
-      ui(std::make_unique<Ui::TFSuche>()) {
+    : TCornerDialog(mainWindow, parent), platform_(platform), store_(store), ui(std::make_unique<Ui::TFSuche>()) {
     ui->setupUi(this);
     PrepareGrowingWindow(*this, 907, 673);
     QPalette searchText = ui->ESuchtext->palette();
@@ -63,7 +59,7 @@ void TFSuche::FormShow() {
     grid.setSize(2, grid.gridColumns());
     grid.clearCells();
     ui->GroupBox4->setTitle(QStringLiteral(" Ergebnis : "));
-    move(mainWindow_.pos());
+    moveToAnchor();
 }
 
 void TFSuche::SpeedButton1Click() { close(); }
