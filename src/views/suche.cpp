@@ -52,6 +52,7 @@ void TFSuche::resizeEvent(QResizeEvent* event) {
 void TFSuche::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
+    ui->ESuchtext->setFocus();  // not the grid of the last use, which is empty now
 }
 
 void TFSuche::FormShow() {
@@ -134,5 +135,6 @@ void TFSuche::search(const std::string& text) {
                             QStringLiteral("(e)) :"));
     platform_.plainMessage(QStringLiteral("Es wurde(n) ") + count + QStringLiteral(" ") + kind +
                            QStringLiteral("(e) gefunden."));
+    ui->SGTab->selectRow(0);  // Enter opens the first result at once
     ui->SGTab->setFocus();
 }
