@@ -143,7 +143,7 @@ TEST_F(WindowKeys, SearchResultsLetTabGoAndEnterOpensTheFirstResult) {
     platform.expectModal(QStringLiteral("FSuche"), [&](QDialog& window) {
         QWidget* focus = activate(window);
         ASSERT_NE(focus, nullptr);
-        EXPECT_EQ(focus->objectName(), QStringLiteral("ESuchtext"));
+        EXPECT_EQ(focus->objectName().toStdString(), "ESuchtext");
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("alien"));
         platform.expectPlainMessage(QStringLiteral("Es wurde(n) 2 Film(e) gefunden."));
         key(Qt::Key_Return);
@@ -160,7 +160,7 @@ TEST_F(WindowKeys, SearchResultsLetTabGoAndEnterOpensTheFirstResult) {
             clickRow(grid, 2);
             ASSERT_EQ(QApplication::focusWidget(), grid);
             key(Qt::Key_Tab, leave.modifiers);
-            EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(leave.to)) << leave.to;
+            EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), leave.to);
             EXPECT_EQ(grid->currentRow(), 2);  // the rows stay as they were
         }
         clickRow(grid, 2);
@@ -173,7 +173,7 @@ TEST_F(WindowKeys, SearchResultsLetTabGoAndEnterOpensTheFirstResult) {
     platform.expectModal(QStringLiteral("FSuche"), [&](QDialog& window) {
         QWidget* focus = activate(window);
         ASSERT_NE(focus, nullptr);
-        EXPECT_EQ(focus->objectName(), QStringLiteral("ESuchtext"));  // not the grid of the last search
+        EXPECT_EQ(focus->objectName().toStdString(), "ESuchtext");  // not the grid of the last search
         platform.expectPlainMessage(QStringLiteral("Es wurde(n) 2 Film(e) gefunden."));
         key(Qt::Key_Return);
         key(Qt::Key_Return);
