@@ -240,7 +240,8 @@ private:
     void refilter(CollectionList which);
     // Escape in the filter field closes it; true when the event was that key.
     bool filterKey(QObject* watched, QEvent* event);
-    // Edit fields and input queries take only what the collection file can hold.
+    // Edit fields and input queries take only what the collection file can hold; the
+    // combo boxes keep what was typed into them.
     void setupFieldFitting();
     // An input query whose answer holds only what the collection file can hold.
     std::optional<QString> askText(const QString& caption, const QString& prompt);

@@ -317,6 +317,7 @@ void TFHaupt::setupFieldFitting() {
             connect(fit, &Cp1252Validator::refused, this, &TFHaupt::setHint);
             if (auto* combo = qobject_cast<QComboBox*>(field)) {
                 combo->setValidator(fit);
+                KeepTypedText(*combo);
             } else {
                 static_cast<QLineEdit*>(field)->setValidator(fit);
             }

@@ -19,11 +19,7 @@ QString NoRecordsText(const QString& kindPlural) {
 }  // namespace
 
 TFSuche::TFSuche(Platform& platform, const TDatBas& store, const QWidget& mainWindow, QWidget* parent)
-    : QDialog(parent),
-      platform_(platform),
-      store_(store),
-      mainWindow_(mainWindow),
-      ui(std::make_unique<Ui::TFSuche>()) {
+    : TCornerDialog(mainWindow, parent), platform_(platform), store_(store), ui(std::make_unique<Ui::TFSuche>()) {
     ui->setupUi(this);
     PrepareGrowingWindow(*this, 907, 673);
     QPalette searchText = ui->ESuchtext->palette();
@@ -56,6 +52,7 @@ void TFSuche::resizeEvent(QResizeEvent* event) {
 void TFSuche::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
+    ui->ESuchtext->setFocus();  // not the grid of the last use, which is empty now
 }
 
 void TFSuche::FormShow() {
@@ -63,7 +60,7 @@ void TFSuche::FormShow() {
     grid.setSize(2, grid.gridColumns());
     grid.clearCells();
     ui->GroupBox4->setTitle(QStringLiteral(" Ergebnis : "));
-    move(mainWindow_.pos());
+    moveToAnchor();
 }
 
 void TFSuche::SpeedButton1Click() { close(); }
@@ -138,5 +135,6 @@ void TFSuche::search(const std::string& text) {
                             QStringLiteral("(e)) :"));
     platform_.plainMessage(QStringLiteral("Es wurde(n) ") + count + QStringLiteral(" ") + kind +
                            QStringLiteral("(e) gefunden."));
+    ui->SGTab->selectRow(0);  // Enter opens the first result at once
     ui->SGTab->setFocus();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
 #include <memory>
 
 #include "data/collection_lines.h"
 #include "platform/platform.h"
+#include "widgets/corner_dialog.h"
 #include "widgets/growing_places.h"
 
 namespace Ui {
@@ -14,7 +14,7 @@ class TDatBas;
 
 // The search window: finds the films or games whose name, CD format, genre or comment
 // contains a text, and lists them in store order. It keeps its choices between uses.
-class TFSuche : public QDialog {
+class TFSuche : public TCornerDialog {
     Q_OBJECT
 public:
     // Searches store; opens where mainWindow stands.
@@ -45,7 +45,6 @@ private:
     Platform& platform_;
     GrowingPlaces places_;  // the results grow with the window
     const TDatBas& store_;
-    const QWidget& mainWindow_;
     std::unique_ptr<Ui::TFSuche> ui;
     CollectionList resultList_ = CollectionList::Filme;  // the list the shown results belong to
 };

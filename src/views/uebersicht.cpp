@@ -20,7 +20,7 @@ static_assert(RecordKind<TSpiel>::tableTitles[kCountField + 1] == "CDs");
 }  // namespace
 
 TFUebersicht::TFUebersicht(Platform& platform, QWidget* anchor, QWidget* parent)
-    : QDialog(parent), platform_(platform), anchor_(anchor), ui(std::make_unique<Ui::TFUebersicht>()) {
+    : TCornerDialog(*anchor, parent), platform_(platform), ui(std::make_unique<Ui::TFUebersicht>()) {
     ui->setupUi(this);
     PrepareGrowingWindow(*this, 907, 673);
     using Share = GrowingPlaces::Share;
@@ -46,7 +46,6 @@ void TFUebersicht::resizeEvent(QResizeEvent* event) {
 
 void TFUebersicht::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    move(anchor_->pos());
     ui->SGTab->setFocus();  // the arrow keys move through the table at once
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QDialog>
 #include <memory>
 
 #include "data/datbas.h"
 #include "data/record_kind.h"
 #include "platform/platform.h"
+#include "widgets/corner_dialog.h"
 #include "widgets/growing_places.h"
 
 namespace Ui {
@@ -16,7 +16,7 @@ class TStringGrid;
 
 // The table overview of all films or all games. Its caption tells which kind it shows;
 // a double click on a record row opens that record in the detail view.
-class TFUebersicht : public QDialog {
+class TFUebersicht : public TCornerDialog {
     Q_OBJECT
 public:
     TFUebersicht(Platform& platform, QWidget* anchor, QWidget* parent = nullptr);
@@ -46,7 +46,6 @@ private:
 
     Platform& platform_;
     GrowingPlaces places_;  // the table grows with the window
-    QWidget* anchor_;       // the main window, whose corner the overview takes
     TFDetailansicht* detail_ = nullptr;
     CollectionList shown_ = CollectionList::Filme;  // the list the grid holds
     int sortedBy_ = -1;                             // the column the rows are sorted by, -1 for store order

@@ -27,3 +27,11 @@ inline void SetFieldText(QWidget* field, const QString& text) {
         static_cast<QLineEdit*>(field)->setText(text);
     }
 }
+
+// An editable combo box whose text changes only by typing or by picking from its list.
+// Left by Tab, a click or Return, Qt's combo box takes the item that equals its text
+// but for case ("avi" becomes "AVI"); that reaction is cut here. Its completion while
+// typing stays and keeps the letters typed.
+inline void KeepTypedText(QComboBox& combo) {
+    QObject::disconnect(combo.lineEdit(), &QLineEdit::editingFinished, &combo, nullptr);
+}

@@ -1,11 +1,15 @@
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
+#include "data/collection_file.h"
 #include "support/main_window_fixture.h"
 
 namespace {
@@ -315,6 +319,136 @@ TEST_F(Editing, SelectingAnEntryShowsItsRecord) {
     EXPECT_EQ(ui->EFGenre->currentText(), QStringLiteral("Horror"));
     EXPECT_EQ(ui->EFKommentar->text(), QStringLiteral("Director's Cut"));
     EXPECT_EQ(ui->LBFilmNum->text(), QStringLiteral("1"));
+}
+
+class FormatAndGenreBoxes : public MainWindowTest {
+protected:
+    // Opens the box's list with a click on its arrow and clicks the item.
+    static void pickFromList(QComboBox* box, const QString& item) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = true;
+        const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+        QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
+        QAbstractItemView* items = box->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return items->isVisible(); }, 2000)) << "no list";
+        // A release within a double click's time only ends the click that opened the list.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        const QModelIndex row =
+            items->model()->index(box->findText(item, Qt::MatchExactly | Qt::MatchCaseSensitive), 0);
+        items->scrollTo(row);
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualRect(row).center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !items->isVisible(); }, 2000)) << "the list stayed open";
+    }
+};
+
+// A format or genre box changes only by what is typed or picked from its list: passing
+// through it, a click or Return, and a text that equals an item but for case leave the
+// letters as they are, down to the saved file.
+TEST_F(FormatAndGenreBoxes, KeepTheirLettersDownToTheFile) {
+    enum class Pass { ClickThrough, TabThrough, Return, Type, Pick };
+    struct Case {
+        QComboBox* box;
+        const char* stored;
+        Pass pass;
+        const char* input;  // typed, or the item picked
+        const char* saved;
+    };
+    const Case cases[] = {
+        {ui->EFCDFormat, "avi", Pass::ClickThrough, "", "avi"},
+        {ui->EFCDFormat, "dvd", Pass::TabThrough, "", "dvd"},
+        {ui->EFGenre, "horror", Pass::TabThrough, "", "horror"},
+        {ui->EFGenre, "horror", Pass::Return, "", "horror"},
+        {ui->ESGenre, "sport", Pass::ClickThrough, "", "sport"},
+        {ui->ESGenre, "action", Pass::TabThrough, "", "action"},
+        {ui->EFCDFormat, "DVD", Pass::Type, "avi", "avi"},
+        {ui->EFCDFormat, "avi", Pass::Type, "dIvX 5", "dIvX 5.x"},  // completed, the typed letters kept
+        {ui->EFCDFormat, "avi", Pass::Pick, "AVI", "AVI"},
+        {ui->EFGenre, "horror", Pass::Pick, "Western", "Western"},
+    };
+    struct Panel {
+        TListBox* list;
+        QLineEdit* count;
+        QLineEdit* comment;
+        QAbstractButton* change;
+    };
+    const Panel films{ui->LBFilme, ui->EFCDAnzahl, ui->EFKommentar, ui->SBFilmchange};
+    const Panel games{ui->LBSpiele, ui->ESCDAnzahl, ui->ESKommentar, ui->SBSpielchange};
+    const auto panelOf = [&](const Case& c) { return c.box == ui->ESGenre ? games : films; };
+    std::vector<int> entry;  // of each case in its list
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("Titel %1").arg(entry.size());
+        const QString stored = QString::fromLatin1(c.stored);
+        if (c.box == ui->ESGenre) {
+            addSpiel(name, QStringLiteral("1"), stored);
+        } else {
+            addFilm(name, QStringLiteral("1"), c.box == ui->EFCDFormat ? stored : QStringLiteral("DVD"),
+                    c.box == ui->EFGenre ? stored : QStringLiteral("Drama"));
+        }
+        entry.push_back(panelOf(c).list->count() - 1);
+    }
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i << ": " << c.stored);
+        const Panel panel = panelOf(c);
+        QTest::mouseClick(panel.list->viewport(), Qt::LeftButton, {},
+                          panel.list->visualRect(panel.list->model()->index(entry[i], 0)).center());
+        ASSERT_EQ(c.box->currentText(), QString::fromLatin1(c.stored));
+        QLineEdit* text = c.box->lineEdit();
+        switch (c.pass) {
+            case Pass::ClickThrough:
+                QTest::mouseClick(text, Qt::LeftButton);
+                QTest::mouseClick(panel.comment, Qt::LeftButton);
+                break;
+            case Pass::TabThrough:
+                QTest::mouseClick(panel.count, Qt::LeftButton);
+                for (int tab = 0; tab < 4 && QApplication::focusWidget() != panel.comment; ++tab) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                }
+                ASSERT_EQ(QApplication::focusWidget(), panel.comment);
+                break;
+            case Pass::Return:
+                QTest::mouseClick(text, Qt::LeftButton);
+                QTest::keyClick(text, Qt::Key_Return);
+                QTest::mouseClick(panel.comment, Qt::LeftButton);
+                break;
+            case Pass::Type:
+                QTest::mouseClick(text, Qt::LeftButton);
+                QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(text, QString::fromLatin1(c.input));
+                QTest::keyClick(text, Qt::Key_Tab);
+                break;
+            case Pass::Pick:
+                pickFromList(c.box, QString::fromLatin1(c.input));
+                QTest::mouseClick(panel.comment, Qt::LeftButton);
+                break;
+        }
+        QTest::mouseClick(panel.change, Qt::LeftButton);
+        EXPECT_EQ(c.box->currentText().toStdString(), c.saved);
+    }
+
+    const QString file = QString::fromStdString(dir.file("kasten.tsl"));
+    platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), file);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    TDatBas saved;
+    CollectionLines lines;
+    ReadCollectionFile(file.toStdString(), saved, lines);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const int position = entry[i] + 1;
+        std::string field;
+        if (c.box == ui->ESGenre) {
+            TSpiel spiel;
+            saved.SpielGet(position, spiel);
+            field = spiel.Genre.str();
+        } else {
+            TFilm film;
+            saved.FilmGet(position, film);
+            field = (c.box == ui->EFCDFormat ? film.CDFormat : film.Genre).str();
+        }
+        EXPECT_EQ(field, c.saved) << "case " << i;
+    }
 }
 
 class LinesAndLending : public MainWindowTest {};

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "data/collection_file.h"
 #include "dialogs/info.h"
@@ -174,6 +175,38 @@ TEST_F(UnderWindowManager, EveryDialogGivesTheKeyboardBackToItsOpener) {
     });
     ui->Filme1->trigger();
     expectKeyboardBackIn(ui->LBFilme, "overview");
+}
+
+// The search window and the table overview open with their frame's corner on the main
+// window's, the first time as every time after. X tells a window its frame only once the
+// window manager has framed it, so the first opening is where it could go wrong.
+TEST_F(UnderWindowManager, SearchAndOverviewOpenOnTheMainWindowsCorner) {
+    addFilm(QStringLiteral("Alien"));
+    const auto frameCorner = [](QWidget& window) { return window.windowHandle()->framePosition(); };
+    const auto expectOnMainCorner = [&](QWidget& window, const std::string& which) {
+        const bool there = WaitFor([&] { return frameCorner(window) == frameCorner(*haupt); }, 2000);
+        EXPECT_TRUE(there) << which << " opened at " << frameCorner(window).x() << "," << frameCorner(window).y()
+                           << ", the main window stands at " << frameCorner(*haupt).x() << ","
+                           << frameCorner(*haupt).y();
+    };
+    for (int opening = 1; opening <= 2; ++opening) {
+        const std::string round = std::to_string(opening) + ". opening of the ";
+        WhenActive<TFSuche>([&](TFSuche& search) {
+            expectOnMainCorner(search, round + "search");
+            Key(Qt::Key_Escape);
+        });
+        ui->LBFilme->setFocus();
+        Key(Qt::Key_F3);
+        WhenActive<TFUebersicht>([&](TFUebersicht& overview) {
+            expectOnMainCorner(overview, round + "overview");
+            Key(Qt::Key_Escape);
+        });
+        ui->Filme1->trigger();
+        // The windows follow the main window.
+        const QPoint moved = haupt->pos() + QPoint(40, 30);
+        haupt->move(moved);
+        WaitFor([&] { return haupt->pos() == moved; }, 2000);
+    }
 }
 
 }  // namespace

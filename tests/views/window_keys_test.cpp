@@ -131,6 +131,61 @@ TEST_F(WindowKeys, SearchStartsWithEnterOrTheButtonReachedByTab) {
     ui->Suche1->trigger();
 }
 
+// The result grid takes the focus after a search but does not keep it: Tab, Shift+Tab and
+// Ctrl+Tab leave it, and the window opens again with the focus in the search text. Right
+// after the result message Enter opens the first result.
+TEST_F(WindowKeys, SearchResultsLetTabGoAndEnterOpensTheFirstResult) {
+    for (const char* name : {"Brazil", "Alien", "Aliens"}) addFilm(QString::fromLatin1(name));
+    const auto clickRow = [](TStringGrid* grid, int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row - 1, 1)).center());
+    };
+    platform.expectModal(QStringLiteral("FSuche"), [&](QDialog& window) {
+        QWidget* focus = activate(window);
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName().toStdString(), "ESuchtext");
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("alien"));
+        platform.expectPlainMessage(QStringLiteral("Es wurde(n) 2 Film(e) gefunden."));
+        key(Qt::Key_Return);
+        auto* grid = Named<TStringGrid>(window, "SGTab");
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        EXPECT_EQ(grid->currentRow(), 1);
+        struct Leave {
+            Qt::KeyboardModifiers modifiers;
+            const char* to;
+        };
+        for (const Leave& leave : {Leave{Qt::NoModifier, "RBWoFilm"}, Leave{Qt::ShiftModifier, "SBSuchestarten"},
+                                   Leave{Qt::ControlModifier, "RBWoFilm"},
+                                   Leave{Qt::ControlModifier | Qt::ShiftModifier, "SBSuchestarten"}}) {
+            clickRow(grid, 2);
+            ASSERT_EQ(QApplication::focusWidget(), grid);
+            key(Qt::Key_Tab, leave.modifiers);
+            EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), leave.to);
+            EXPECT_EQ(grid->currentRow(), 2);  // the rows stay as they were
+        }
+        clickRow(grid, 2);
+        key(Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible());
+    });
+    ui->LBFilme->setFocus();
+    key(Qt::Key_F3);
+
+    platform.expectModal(QStringLiteral("FSuche"), [&](QDialog& window) {
+        QWidget* focus = activate(window);
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName().toStdString(), "ESuchtext");  // not the grid of the last search
+        platform.expectPlainMessage(QStringLiteral("Es wurde(n) 2 Film(e) gefunden."));
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
+        EXPECT_FALSE(window.isVisible());
+    });
+    QApplication::setActiveWindow(haupt);
+    ui->EFKommentar->setFocus();
+    key(Qt::Key_F3);
+    EXPECT_EQ(ui->LBFilme->itemIndex(), 1);
+    EXPECT_EQ(ui->EFFilm->text(), QStringLiteral("Alien"));
+}
+
 TEST_F(WindowKeys, PreviewTurnsPagesZoomsAndPrintsByKeys) {
     for (int i = 0; i < 300; ++i) addFilm(QStringLiteral("Film %1").arg(i));
     platform.expectModal(QStringLiteral("PrintPreview"), [this](QDialog& window) {
