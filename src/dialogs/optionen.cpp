@@ -19,6 +19,7 @@ TFOptionen::TFOptionen(Platform& platform, IniFile& settings, FileDialog& openDi
     ui->setupUi(this);
     PrepareFixedWindow(*this, 345, 316, false);
     LetButtonsTakeTabFocus(*this);
+    for (QCheckBox* box : {ui->CBmerken, ui->CBload}) KeepCaptionWhole(*box);
     // The folder buttons show only a picture.
     ui->SpeedButton2->setAccessibleName(QStringLiteral("Standard-Verzeichnis für Datei laden wählen"));
     ui->SpeedButton3->setAccessibleName(QStringLiteral("Standard-Verzeichnis für Datei speichern wählen"));

@@ -187,7 +187,6 @@ private:
     void setMenuHint(const QString& text);
     void clearMenuHintsOnClose();
     int outerWidth() const;
-    int outerHeight() const;
     // The window's size and place (hauptformular_window.cpp).
     void setupGrowing();
     GrowingPlaces windowPlaces(GrowingPlaces::Share upper) const;

@@ -9,12 +9,15 @@
 
 namespace {
 
-// The outer window size at the opening size with the lending column or the wish row
-// hidden: their room is what the window loses.
+// The outer window width at the opening size with the lending column hidden: the
+// column's room is what the window loses.
 constexpr int kWidthHidden = 645;
-constexpr int kHeightHidden = 500;
 constexpr int kAssumedFrameWidth = 8;
-constexpr int kAssumedFrameHeight = 46;
+// The wish row's room. At the opening size the outer height goes from 700 to 500: the
+// caption, menu bar and border take 46 pixels around the client area of 654. The
+// window's own height holds the menu bar already, so the room is not measured from the
+// frame; a window of any height loses the same.
+constexpr int kWishRowRoom = 700 - 500;
 
 void SetInTabOrder(QWidget* widget, bool inTabOrder) {
     widget->setFocusPolicy(inTabOrder ? Qt::StrongFocus : Qt::ClickFocus);
@@ -22,14 +25,10 @@ void SetInTabOrder(QWidget* widget, bool inTabOrder) {
 
 }  // namespace
 
-// The outer size as a window manager frames it. Without a frame of the usual size (no
+// The outer width as a window manager frames it. Without a frame of the usual size (no
 // window manager, or the offscreen platform) the window gets a standard frame's
-// allowance, so that a hidden panel's room comes out as it always did.
+// allowance, so that the lending column's room comes out as it always did.
 int TFHaupt::outerWidth() const { return width() + std::max(frameGeometry().width() - width(), kAssumedFrameWidth); }
-
-int TFHaupt::outerHeight() const {
-    return height() + std::max(frameGeometry().height() - height(), kAssumedFrameHeight);
-}
 
 LinePanel TFHaupt::verleihPanel() const {
     return {ui->LBVerleih, ui->SBVerleihdel, QStringLiteral("Verleih:"), CollectionList::Verleih};
@@ -131,8 +130,7 @@ void TFHaupt::ToolButtonVerleihListeClick() {
 
 void TFHaupt::ToolButtonFilmeSpieleWausblendenClick() {
     const bool hide = !ui->GroupBox1->isHidden();
-    const int room =
-        hide ? shownMinimum_.height() - (kHeightHidden - (outerHeight() - height())) : hiddenSize_.height();
+    const int room = hide ? kWishRowRoom : hiddenSize_.height();
     if (hide && ui->LBFilmeW->hasFocus()) ui->LBFilme->setFocus();
     if (hide && ui->LBSpieleW->hasFocus()) ui->LBSpiele->setFocus();
     hiddenSize_.setHeight(hide ? room : 0);

@@ -142,6 +142,8 @@ struct CataloguePages::Layout {
     int lineCount(const QString& text, const Face& face, double width) const {
         return face.metrics.horizontalAdvance(text) <= width ? 1 : wrappedLines(text, face, width);
     }
+    // The widest run of characters between blanks in a column's cells, in body.
+    double widestWord(const Section& section, int column) const;
     std::vector<double> columnEdges(const Section& section) const;
     double titlesHeight(int section) const;
     double rowHeight(int section, int row) const;
@@ -229,10 +231,31 @@ void CataloguePages::Layout::drawText(QPainter& painter, const QString& text, co
     layout.draw(&painter, box.topLeft());
 }
 
+double CataloguePages::Layout::widestWord(const Section& section, int column) const {
+    double widest = 0;
+    for (int row = 0; row < section.rows; ++row) {
+        double word = 0;
+        for (const char c : section.cell(row, column)) {
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                widest = std::max(widest, word);
+                word = 0;
+            } else {
+                word += advances[static_cast<unsigned char>(c)];
+            }
+        }
+        widest = std::max(widest, word);
+    }
+    return widest;
+}
+
 // Every column gets at least the width of its title (the number column also of the
-// highest number); the rest of the line is shared out by the section's shares.
+// highest number) and, where the line has room for them, of its widest word, so that
+// a line breaks inside a word only where the word is wider than its column can be;
+// the widest words give way first. The rest of the line is shared out by the
+// section's shares.
 std::vector<double> CataloguePages::Layout::columnEdges(const Section& section) const {
     const std::size_t columns = section.shares.size() + 1;
+    const double padding = 2 * points(kCellPadding);
     std::vector<double> least(columns, 0);
     for (std::size_t c = 0; c < columns; ++c) {
         if (c < static_cast<std::size_t>(section.titles.size())) {
@@ -240,16 +263,46 @@ std::vector<double> CataloguePages::Layout::columnEdges(const Section& section) 
         }
     }
     least[0] = std::max(least[0], body.metrics.horizontalAdvance(Number(section.rows - 1)));
-    for (double& width : least) width += 2 * points(kCellPadding);
+    for (double& width : least) width += padding;
     const double leastSum = std::accumulate(least.begin(), least.end(), 0.0);
-    const double spare = area.width() - leastSum;
-    const double shareSum = std::accumulate(section.shares.begin(), section.shares.end(), 0.0);
-    std::vector<double> result{0};
-    for (std::size_t c = 0; c < columns; ++c) {
-        const double width = spare >= 0 ? least[c] + (c == 0 ? 0 : spare * section.shares[c - 1] / shareSum)
-                                        : least[c] * area.width() / leastSum;
-        result.push_back(result.back() + width);
+    if (leastSum > area.width()) {
+        std::vector<double> result{0};
+        for (const double width : least) result.push_back(result.back() + width * area.width() / leastSum);
+        return result;
     }
+    std::vector<double> wanted = least;
+    for (std::size_t c = 1; c < columns; ++c) {
+        // Rounded up: the line breaker measures in fractions of its own.
+        wanted[c] = std::max(least[c], std::ceil(widestWord(section, static_cast<int>(c))) + padding);
+    }
+    while (std::accumulate(wanted.begin(), wanted.end(), 0.0) > area.width()) {
+        std::size_t widest = 0;
+        for (std::size_t c = 1; c < columns; ++c) {
+            if (wanted[c] - least[c] > wanted[widest] - least[widest]) widest = c;
+        }
+        wanted[widest] = least[widest];
+    }
+    // Columns whose share is narrower than they want take what they want; the others
+    // share what is left, until every column has its due.
+    std::vector<bool> raised(columns, false);
+    std::vector<double> widths;
+    for (bool changed = true; changed;) {
+        double spare = area.width();
+        double shareSum = 0;
+        for (std::size_t c = 0; c < columns; ++c) {
+            spare -= raised[c] ? wanted[c] : least[c];
+            if (c > 0 && !raised[c]) shareSum += section.shares[c - 1];
+        }
+        const double perShare = shareSum > 0 ? spare / shareSum : 0;
+        widths = least;
+        changed = false;
+        for (std::size_t c = 1; c < columns; ++c) {
+            widths[c] = raised[c] ? wanted[c] : least[c] + perShare * section.shares[c - 1];
+            if (widths[c] < wanted[c]) raised[c] = changed = true;
+        }
+    }
+    std::vector<double> result{0};
+    for (const double width : widths) result.push_back(result.back() + width);
     return result;
 }
 

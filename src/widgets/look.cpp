@@ -1,11 +1,14 @@
 #include "widgets/look.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QToolButton>
 
 #include "widgets/focus_frame.h"
@@ -15,6 +18,19 @@ namespace {
 const QColor kWindow(62, 106, 151);
 const QColor kField(177, 204, 248);
 const QColor kFieldText(0, 0, 64);
+// Narrow faces of the windows' substitute fonts (Arial's and DejaVu's), for a caption
+// that the usual face cannot fit into its place.
+const QStringList kNarrowFamilies{QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Nimbus Sans Narrow"),
+                                  QStringLiteral("Arial Narrow"), QStringLiteral("DejaVu Sans Condensed")};
+constexpr double kSmallestCaptionPoints = 6;
+
+// The width beside the box that the caption may take.
+int CaptionRoom(const QCheckBox& box) {
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    option.text = box.text();
+    return box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box).width();
+}
 
 }  // namespace
 
@@ -91,4 +107,20 @@ void PrepareGrowingWindow(QWidget& window, int width, int height) {
     window.resize(width, height);
     window.setMinimumSize(width, height);
     ApplyWindowLook(window);
+}
+
+void KeepCaptionWhole(QCheckBox& box) {
+    const int room = CaptionRoom(box);
+    const QFont usual = box.font();
+    QFont narrow = usual;
+    narrow.setFamilies(kNarrowFamilies);
+    for (double points = usual.pointSizeF(); points >= kSmallestCaptionPoints; points -= 0.5) {
+        for (QFont font : {usual, narrow}) {
+            font.setPointSizeF(points);
+            if (QFontMetrics(font, &box).horizontalAdvance(box.text()) <= room) {
+                if (font != usual) box.setFont(font);
+                return;
+            }
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class QCheckBox;
 class QWidget;
 
 // The program's colours and fonts for the whole application: blue windows with white
@@ -21,3 +22,7 @@ void PrepareFixedWindow(QWidget& window, int width, int height, bool minimizeBox
 // An auxiliary window that opens at client size width x height, its smallest, and can
 // be enlarged and maximised; the program's look.
 void PrepareGrowingWindow(QWidget& window, int width, int height);
+
+// A check box keeps its place and width; a caption too wide for the room beside the box
+// takes a narrow substitute font, and only where none fits, a smaller size.
+void KeepCaptionWhole(QCheckBox& box);

@@ -2,6 +2,7 @@
 // person sees them.
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -49,6 +50,32 @@ TEST_F(RealDialogs, EscapeOnTheQuestionOfNewKeepsTheCollection) {
     QTest::keyClick(haupt, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(haupt->DatBas().FilmCount(), 0);
     EXPECT_FALSE(haupt->DateiGeaendert());
+}
+
+// A name typed wrongly into the open dialog is refused there, with a message naming
+// it; the dialog stays open, and the collection stays as it was.
+TEST_F(RealDialogs, TheOpenDialogRefusesANameThatDoesNotExist) {
+    addFilm(QStringLiteral("Alien"));
+    const QString title = haupt->windowTitle();
+    WhenShown<QMessageBox>([this](QMessageBox& question) {
+        WhenShown<QFileDialog>([](QFileDialog& dialog) {
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, QStringLiteral("fehlt.tsl"));
+            WhenShown<QMessageBox>([](QMessageBox& refusal) {
+                EXPECT_TRUE(refusal.text().contains(QStringLiteral("fehlt.tsl"))) << refusal.text().toStdString();
+                QTest::keyClick(KeyTarget(refusal), Qt::Key_Return);
+            });
+            QTest::keyClick(name, Qt::Key_Return);
+            EXPECT_TRUE(dialog.isVisible());
+            QTest::keyClick(KeyTarget(dialog), Qt::Key_Escape);
+        });
+        QTest::mouseClick(question.button(QMessageBox::No), Qt::LeftButton);
+    });
+    QTest::keyClick(haupt, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Alien"});
+    EXPECT_TRUE(haupt->DateiGeaendert());
+    EXPECT_EQ(haupt->windowTitle(), title);
 }
 
 TEST_F(RealDialogs, FileDialogsShowEachFilterWithItsPattern) {

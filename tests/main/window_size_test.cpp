@@ -1,4 +1,5 @@
 #include <QRect>
+#include <QStatusBar>
 #include <QTest>
 #include <vector>
 
@@ -218,18 +219,21 @@ TEST_F(WindowSize, AnUnusableRememberedPlaceOpensCentred) {
 }
 
 // Hiding a panel takes its room off the window and off the smallest size, at any
-// size; the next click shows it again, whatever size the window has meanwhile.
+// size; the next use shows it again, whatever size the window has meanwhile. The first
+// turn goes by the command's key, the others by its button.
 TEST_F(WindowSize, HidingAndShowingPanelsWorksAtAnySize) {
     struct Case {
         const char* button;
         const char* item;
+        Qt::Key key;
         std::vector<const char*> panels;
         bool lending;  // else the wish row
     };
     const Case cases[] = {
-        {"ToolButtonVerleihListe", "VerleihListeanzeigen", {"GBVerleih", "GBStatistik"}, true},
+        {"ToolButtonVerleihListe", "VerleihListeanzeigen", Qt::Key_F11, {"GBVerleih", "GBStatistik"}, true},
         {"ToolButtonFilmeSpieleWausblenden",
          "WunschlistefrFilmeSpieleanzeigen1",
+         Qt::Key_F12,
          {"GroupBox1", "GroupBox3", "GBStatistik"},
          false},
     };
@@ -239,16 +243,16 @@ TEST_F(WindowSize, HidingAndShowingPanelsWorksAtAnySize) {
         const QAction* item = Named<QAction>(*haupt, c.item);
         std::vector<QWidget*> panels;
         for (const char* panel : c.panels) panels.push_back(widget(panel));
-        // What the window loses from its old opening size, as it always did.
+        // What the window loses: from an outer width of 915 to 645, with the frame the
+        // window manager gives it (or a standard one); from an outer height of 700 to 500.
         const int frameWidth = std::max(haupt->frameGeometry().width() - haupt->width(), 8);
-        const int frameHeight = std::max(haupt->frameGeometry().height() - haupt->height(), 46);
-        const QSize room = c.lending ? QSize(defaultSize().width() - (645 - frameWidth), 0)
-                                     : QSize(0, defaultSize().height() - (500 - frameHeight));
+        const QSize room = c.lending ? QSize(defaultSize().width() - (645 - frameWidth), 0) : QSize(0, 200);
         const std::string name = c.button;
 
-        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(haupt, c.key);
         EXPECT_EQ(haupt->size(), defaultSize() - room) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
+        expectNothingOverlaps();
+        QTest::keyClick(haupt, c.key);
         EXPECT_EQ(haupt->size(), defaultSize()) << name;
         expectDefaultPlaces();
 
@@ -264,9 +268,7 @@ TEST_F(WindowSize, HidingAndShowingPanelsWorksAtAnySize) {
         const QRect upperFilms = films.adjusted(0, 0, 0, c.lending ? 0 : 200 - 200 * 3 / 4);
         EXPECT_EQ(ui->LBFilme->geometry(), upperFilms) << name;
         for (QWidget* panel : panels) EXPECT_TRUE(panel->isHidden()) << name;
-        // The wish row gives up more than its own room, as it always did, so the upper
-        // panels' lower edge lies under the status bar; only the lending column's case fits.
-        if (c.lending) expectNothingOverlaps();
+        expectNothingOverlaps();
 
         // Enlarged while hidden, far beyond any width or height it had with everything shown.
         const QSize larger = large + QSize(500, 300);
@@ -280,6 +282,25 @@ TEST_F(WindowSize, HidingAndShowingPanelsWorksAtAnySize) {
         resizeTo(defaultSize());
         expectDefaultPlaces();
     }
+}
+
+// At the opening size the wish row's key gives the outer heights of 700 and 500, with
+// the 46 pixels that caption, menu bar and border take around the client area; the
+// status bar then stands below the upper panels and their show/hide buttons.
+TEST_F(WindowSize, TheWishRowsKeyGivesTheOuterHeightsExactly) {
+    const auto outerHeight = [this] { return haupt->height() - ui->MainMenu->height() + 46; };
+    ASSERT_EQ(outerHeight(), 700);
+    QTest::keyClick(haupt, Qt::Key_F12);
+    EXPECT_EQ(outerHeight(), 500);
+    const int statusTop = haupt->statusBar()->geometry().top();
+    for (const char* name : {"GBFilme", "GroupBox2", "GBVerleih", "ToolButtonFilmeSpieleWausblenden",
+                             "ToolButtonVerleihListe"}) {
+        const QWidget* upper = widget(name);
+        EXPECT_LT(upper->mapTo(haupt, QPoint(0, upper->height() - 1)).y(), statusTop) << name;
+    }
+    QTest::keyClick(haupt, Qt::Key_F12);
+    EXPECT_EQ(outerHeight(), 700);
+    expectDefaultPlaces();
 }
 
 }  // namespace

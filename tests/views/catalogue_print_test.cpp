@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -108,6 +109,48 @@ TEST_F(CataloguePdf, EmptyListsLeaveTheirSectionsOut) {
             EXPECT_EQ(text.count(heading), c.headings.contains(heading) ? 1 : 0) << heading.toStdString();
         }
     }
+}
+
+// Lines break between words, in every column: a word of a wrapped field, and a field as
+// narrow as its column's title ("Dokumentation" under "Genre"), stands whole. Only a word
+// wider than any column breaks inside, its pieces one after the other in its column.
+TEST_F(CataloguePdf, LinesBreakBetweenWords) {
+    const std::string giant = Cp("Überlänge") + std::string(150, 'k');
+    const std::string whale = Cp("Eine Dokumentation über das Leben der Buckelwale im Nordatlantik und ihre Wanderungen");
+    const std::string lent = Cp("Jürgen hat die Sammelbox mit allen Dokumentationen über Wale seit dem Sommer");
+    const std::string praise = Cp("Sehenswert, ausgezeichnet mit vielen Preisen der Filmkritik; ") + giant + " Ende";
+    store.FilmAdd(TFilm{whale, "1", "DVD", "Dokumentation", praise});
+    store.FilmAdd(TFilm{"Heat", "2", "DivX 5.x", Cp("Porträt / Biographie"), lent});
+    store.FilmAdd(TFilm{"Dune", "2", "AVI / MPEG", "Science Fiction / Action", ""});
+    store.SpielAdd(TSpiel{"Myst", "1", "Echtzeit-Strategie", whale});
+    lines.verleih = {lent};
+    READ_PDF_OR_SKIP(boxes, writePdf(), {QStringLiteral("-bbox")});
+    QStringList words;
+    const QRegularExpression word(QStringLiteral("<word [^>]*>([^<]*)</word>"));
+    for (auto m = word.globalMatch(boxes); m.hasNext();) words << m.next().captured(1);
+
+    // Every word of every cell, as often as the cells hold it.
+    std::map<QString, int> wanted;
+    std::vector<std::string> cells{lent};
+    for (const TFilm& f : store.films().all()) cells.insert(cells.end(), {f.Name.str(), f.Genre.str(), f.Kommentar.str()});
+    for (const TSpiel& g : store.spiele().all()) cells.insert(cells.end(), {g.Genre.str(), g.Kommentar.str()});
+    const QString longWord = QString::fromStdString(Cp1252ToUtf8(giant));
+    for (const std::string& cell : cells) {
+        for (const QString& w : QString::fromStdString(Cp1252ToUtf8(cell)).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (w != longWord) ++wanted[w];
+        }
+    }
+    for (const auto& [w, times] : wanted) EXPECT_GE(words.count(w), times) << w.toStdString();
+
+    const auto start = std::find_if(words.begin(), words.end(), [](const QString& w) {
+        return w.startsWith(QString::fromUtf8("Überlänge"));
+    });
+    ASSERT_NE(start, words.end()) << "the long word is missing";
+    QString pieces;
+    auto end = start;
+    while (end != words.end() && pieces.size() < longWord.size()) pieces += *end++;
+    EXPECT_EQ(pieces, longWord);
+    EXPECT_GT(end - start, 1) << "a word wider than its column breaks inside";
 }
 
 // 2,000 films, some with comments that wrap over several lines.
