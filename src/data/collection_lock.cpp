@@ -13,6 +13,7 @@
 namespace {
 
 constexpr std::size_t kMaxLockSize = 4096;
+constexpr std::size_t kMaxSystemLine = 4096;  // a process's stat line, the boot id
 
 std::string HostName() {
     char name[HOST_NAME_MAX + 1] = {};
@@ -30,7 +31,7 @@ std::string UserName() {
 std::string FirstLineOf(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {};
-    std::string text(kMaxLockSize, '\0');
+    std::string text(kMaxSystemLine, '\0');
     const ssize_t got = ::read(fd, text.data(), text.size());
     ::close(fd);
     text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
