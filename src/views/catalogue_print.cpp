@@ -142,7 +142,8 @@ struct CataloguePages::Layout {
     int lineCount(const QString& text, const Face& face, double width) const {
         return face.metrics.horizontalAdvance(text) <= width ? 1 : wrappedLines(text, face, width);
     }
-    // The widest run of characters between blanks in a column's cells, in body.
+    // The width of the widest run of characters between blanks in a column's cells,
+    // in the body face.
     double widestWord(const Section& section, int column) const;
     std::vector<double> columnEdges(const Section& section) const;
     double titlesHeight(int section) const;

@@ -33,8 +33,8 @@ TEST_F(OptionsWindow, CheckBoxCaptionsShowWholeAtTheirPlaces) {
         const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
                               box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
         EXPECT_LE(indicator + QFontMetrics(box->font(), box).horizontalAdvance(box->text()), box->width())
-            << b.name << " in " << QFontInfo(box->font()).family().toStdString() << " "
-            << box->font().pointSizeF() << " pt";
+            << b.name << " in " << QFontInfo(box->font()).family().toStdString() << " " << box->font().pointSizeF()
+            << " pt";
         EXPECT_GE(box->font().pointSizeF(), 7.0) << b.name << " too small to read";
     }
     window.close();

@@ -293,8 +293,8 @@ TEST_F(WindowSize, TheWishRowsKeyGivesTheOuterHeightsExactly) {
     QTest::keyClick(haupt, Qt::Key_F12);
     EXPECT_EQ(outerHeight(), 500);
     const int statusTop = haupt->statusBar()->geometry().top();
-    for (const char* name : {"GBFilme", "GroupBox2", "GBVerleih", "ToolButtonFilmeSpieleWausblenden",
-                             "ToolButtonVerleihListe"}) {
+    for (const char* name :
+         {"GBFilme", "GroupBox2", "GBVerleih", "ToolButtonFilmeSpieleWausblenden", "ToolButtonVerleihListe"}) {
         const QWidget* upper = widget(name);
         EXPECT_LT(upper->mapTo(haupt, QPoint(0, upper->height() - 1)).y(), statusTop) << name;
     }

@@ -116,7 +116,8 @@ TEST_F(CataloguePdf, EmptyListsLeaveTheirSectionsOut) {
 // wider than any column breaks inside, its pieces one after the other in its column.
 TEST_F(CataloguePdf, LinesBreakBetweenWords) {
     const std::string giant = Cp("Überlänge") + std::string(150, 'k');
-    const std::string whale = Cp("Eine Dokumentation über das Leben der Buckelwale im Nordatlantik und ihre Wanderungen");
+    const std::string whale =
+        Cp("Eine Dokumentation über das Leben der Buckelwale im Nordatlantik und ihre Wanderungen");
     const std::string lent = Cp("Jürgen hat die Sammelbox mit allen Dokumentationen über Wale seit dem Sommer");
     const std::string praise = Cp("Sehenswert, ausgezeichnet mit vielen Preisen der Filmkritik; ") + giant + " Ende";
     store.FilmAdd(TFilm{whale, "1", "DVD", "Dokumentation", praise});
@@ -132,19 +133,21 @@ TEST_F(CataloguePdf, LinesBreakBetweenWords) {
     // Every word of every cell, as often as the cells hold it.
     std::map<QString, int> wanted;
     std::vector<std::string> cells{lent};
-    for (const TFilm& f : store.films().all()) cells.insert(cells.end(), {f.Name.str(), f.Genre.str(), f.Kommentar.str()});
+    for (const TFilm& f : store.films().all()) {
+        cells.insert(cells.end(), {f.Name.str(), f.Genre.str(), f.Kommentar.str()});
+    }
     for (const TSpiel& g : store.spiele().all()) cells.insert(cells.end(), {g.Genre.str(), g.Kommentar.str()});
     const QString longWord = QString::fromStdString(Cp1252ToUtf8(giant));
     for (const std::string& cell : cells) {
-        for (const QString& w : QString::fromStdString(Cp1252ToUtf8(cell)).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        for (const QString& w :
+             QString::fromStdString(Cp1252ToUtf8(cell)).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (w != longWord) ++wanted[w];
         }
     }
     for (const auto& [w, times] : wanted) EXPECT_GE(words.count(w), times) << w.toStdString();
 
-    const auto start = std::find_if(words.begin(), words.end(), [](const QString& w) {
-        return w.startsWith(QString::fromUtf8("Überlänge"));
-    });
+    const auto start = std::find_if(words.begin(), words.end(),
+                                    [](const QString& w) { return w.startsWith(QString::fromUtf8("Überlänge")); });
     ASSERT_NE(start, words.end()) << "the long word is missing";
     QString pieces;
     auto end = start;
