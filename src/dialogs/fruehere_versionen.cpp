@@ -48,6 +48,7 @@ TFFruehereVersionen::TFFruehereVersionen(const QString& collectionName, std::vec
 
     list_ = new QTableWidget(static_cast<int>(versions_.size()), 4, this);
     list_->setObjectName(QStringLiteral("LVVersionen"));
+    list_->setAccessibleName(QStringLiteral("Frühere Versionen"));
     list_->setHorizontalHeaderLabels(
         {QStringLiteral("Gespeichert am"), QStringLiteral("Größe"), QStringLiteral("Filme"), QStringLiteral("Spiele")});
     list_->verticalHeader()->hide();

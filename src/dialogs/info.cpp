@@ -1,5 +1,7 @@
 #include "dialogs/info.h"
 
+#include <tuple>
+
 #include "export/credits.h"
 #include "ui_info.h"
 #include "widgets/look.h"
@@ -30,13 +32,22 @@ TFFInfo::TFFInfo(Platform& platform, QWidget* anchor, QWidget* parent)
     ui->SpeedButton3->setToolTip(mailHint + Text(c.makerName));
     ui->SpeedButton5->setToolTip(QStringLiteral("Homepage von ") + Text(c.makerName));
     ui->SpeedButton6->setToolTip(QStringLiteral("Homepage von ") + Text(c.makerName));
-    // The picture buttons are named for what they do; their hint stays the description.
+    // The picture buttons are named for what they do and for their row, so that the
+    // two rows of the same person are told apart; their hint stays the description.
     const QString mailTo = QStringLiteral("E-Mail an ");
-    ui->SpeedButton1->setAccessibleName(mailTo + Text(c.ideaName));
-    ui->SpeedButton2->setAccessibleName(mailTo + Text(c.makerName));
-    ui->SpeedButton3->setAccessibleName(mailTo + Text(c.makerName));
-    ui->SpeedButton5->setAccessibleName(ui->SpeedButton5->toolTip());
-    ui->SpeedButton6->setAccessibleName(ui->SpeedButton6->toolTip());
+    const QString homePage = QStringLiteral("Homepage von ");
+    const std::tuple<QAbstractButton*, QString, const QLabel*> names[] = {
+        {ui->SpeedButton1, mailTo + Text(c.ideaName), ui->LTitle1},
+        {ui->SpeedButton2, mailTo + Text(c.makerName), ui->LTitle2},
+        {ui->SpeedButton3, mailTo + Text(c.makerName), ui->LTitle3},
+        {ui->SpeedButton5, homePage + Text(c.makerName), ui->LTitle2},
+        {ui->SpeedButton6, homePage + Text(c.makerName), ui->LTitle3},
+    };
+    for (const auto& [button, does, row] : names) {
+        QString rowName = row->text().trimmed();
+        if (rowName.endsWith(QLatin1Char(':'))) rowName.chop(1);
+        button->setAccessibleName(does + QStringLiteral(" (") + rowName + QLatin1Char(')'));
+    }
     LetButtonsTakeTabFocus(*this);
 
     const std::pair<QAbstractButton*, void (TFFInfo::*)()> handlers[] = {

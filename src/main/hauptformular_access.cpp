@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <tuple>
 
 #include "main/hauptformular.h"
 #include "ui_hauptformular.h"
@@ -72,8 +73,27 @@ void TFHaupt::setupAccess() {
     KeyFor(ui->GroupBox2, "TasteSpielHoch", up, inPanel, ui->SBSpielup);
     KeyFor(ui->GroupBox2, "TasteSpielRunter", down, inPanel, ui->SBSpieldown);
     KeyFor(ui->GroupBox2, "TasteSpielVerleih", lend, inPanel, ui->SBSpielVerleih);
-    KeyFor(this, "TasteStatistikKopieren", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, Qt::WindowShortcut,
-           ui->SpeedButton1);
+    // Delete and Insert act only while the list itself has the focus: in an edit field
+    // Delete removes characters.
+    const Qt::ShortcutContext inList = Qt::WidgetShortcut;
+    const QList<QKeySequence> remove = {QKeySequence(Qt::Key_Delete)};
+    const QList<QKeySequence> insert = {QKeySequence(Qt::Key_Insert)};
+    KeyFor(ui->LBFilme, "TasteFilmLoeschen", remove, inList, ui->SBFilmdel);
+    KeyFor(ui->LBSpiele, "TasteSpielLoeschen", remove, inList, ui->SBSpieldel);
+    const std::tuple<TListBox*, const char*, QAbstractButton*, const char*, QAbstractButton*> lineLists[] = {
+        {ui->LBVerleih, "TasteVerleihHinzufuegen", ui->SBVerleihadd, "TasteVerleihLoeschen", ui->SBVerleihdel},
+        {ui->LBFilmeW, "TasteFilmWunschHinzufuegen", ui->SBFilmWadd, "TasteFilmWunschLoeschen", ui->SBFilmWdel},
+        {ui->LBSpieleW, "TasteSpielWunschHinzufuegen", ui->SBSpielWadd, "TasteSpielWunschLoeschen", ui->SBSpielWdel},
+    };
+    for (const auto& [list, addName, add, deleteName, del] : lineLists) {
+        KeyFor(list, addName, insert, inList, add);
+        KeyFor(list, deleteName, remove, inList, del);
+    }
+    QAction* copyStatistics = KeyFor(this, "TasteStatistikKopieren", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+                                     Qt::WindowShortcut, ui->SpeedButton1);
+    // Unlike a click, the key shows nothing of itself; the status bar says it worked.
+    connect(copyStatistics, &QAction::triggered, this,
+            [this] { setHint(QStringLiteral("Statistik in die Zwischenablage kopiert")); });
     KeyFor(this, "TasteFilmSuche", {QKeySequence(Qt::CTRL | Qt::Key_K)}, Qt::WindowShortcut, ui->SpeedButtonkino);
 }
 

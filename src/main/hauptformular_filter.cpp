@@ -1,5 +1,6 @@
 // The filter above the film or the game list (Ctrl+F): typing narrows the list to the
 // entries whose fields contain the text; Escape or an empty field shows all again.
+#include <QAccessible>
 #include <QAction>
 #include <QEvent>
 #include <QKeyEvent>
@@ -102,7 +103,17 @@ void TFHaupt::applyFilter() {
 
 void TFHaupt::showFilterCount() {
     const TListBox* list = filterListBox();
-    filterCount_->setText(QStringLiteral("%1 von %2").arg(list->shownCount()).arg(list->count()));
+    const QString count = QStringLiteral("%1 von %2").arg(list->shownCount()).arg(list->count());
+    if (count == filterCount_->text()) return;
+    filterCount_->setText(count);
+    // The count is the description of the field being typed in, so a screen reader
+    // says the new count as it changes; the label is named by it too.
+    filterCount_->setAccessibleName(count);
+    filterField_->setAccessibleDescription(count);
+    QAccessibleEvent described(filterField_, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
+    QAccessibleEvent named(filterCount_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
 }
 
 // The entries' order cannot change while only some are shown.

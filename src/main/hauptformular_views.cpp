@@ -49,7 +49,7 @@ void TFHaupt::showFoundRecord(CollectionList list, int position) {
             panel.list->setItemIndex(position - 1);
         }
         showSelected<Record>();
-        panel.list->setFocus();
+        panel.list->focusSelectedLine();
     });
 }
 

@@ -1,5 +1,6 @@
 #include "views/druckvorschau.h"
 
+#include <QActionGroup>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPageSetupDialog>
@@ -10,6 +11,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -143,10 +145,16 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
         QStringLiteral("&Drucken…"), QStringLiteral("PrintAction"), [this] { print(); }, QKeySequence::Print);
     addTool(QStringLiteral("&Seite einrichten…"), QStringLiteral("PageSetupAction"), [this] { setupPage(); });
     tools_->addSeparator();
-    addTool(QStringLiteral("&Hochformat"), QStringLiteral("PortraitAction"),
-            [this] { setOrientation(QPageLayout::Portrait); });
-    addTool(QStringLiteral("&Querformat"), QStringLiteral("LandscapeAction"),
-            [this] { setOrientation(QPageLayout::Landscape); });
+    portrait_ = addTool(QStringLiteral("&Hochformat"), QStringLiteral("PortraitAction"),
+                        [this] { setOrientation(QPageLayout::Portrait); });
+    landscape_ = addTool(QStringLiteral("&Querformat"), QStringLiteral("LandscapeAction"),
+                         [this] { setOrientation(QPageLayout::Landscape); });
+    // The two show which one the paper has, as a pair of which one is always on.
+    auto* orientations = new QActionGroup(this);
+    for (QAction* orientation : {portrait_, landscape_}) {
+        orientation->setCheckable(true);
+        orientations->addAction(orientation);
+    }
     tools_->addSeparator();
     auto* pageLabel = new QLabel(QStringLiteral(" Seite "), tools_);
     tools_->addWidget(pageLabel);
@@ -167,16 +175,18 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
     addTool(QStringLiteral("&Ganze Breite"), QStringLiteral("FitWidthAction"), [this] { view_->fitWidth(); });
 
     view_ = new PageView(printer_, this);
+    view_->setAccessibleName(QStringLiteral("Seiten"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(tools_);
     layout->addWidget(view_, 1);
 
-    // Every tool takes the focus with Tab; the pages turn with the keys of a document.
+    // Every tool button takes the focus with Tab (the labels beside the page box do
+    // not); the pages turn with the keys of a document.
     for (QAction* action : tools_->actions()) {
-        if (QWidget* button = tools_->widgetForAction(action); button != nullptr && !action->isSeparator()) {
-            if (button->focusPolicy() == Qt::NoFocus) button->setFocusPolicy(Qt::TabFocus);
+        if (auto* button = qobject_cast<QToolButton*>(tools_->widgetForAction(action))) {
+            button->setFocusPolicy(Qt::TabFocus);
         }
     }
     const std::pair<QKeySequence, std::function<int()>> turns[] = {
@@ -225,12 +235,13 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
 
 TFDruckvorschau::~TFDruckvorschau() = default;
 
-void TFDruckvorschau::addTool(const QString& text, const QString& name, const std::function<void()>& handler,
-                              const QKeySequence& key) {
+QAction* TFDruckvorschau::addTool(const QString& text, const QString& name, const std::function<void()>& handler,
+                                  const QKeySequence& key) {
     QAction* action = tools_->addAction(text);
     action->setObjectName(name);
     action->setShortcut(key);
     connect(action, &QAction::triggered, this, [this, handler] { RunGuarded(platform_, handler); });
+    return action;
 }
 
 int TFDruckvorschau::pageCount() {
@@ -247,6 +258,10 @@ bool TFDruckvorschau::counted() const { return pages_->counted(); }
 // Lays the pages out anew for the printer's current paper: the first at once, the
 // rest while the preview is shown.
 void TFDruckvorschau::relayout() {
+    // The page setup may have turned the paper too.
+    const bool landscape = printer_.pageLayout().orientation() == QPageLayout::Landscape;
+    landscape_->setChecked(landscape);
+    portrait_->setChecked(!landscape);
     view_->setPages(nullptr);
     pages_ = std::make_unique<CataloguePages>(content_, printer_);
     pages_->hasPage(0);

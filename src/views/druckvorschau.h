@@ -11,6 +11,7 @@
 #include "views/catalogue_print.h"
 
 class Platform;
+class QAction;
 class QLabel;
 class QSpinBox;
 class QTimer;
@@ -80,8 +81,8 @@ private:
     void print();
     void setupPage();
     void setOrientation(QPageLayout::Orientation orientation);
-    void addTool(const QString& text, const QString& name, const std::function<void()>& handler,
-                 const QKeySequence& key = {});
+    QAction* addTool(const QString& text, const QString& name, const std::function<void()>& handler,
+                     const QKeySequence& key = {});
 
     CatalogueContent content_;
     Platform& platform_;
@@ -91,5 +92,7 @@ private:
     QSpinBox* pageNumber_ = nullptr;
     QLabel* pageTotal_ = nullptr;
     QToolBar* tools_ = nullptr;
+    QAction* portrait_ = nullptr;
+    QAction* landscape_ = nullptr;
     QTimer* counting_ = nullptr;
 };

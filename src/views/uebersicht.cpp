@@ -1,5 +1,6 @@
 #include "views/uebersicht.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ TFUebersicht::TFUebersicht(Platform& platform, QWidget* anchor, QWidget* parent)
     QHeaderView* titles = ui->SGTab->horizontalHeader();
     titles->setSectionsClickable(true);
     connect(titles, &QHeaderView::sectionClicked, this, &TFUebersicht::sortByColumn);
+    addSortKeys();
     connect(ui->SpeedButton1, &QAbstractButton::clicked, this,
             Guarded(platform_, this, &TFUebersicht::SpeedButton1Click));
 }
@@ -49,11 +51,26 @@ void TFUebersicht::showEvent(QShowEvent* event) {
     ui->SGTab->setFocus();  // the arrow keys move through the table at once
 }
 
+// Ctrl+1 for the first column title and so on: the keyboard's click on it. A key
+// beyond the last column of the games does nothing.
+void TFUebersicht::addSortKeys() {
+    constexpr int kMostColumns = static_cast<int>(RecordKind<TFilm>::tableTitles.size());
+    for (int column = 0; column < kMostColumns; ++column) {
+        auto* action = new QAction(this);
+        action->setObjectName(QStringLiteral("SortiereSpalte%1").arg(column + 1));
+        action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + column)));
+        addAction(action);
+        connect(action, &QAction::triggered, this, [this, column] { sortByColumn(column); });
+    }
+}
+
 template <typename Record>
 void TFUebersicht::FillTable(const TDatBas& store) {
     using Kind = RecordKind<Record>;
     shown_ = Kind::list;
     setWindowTitle(QString::fromUtf8(Kind::tableCaption.data(), static_cast<qsizetype>(Kind::tableCaption.size())));
+    ui->SGTab->setAccessibleName(QStringLiteral("Tabellenübersicht ") +
+                                 QString::fromUtf8(Kind::many.data(), static_cast<qsizetype>(Kind::many.size())));
     FillRecordGrid(ui->SGTab->grid(), store.records<Record>().all());
     ui->SGTab->setColumnWidths({Kind::overviewWidths.begin(), Kind::overviewWidths.end()});
     ui->SGTab->selectHeaderCell();

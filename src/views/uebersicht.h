@@ -31,8 +31,9 @@ public:
     // Enter in the grid: the detail view of the current row.
     void SGTabEnter();
     void SpeedButton1Click();
-    // A click on a column title: the rows sorted by that column, a second click on
-    // the same title sorts them the other way. The collection keeps its order.
+    // A click on a column title, or Ctrl and the column's number: the rows sorted by
+    // that column, a second click on the same title sorts them the other way. The
+    // collection keeps its order.
     void sortByColumn(int column);
 
     TStringGrid& grid();
@@ -42,6 +43,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void addSortKeys();
     void showDetail(int row);
 
     Platform& platform_;

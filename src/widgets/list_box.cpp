@@ -1,5 +1,8 @@
 #include "widgets/list_box.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -107,6 +110,32 @@ void TListBox::setItemIndex(int index) {
     }
 }
 
+void TListBox::focusSelectedLine() {
+    tellSelectedOnFocus_ = true;
+    if (hasFocus()) {
+        QMetaObject::invokeMethod(this, &TListBox::tellSelectedLine, Qt::QueuedConnection);
+    } else {
+        setFocus();  // in a window not yet active again, the focus arrives with its activation
+    }
+}
+
+void TListBox::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    // Queued: the list reports its own focus after this handler, and the line must come last.
+    if (tellSelectedOnFocus_) QMetaObject::invokeMethod(this, &TListBox::tellSelectedLine, Qt::QueuedConnection);
+}
+
+// Waits for the next focus while the list has none (its window lost it again meanwhile).
+void TListBox::tellSelectedLine() {
+    if (!tellSelectedOnFocus_ || !hasFocus()) return;
+    tellSelectedOnFocus_ = false;
+    const QModelIndex current = currentIndex();
+    if (!QAccessible::isActive() || !current.isValid() || !selectionModel()->isSelected(current)) return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(current.row());
+    QAccessible::updateAccessibility(&focus);
+}
+
 QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const {
     const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
     // A click beside the lines, Ctrl+click and Ctrl+Space would leave nothing selected.
@@ -143,7 +172,25 @@ void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     emit lineDoubleClicked();
 }
 
+// The popup menu opens at the selected line, or at the list's top-left corner when no
+// line is selected. The place is in the viewport's coordinates, as for the menu key.
+void TListBox::openContextMenuByKey(Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = currentIndex();
+    QPoint at(0, 0);
+    if (current.isValid() && selectionModel()->isSelected(current)) {
+        scrollTo(current);
+        at = visualRect(current).center();
+    }
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at), modifiers);
+    QApplication::sendEvent(this, &menuEvent);
+}
+
 void TListBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        openContextMenuByKey(event->modifiers());
+        event->accept();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         if (itemIndex() >= 0) emit lineDoubleClicked();

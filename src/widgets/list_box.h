@@ -68,6 +68,8 @@ public:
     int itemIndex() const;
     // Selects a line by its index among all lines; a line the filter hides selects none.
     void setItemIndex(int index);
+    // Takes the focus so that a screen reader says the selected line, not only the list.
+    void focusSelectedLine();
 
 signals:
     // After every click on a line (also the selected one) and every key or drag that
@@ -84,12 +86,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    // Reports the selected line as the accessible focus while the list has the focus.
+    void tellSelectedLine();
+    // Shift+F10, the menu key of keyboards without one.
+    void openContextMenuByKey(Qt::KeyboardModifiers modifiers);
     // Runs the view's own handling of a user event, then announces the selection when
     // the event moved it, or always when announceSame is set.
     template <typename Handle>
     void byUser(Handle handle, bool announceSame = false);
 
     LineListModel model_;
+    bool tellSelectedOnFocus_ = false;
 };

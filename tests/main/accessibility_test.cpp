@@ -135,9 +135,11 @@ TEST_F(Accessibility, StatisticsNamesFollowTheirValues) {
 
 TEST_F(Accessibility, OtherWindowsNameTheirControls) {
     const Credits& c = TessarinCredits();
-    const std::string idea = "E-Mail an " + c.ideaName;
-    const std::string makerMail = "E-Mail an " + c.makerName;
-    const std::string makerHome = "Homepage von " + c.makerName;
+    const std::string idea = "E-Mail an " + c.ideaName + " (Programmidee)";
+    const std::string designMail = "E-Mail an " + c.makerName + " (Programm-Design)";
+    const std::string codeMail = "E-Mail an " + c.makerName + " (Programmcode)";
+    const std::string designHome = "Homepage von " + c.makerName + " (Programm-Design)";
+    const std::string codeHome = "Homepage von " + c.makerName + " (Programmcode)";
     const auto button = QAccessible::PushButton;
     const auto field = QAccessible::EditableText;
     AppWindows& w = app->windows();
@@ -164,8 +166,8 @@ TEST_F(Accessibility, OtherWindowsNameTheirControls) {
                                        {"EKommentar", "Kommentar :", field, true},
                                    });
     for (const auto& [object, name] :
-         {std::pair{"SpeedButton1", idea}, std::pair{"SpeedButton2", makerMail}, std::pair{"SpeedButton3", makerMail},
-          std::pair{"SpeedButton5", makerHome}, std::pair{"SpeedButton6", makerHome}}) {
+         {std::pair{"SpeedButton1", idea}, std::pair{"SpeedButton2", designMail}, std::pair{"SpeedButton3", codeMail},
+          std::pair{"SpeedButton5", designHome}, std::pair{"SpeedButton6", codeHome}}) {
         QAccessibleInterface* mail = Interface(*w.FFInfo, object);
         ASSERT_NE(mail, nullptr) << object;
         EXPECT_EQ(mail->text(QAccessible::Name).toStdString(), name) << object;
@@ -201,6 +203,61 @@ TEST_F(Accessibility, ThePreviewsPageBoxIsNamedByItsLabel) {
         ASSERT_NE(pages, nullptr);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(pages)->text(QAccessible::Name).trimmed(),
                   QStringLiteral("Seite"));
+    });
+    ui->MainPrint->trigger();
+}
+
+}  // namespace
+
+namespace {
+
+// The filter's count "n von m" follows the typing as the description of the field
+// being typed in and as the name of the label that shows it.
+TEST_F(Accessibility, TheFilterCountDescribesTheFilterField) {
+    for (const char* name : {"Alien", "Aliens", "Brazil"}) addFilm(QString::fromLatin1(name));
+    ui->LBFilme->setFocus();
+    QTest::keyClick(ui->LBFilme, Qt::Key_F, Qt::ControlModifier);
+    auto* field = Named<QLineEdit>(*haupt, "Filterfeld");
+    auto* count = Named<QLabel>(*haupt, "FilterZaehler");
+    ASSERT_TRUE(field->hasFocus());
+    for (const auto& [key, shown] : {std::pair{'a', "3 von 3"}, std::pair{'l', "2 von 3"}, std::pair{'s', "0 von 3"}}) {
+        SCOPED_TRACE(shown);
+        QTest::keyClick(field, key);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Description),
+                  QString::fromLatin1(shown));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(count)->text(QAccessible::Name), QString::fromLatin1(shown));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Each table and the preview's pages carry a name, as the lists of the main window do.
+TEST_F(Accessibility, TablesAndThePreviewsPagesAreNamed) {
+    addFilm(QStringLiteral("Alien"));
+    addSpiel(QStringLiteral("Doom"));
+    const auto expectNamed = [](QDialog& window, const char* object, const char* name, QAccessible::Role role) {
+        QAccessibleInterface* control = Interface(window, object);
+        ASSERT_NE(control, nullptr) << object;
+        EXPECT_EQ(control->text(QAccessible::Name).toStdString(), name) << object;
+        EXPECT_EQ(control->role(), role) << object;
+    };
+    const auto table = QAccessible::Table;
+    ExpectNamed(*app->windows().FSuche, {{"SGTab", "Suchergebnis", table}});
+    platform.expectModal(QStringLiteral("FUebersicht"),
+                         [&](QDialog& window) { expectNamed(window, "SGTab", "Tabellenübersicht Filme", table); });
+    ui->Filme1->trigger();
+    platform.expectModal(QStringLiteral("FUebersicht"),
+                         [&](QDialog& window) { expectNamed(window, "SGTab", "Tabellenübersicht Spiele", table); });
+    ui->Spiele1->trigger();
+    platform.expectModal(QStringLiteral("FFruehereVersionen"),
+                         [&](QDialog& window) { expectNamed(window, "LVVersionen", "Frühere Versionen", table); });
+    ui->FruehereVersionen->trigger();
+    platform.expectModal(QStringLiteral("PrintPreview"), [&](QDialog& window) {
+        auto& preview = static_cast<TFDruckvorschau&>(window);
+        QAccessibleInterface* pages = QAccessible::queryAccessibleInterface(&preview.view());
+        EXPECT_EQ(pages->text(QAccessible::Name), QStringLiteral("Seiten"));
     });
     ui->MainPrint->trigger();
 }

@@ -299,7 +299,9 @@ TEST_F(Collecting, TheFilterNarrowsTheListWhileTyping) {
     // Sorting keys do nothing while filtered.
     ui->LBFilme->setFocus();
     const std::vector<std::string> before = filmNames();
-    for (QAction* sort : ui->LBFilme->actions()) sort->trigger();
+    for (QAction* sort : ui->LBFilme->actions()) {
+        if (sort->objectName().startsWith(QStringLiteral("aufsteigend"))) sort->trigger();  // F5, F6
+    }
     EXPECT_EQ(filmNames(), before);
 
     QTest::keyClick(filter, Qt::Key_Escape);

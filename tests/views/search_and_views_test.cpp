@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -129,6 +130,10 @@ TEST_F(SearchWindow, EnterSearchesAndAResultTakesYouToItsRecord) {
         EXPECT_EQ(list->itemIndex(), c.selected);
         EXPECT_EQ(haupt->findChild<QLineEdit*>(QString::fromLatin1(c.titleField))->text(), c.title);
         EXPECT_TRUE(list->hasFocus());
+        // A screen reader asks the list for its focused entry: the one taken.
+        QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(list)->focusChild();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->text(QAccessible::Name), QString::fromStdString(Cp1252ToUtf8(list->line(c.selected))));
     }
 }
 

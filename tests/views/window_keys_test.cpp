@@ -1,6 +1,9 @@
 // The auxiliary windows by keyboard alone: Tab and Space on their buttons, the table
 // overview's arrows and Enter, the search by Enter, the print preview's keys.
+#include <QAccessible>
 #include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
@@ -108,6 +111,54 @@ TEST_F(WindowKeys, OverviewTakesTheFocusAndEnterOpensTheCurrentRow) {
     ui->Filme1->trigger();
 }
 
+// Ctrl and a column's number sort by it as a click on its title does: again the
+// other way; a number beyond the games' last column does nothing.
+TEST_F(WindowKeys, OverviewSortsByCtrlAndTheColumnNumber) {
+    addFilm(QStringLiteral("Brazil"), QStringLiteral("2"), QStringLiteral("DVD"), QStringLiteral("Drama"),
+            QStringLiteral("b"));
+    addFilm(QStringLiteral("Alien"), QStringLiteral("10"), QStringLiteral("VCD"), QStringLiteral("Horror"),
+            QStringLiteral("c"));
+    addFilm(QStringLiteral("Cars"), QStringLiteral("1"), QStringLiteral("BD"), QStringLiteral("Anime"),
+            QStringLiteral("a"));
+    addSpiel(QStringLiteral("Myst"), QStringLiteral("1"), QStringLiteral("Adventure"), QStringLiteral("x"));
+    addSpiel(QStringLiteral("Doom"), QStringLiteral("3"), QStringLiteral("Action"), QStringLiteral("y"));
+    const auto numbers = [](const TStringGrid& grid) {
+        QStringList shown;
+        for (int row = 1; row < grid.grid().gridRows(); ++row) {
+            shown << QString::fromStdString(grid.grid().cell(0, row));
+        }
+        return shown;
+    };
+    struct Press {
+        Qt::Key key;
+        const char* order;  // the "#" column afterwards
+    };
+    platform.expectModal(QStringLiteral("FUebersicht"), [&](QDialog& window) {
+        auto* grid = window.findChild<TStringGrid*>(QStringLiteral("SGTab"));
+        activate(window);
+        for (const Press& p : {Press{Qt::Key_2, "2 1 3"}, Press{Qt::Key_2, "3 1 2"}, Press{Qt::Key_3, "3 1 2"},
+                               Press{Qt::Key_3, "2 1 3"}, Press{Qt::Key_4, "3 1 2"}, Press{Qt::Key_5, "3 1 2"},
+                               Press{Qt::Key_6, "3 1 2"}, Press{Qt::Key_6, "2 1 3"}, Press{Qt::Key_1, "1 2 3"}}) {
+            key(p.key, Qt::ControlModifier);
+            EXPECT_EQ(numbers(*grid).join(QLatin1Char(' ')), QString::fromLatin1(p.order))
+                << QKeySequence(p.key).toString().toStdString();
+        }
+        EXPECT_EQ(grid->horizontalHeader()->sortIndicatorSection(), 0);
+    });
+    ui->Filme1->trigger();
+    platform.expectModal(QStringLiteral("FUebersicht"), [&](QDialog& window) {
+        auto* grid = window.findChild<TStringGrid*>(QStringLiteral("SGTab"));
+        activate(window);
+        for (const Press& p : {Press{Qt::Key_5, "1 2"}, Press{Qt::Key_6, "1 2"}, Press{Qt::Key_5, "2 1"},
+                               Press{Qt::Key_4, "2 1"}, Press{Qt::Key_1, "1 2"}}) {
+            key(p.key, Qt::ControlModifier);
+            EXPECT_EQ(numbers(*grid).join(QLatin1Char(' ')), QString::fromLatin1(p.order))
+                << QKeySequence(p.key).toString().toStdString();
+        }
+    });
+    ui->Spiele1->trigger();
+}
+
 TEST_F(WindowKeys, SearchStartsWithEnterOrTheButtonReachedByTab) {
     addFilm(QStringLiteral("Alien"));
     addFilm(QStringLiteral("Aliens"));
@@ -186,6 +237,35 @@ TEST_F(WindowKeys, SearchResultsLetTabGoAndEnterOpensTheFirstResult) {
     EXPECT_EQ(ui->EFFilm->text(), QStringLiteral("Alien"));
 }
 
+// Portrait and landscape show which one the paper has, to the eye and to a screen reader.
+TEST_F(WindowKeys, PreviewShowsTheOrientationInUse) {
+    addFilm(QStringLiteral("Alien"));
+    platform.expectModal(QStringLiteral("PrintPreview"), [this](QDialog& window) {
+        auto& preview = static_cast<TFDruckvorschau&>(window);
+        activate(window);
+        auto* tools = preview.findChild<QToolBar*>();
+        QWidget* portrait = tools->widgetForAction(Named<QAction>(preview, "PortraitAction"));
+        QWidget* landscape = tools->widgetForAction(Named<QAction>(preview, "LandscapeAction"));
+        const auto checked = [](QWidget* button) {
+            return QAccessible::queryAccessibleInterface(button)->state().checked;
+        };
+        EXPECT_TRUE(checked(portrait));
+        EXPECT_FALSE(checked(landscape));
+        QTest::mouseClick(landscape, Qt::LeftButton);
+        EXPECT_EQ(preview.printer().pageLayout().orientation(), QPageLayout::Landscape);
+        EXPECT_FALSE(checked(portrait));
+        EXPECT_TRUE(checked(landscape));
+        QTest::mouseClick(landscape, Qt::LeftButton);  // stays the one in use
+        EXPECT_TRUE(checked(landscape));
+        portrait->setFocus();
+        key(Qt::Key_Space);
+        EXPECT_EQ(preview.printer().pageLayout().orientation(), QPageLayout::Portrait);
+        EXPECT_TRUE(checked(portrait));
+        EXPECT_FALSE(checked(landscape));
+    });
+    ui->MainPrint->trigger();
+}
+
 TEST_F(WindowKeys, PreviewTurnsPagesZoomsAndPrintsByKeys) {
     for (int i = 0; i < 300; ++i) addFilm(QStringLiteral("Film %1").arg(i));
     platform.expectModal(QStringLiteral("PrintPreview"), [this](QDialog& window) {
@@ -223,6 +303,9 @@ TEST_F(WindowKeys, PreviewTurnsPagesZoomsAndPrintsByKeys) {
         }
         EXPECT_EQ(toolsReached, 7);
         EXPECT_TRUE(stops.contains(preview.findChild<QSpinBox*>(QStringLiteral("PageNumber"))));
+        for (const QWidget* stop : stops) {  // "Seite" and "von n" only say what the box holds
+            EXPECT_EQ(qobject_cast<const QLabel*>(stop), nullptr) << stop->objectName().toStdString();
+        }
 
         platform.expectModal(QStringLiteral("PrintDialog"), [](QDialog& dialog) { dialog.reject(); });
         key(Qt::Key_P, Qt::ControlModifier);
