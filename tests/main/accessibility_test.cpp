@@ -150,11 +150,7 @@ TEST_F(Accessibility, OtherWindowsNameTheirControls) {
                                   {"SpeedButton3", "Standard-Verzeichnis für Datei speichern wählen", button},
                                   {"SpeedButton4", "Fenster schliessen", button},
                               });
-    // The shortcut table may be typed into; the version history may not.
-    ExpectNamed(*w.FTastaturkuerzel, {
-                                         {"Memo1", "Befehle", field},
-                                         {"Memo2", "Tastenkürzel", field},
-                                     });
+    ExpectNamed(*w.FTastaturkuerzel, {{"LVTastaturkuerzel", "Tastaturkürzel", QAccessible::List}});
     ExpectNamed(*w.FVersion, {{"Memo1", "Versionsübersicht : ", field, true}});
     ExpectNamed(*w.FDetailansicht, {
                                        {"EName", "Name :", field, true},
