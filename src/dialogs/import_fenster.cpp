@@ -160,6 +160,7 @@ void TFImport::buildWindow(const QString& fileName) {
     scroll->setObjectName(QStringLiteral("SAImportSpalten"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);  // its column fields take the focus, not the area
     auto* columnsWidget = new QWidget(scroll);
     columns_ = new QFormLayout(columnsWidget);
     scroll->setWidget(columnsWidget);
@@ -262,6 +263,13 @@ void TFImport::showColumns() {
         columns_->addRow(ColumnName(source_.table, choice_.titleRow, column) + QLatin1Char(':'), box);
         fieldBoxes_.push_back(box);
     }
+    // Made after the buttons, the fields would come last with Tab: they go where they stand.
+    QWidget* previous = preview_;
+    for (QComboBox* box : fieldBoxes_) {
+        QWidget::setTabOrder(previous, box);
+        previous = box;
+    }
+    QWidget::setTabOrder(previous, notes_);
     showPreview();
     showNotes();
 }

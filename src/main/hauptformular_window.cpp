@@ -14,15 +14,12 @@ namespace {
 const std::string kFenster = "Fenster";
 // Beyond any screen: a remembered value this large is no place the window had.
 constexpr long long kFarthest = 100000;
-// The window's top strip, where its title is grabbed, must lie this much on a screen.
-constexpr int kGripWidth = 100;
-constexpr int kGripHeight = 20;
 
-bool CanBeGrabbed(const QRect& place) {
-    const QRect grip(place.left(), place.top(), place.width(), kGripHeight);
+// The whole window lies on one screen, as the screens are now: another scale or a
+// smaller screen can leave a remembered place partly out of reach.
+bool FitsOnAScreen(const QRect& place) {
     for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect onScreen = screen->availableGeometry().intersected(grip);
-        if (onScreen.height() == kGripHeight && onScreen.width() >= std::min(kGripWidth, place.width())) return true;
+        if (screen->availableGeometry().contains(place)) return true;
     }
     return false;
 }
@@ -108,10 +105,8 @@ void TFHaupt::restoreWindowPlace() {
     if (*width < minimumWidth() || *height < minimumHeight()) return;
     const QRect place(static_cast<int>(*left), static_cast<int>(*top), static_cast<int>(*width),
                       static_cast<int>(*height));
-    setGeometry(place);
-    // A place on a screen that is gone: centred again, as the window opens at first.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!CanBeGrabbed(place) && screen != nullptr) move(screen->availableGeometry().center() - rect().center());
+    // Otherwise the window stays as it opens at first: centred at its usual size.
+    if (FitsOnAScreen(place)) setGeometry(place);
     if (IniDatei_->ReadBool(kFenster, "maximiert", false)) setWindowState(windowState() | Qt::WindowMaximized);
 }
 

@@ -67,6 +67,8 @@ void TFDetailansicht::showRecord(int row, CollectionList list, const std::vector
     }
     ui->Label3->setEnabled(film);
     ui->ECDFormat->setEnabled(film);
+    // Read from the top on every opening; Tab walks the lines, each named by its label.
+    ui->EName->setFocus();
 }
 
 bool TFDetailansicht::eventFilter(QObject* watched, QEvent* event) {

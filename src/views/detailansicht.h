@@ -11,8 +11,9 @@ namespace Ui {
 class TFDetailansicht;
 }
 
-// One record of the table overview in read-only lines. Esc anywhere in it, or a click
-// on the hint below, closes it.
+// One record of the table overview in read-only lines that take the focus, so the
+// keyboard and a screen reader reach each. Esc anywhere in it, or a click on the hint
+// below, closes it.
 class TFDetailansicht : public QDialog {
     Q_OBJECT
 public:

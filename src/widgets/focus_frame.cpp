@@ -1,10 +1,13 @@
 #include "widgets/focus_frame.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -22,7 +25,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const int w = FocusFrame::kWidth;
-        const QColor c = FocusFrame::colour();
+        const QWidget* control = parentWidget();
+        const QWidget* around = control->parentWidget() != nullptr ? control->parentWidget() : control;
+        const QColor c = FocusFrame::colourOn(around->palette().color(around->backgroundRole()));
         const QRect r = rect();
         painter.fillRect(QRect(r.left(), r.top(), r.width(), w), c);
         painter.fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), c);
@@ -32,14 +37,14 @@ protected:
 };
 
 // The control a person sees as focused: the combo box or spin box around its own line
-// edit, not the line edit alone.
+// edit, not the line edit alone. Other parents that pass their focus on, as a row of
+// buttons does to its first, are not the focused control.
 QWidget* Outermost(QWidget* focus) {
-    QWidget* target = focus;
-    while (QWidget* parent = target->parentWidget()) {
-        if (parent->isWindow() || (parent->focusProxy() != target && !qobject_cast<QComboBox*>(parent))) break;
-        target = parent;
-    }
-    return target;
+    QWidget* parent = focus->parentWidget();
+    const bool part =
+        parent != nullptr && !parent->isWindow() &&
+        (qobject_cast<QComboBox*>(parent) != nullptr || qobject_cast<QAbstractSpinBox*>(parent) != nullptr);
+    return part ? parent : focus;
 }
 
 }  // namespace
@@ -49,8 +54,29 @@ FocusFrame::FocusFrame(QObject* parent) : QObject(parent) {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
 }
 
-// The fields' dark blue text colour: 12:1 against the fields, 3.5:1 against the windows.
-QColor FocusFrame::colour() { return QColor(0, 0, 64); }
+namespace {
+
+// Relative luminance and contrast ratio as WCAG 2.1 defines them.
+double Luminance(const QColor& c) {
+    const auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+// Where dark blue falls below 3:1 the background is dark enough for white to reach 6:1.
+QColor FocusFrame::colourOn(const QColor& background) {
+    const QColor darkBlue(0, 0, 64);
+    return Contrast(darkBlue, background) >= 3.0 ? darkBlue : QColor(Qt::white);
+}
 
 void FocusFrame::install() {
     if (qApp->findChild<FocusFrame*>(QStringLiteral("FocusFrameFollower"), Qt::FindDirectChildrenOnly) == nullptr) {

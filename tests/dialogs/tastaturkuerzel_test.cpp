@@ -1,7 +1,6 @@
+#include <QAccessible>
 #include <QAction>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
+#include <QListWidget>
 
 #include "dialogs/tastaturkuerzel.h"
 #include "support/main_window_fixture.h"
@@ -10,25 +9,64 @@ namespace {
 
 class ShortcutWindow : public MainWindowTest {};
 
+QListWidget* Table(TFTastaturkuerzel& window) { return Named<QListWidget>(window, "LVTastaturkuerzel"); }
+
+// Each row's text: the command with its dots, and the key.
+std::pair<QStringList, QStringList> Columns(TFTastaturkuerzel& window) {
+    QStringList actions, keys;
+    for (int row = 0; row < Table(window)->count(); ++row) {
+        actions << Table(window)->item(row)->text();
+        keys << Table(window)->item(row)->data(TFTastaturkuerzel::kKeyRole).toString();
+    }
+    return {actions, keys};
+}
+
 TEST_F(ShortcutWindow, AllTwentyFiveLinesOfBothColumnsAreVisible) {
     TFTastaturkuerzel& window = *app->windows().FTastaturkuerzel;
     window.show();
-    for (QPlainTextEdit* memo : {Named<QPlainTextEdit>(window, "Memo1"), Named<QPlainTextEdit>(window, "Memo2")}) {
-        SCOPED_TRACE(memo->objectName().toStdString());
-        EXPECT_EQ(memo->document()->blockCount(), 25);
-        QTextCursor last(memo->document()->lastBlock());
-        EXPECT_LE(memo->cursorRect(last).bottom(), memo->viewport()->height());
-        EXPECT_GE(memo->cursorRect(QTextCursor(memo->document())).top(), 0);
+    QListWidget* table = Table(window);
+    ASSERT_EQ(table->count(), 25);
+    for (int row = 0; row < 25; ++row) {
+        EXPECT_TRUE(table->viewport()->rect().contains(table->visualItemRect(table->item(row)))) << row;
     }
     window.close();
+}
+
+// A screen reader hears each command with its key, row by row as the arrow keys go;
+// the gaps between the groups are passed over.
+TEST_F(ShortcutWindow, ArrowKeysReadEachCommandWithItsKey) {
+    platform.expectModal(QStringLiteral("FTastaturkuerzel"), [](QDialog& window) {
+        QApplication::setActiveWindow(&window);
+        QWidget* table = QApplication::focusWidget();
+        ASSERT_EQ(table, window.findChild<QListWidget*>(QStringLiteral("LVTastaturkuerzel")));
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(table);
+        EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Tastaturkürzel"));
+        QStringList heard;
+        for (int press = 0; press < 20; ++press) {
+            const QString row = list->focusChild()->text(QAccessible::Name);
+            if (heard.isEmpty() || heard.last() != row) heard << row;
+            QTest::keyClick(table, Qt::Key_Down);
+        }
+        EXPECT_EQ(heard, Texts({"neue Datei: STRG + N", "Datei öffnen: STRG + O", "Datei speichern: STRG + S",
+                                "Export in Textdatei: STRG + T", "Export in HTML-Datei: STRG + H",
+                                "Programm beenden: ALT + F 4", "Film hinzufügen: STRG + ALT + F",
+                                "Spiel hinzufügen: STRG + ALT + S", "Suche: F 3",
+                                "Filme alphabetisch sortieren: F 5 ( Filmliste markiert )",
+                                "Filme nach CD-Format sortieren: F 6 ( Filmliste markiert )",
+                                "Spiele alphabetisch sortieren: F 5 ( Spieleliste markiert )",
+                                "Verleihliste ein- / ausblenden: F 11", "Wunschlisten ein- / ausblenden: F 12",
+                                "Optionen: F 10", "Programminfo: F 1"}));
+        QTest::keyClick(table, Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible());
+    });
+    haupt->findChild<QAction*>(QStringLiteral("bersichtderTastaturkzel1"))->trigger();
 }
 
 // Each action of the window stands beside the key that really runs it in the main
 // window, its line filled with dots up to the keys' column.
 TEST_F(ShortcutWindow, ListsTheKeysTheMenusReallyHave) {
     TFTastaturkuerzel& window = *app->windows().FTastaturkuerzel;
-    const QStringList actions = Named<QPlainTextEdit>(window, "Memo1")->toPlainText().split(QLatin1Char('\n'));
-    const QStringList keys = Named<QPlainTextEdit>(window, "Memo2")->toPlainText().split(QLatin1Char('\n'));
+    const auto [actions, keys] = Columns(window);
     ASSERT_EQ(actions.size(), 25);
     ASSERT_EQ(keys.size(), 25);
     struct Row {

@@ -1,6 +1,8 @@
 // What a screen reader is told about each control, read through Qt's accessibility
 // interface as the platform bridge reads it.
 #include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -152,11 +154,7 @@ TEST_F(Accessibility, OtherWindowsNameTheirControls) {
                                   {"SpeedButton3", "Standard-Verzeichnis für Datei speichern wählen", button},
                                   {"SpeedButton4", "Fenster schliessen", button},
                               });
-    // The shortcut table may be typed into; the version history may not.
-    ExpectNamed(*w.FTastaturkuerzel, {
-                                         {"Memo1", "Befehle", field},
-                                         {"Memo2", "Tastenkürzel", field},
-                                     });
+    ExpectNamed(*w.FTastaturkuerzel, {{"LVTastaturkuerzel", "Tastaturkürzel", QAccessible::List}});
     ExpectNamed(*w.FVersion, {{"Memo1", "Versionsübersicht : ", field, true}});
     ExpectNamed(*w.FDetailansicht, {
                                        {"EName", "Name :", field, true},
@@ -194,6 +192,49 @@ TEST_F(Accessibility, TheImportWindowNamesEveryChoiceByItsLabel) {
                             {"RBImportTrotzdemUebernehmen", "trotzdem übernehmen", QAccessible::RadioButton},
                             {"SBImportieren", "Importieren", QAccessible::Button},
                         });
+}
+
+// Tab goes through the import window as it is read, the column fields before the
+// buttons, also after the column fields were made anew; each choice says its value.
+TEST_F(Accessibility, TheImportWindowIsWalkedInReadingOrder) {
+    ImportSource source;
+    source.table = ReadTextTable("Titel;Preis\nAlien;9,99\n", {}).table;
+    TFImport window(QStringLiteral("liste.csv"), std::move(source), {}, {},
+                    [](const SourceChoice&) { return std::optional<ImportSource>(); });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const auto tabRound = [] {
+        QStringList stops;
+        for (int press = 0; press < 20; ++press) {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus == nullptr || stops.contains(focus->objectName())) break;
+            stops << focus->objectName();
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        return stops.join(QLatin1Char(' ')).toStdString();
+    };
+    const std::string reading =
+        "CBImportZiel CBImportTrennzeichen CBImportZeichensatz CXImportSpaltentitel TVImportVorschau "
+        "CBImportSpalte1 CBImportSpalte2 LImportHinweise RBImportDoppelteUeberspringen SBImportieren "
+        "SBImportAbbrechen";
+    EXPECT_EQ(tabRound(), reading);
+    const auto value = [&](const char* box) { return Interface(window, box)->text(QAccessible::Value).toStdString(); };
+    EXPECT_EQ(value("CBImportSpalte1"), "Titel/Name");
+    EXPECT_EQ(value("CBImportSpalte2"), "nicht übernehmen");
+
+    auto* second = Named<QComboBox>(window, "CBImportSpalte2");
+    second->setFocus();
+    QTest::keyClick(second, Qt::Key_Home);  // Titel/Name, which column 1 gives up
+    EXPECT_EQ(value("CBImportSpalte1"), "nicht übernehmen");
+    EXPECT_EQ(value("CBImportSpalte2"), "Titel/Name");
+
+    auto* titleRow = Named<QCheckBox>(window, "CXImportSpaltentitel");
+    titleRow->setFocus();
+    QTest::keyClick(titleRow, Qt::Key_Space);  // the column fields are made anew
+    ASSERT_FALSE(titleRow->isChecked());
+    QApplication::processEvents();  // new fields show a moment later
+    Named<QComboBox>(window, "CBImportZiel")->setFocus();
+    EXPECT_EQ(tabRound(), reading);
 }
 
 TEST_F(Accessibility, ThePreviewsPageBoxIsNamedByItsLabel) {

@@ -191,31 +191,42 @@ TEST_F(WindowSize, SizePlaceAndMaximisingAreRememberedForTheNextStart) {
     QTRY_COMPARE_WITH_TIMEOUT(haupt->size(), place.size(), 5000);
 }
 
-// A section that is missing, half there, or holds no size the window can have gives the
-// old opening size, centred; a place on no screen keeps its size but comes back to the middle.
+// A section that is missing, half there, or holds no size the window can have, and a
+// place that does not lie whole on the screen as it is now (another screen, another
+// scale), give the usual opening size, centred.
 TEST_F(WindowSize, AnUnusableRememberedPlaceOpensCentred) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    struct Case {
-        const char* section;
-        QSize size;  // empty: the old opening size
+    ASSERT_EQ(screen.size(), QSize(1920, 1200));
+    const std::string right = std::to_string(screen.width() - 1000 + 283);
+    const std::string bottom = std::to_string(screen.height() - 760 + 254);
+    const std::string cases[] = {
+        "",
+        "[Fenster]\nlinks=10\noben=10\nbreite=1000\n",
+        "[Fenster]\nlinks=10\noben=10\nbreite=tausend\nhoehe=700\n",
+        "[Fenster]\nlinks=10\noben=10\nbreite=300\nhoehe=200\n",
+        "[Fenster]\nlinks=10\noben=10\nbreite=99999999999\nhoehe=700\n",
+        "[Fenster]\nlinks=-5000\noben=20\nbreite=1000\nhoehe=760\n",
+        "[Fenster]\nlinks=20\noben=30000\nbreite=1000\nhoehe=760\n",
+        "[Fenster]\nlinks=20\noben=-200\nbreite=1000\nhoehe=760\n",
+        // Written at a smaller scale: now 283 pixels beyond the right edge, 254 beyond the bottom.
+        "[Fenster]\nlinks=" + right + "\noben=" + bottom + "\nbreite=1000\nhoehe=760\n",
+        "[Fenster]\nlinks=" + right + "\noben=10\nbreite=1000\nhoehe=760\n",
+        "[Fenster]\nlinks=10\noben=" + bottom + "\nbreite=1000\nhoehe=760\n",
+        // Larger than the screen.
+        "[Fenster]\nlinks=0\noben=0\nbreite=2400\nhoehe=1300\n",
     };
-    const Case cases[] = {
-        {"", {}},
-        {"[Fenster]\nlinks=10\noben=10\nbreite=1000\n", {}},
-        {"[Fenster]\nlinks=10\noben=10\nbreite=tausend\nhoehe=700\n", {}},
-        {"[Fenster]\nlinks=10\noben=10\nbreite=300\nhoehe=200\n", {}},
-        {"[Fenster]\nlinks=10\noben=10\nbreite=99999999999\nhoehe=700\n", {}},
-        {"[Fenster]\nlinks=-5000\noben=20\nbreite=1000\nhoehe=760\n", {1000, 760}},
-        {"[Fenster]\nlinks=20\noben=30000\nbreite=1000\nhoehe=760\n", {1000, 760}},
-        {"[Fenster]\nlinks=20\noben=-200\nbreite=1000\nhoehe=760\n", {1000, 760}},
-    };
-    for (const Case& c : cases) {
-        WriteBytes(settingsPath(), c.section);
+    for (const std::string& section : cases) {
+        WriteBytes(settingsPath(), section);
         start();
-        const QSize size = c.size.isEmpty() ? defaultSize() : c.size;
-        EXPECT_EQ(haupt->size(), size) << c.section;
-        EXPECT_EQ(haupt->pos(), screen.center() - haupt->rect().center()) << c.section;
+        EXPECT_EQ(haupt->size(), defaultSize()) << section;
+        EXPECT_EQ(haupt->pos(), screen.center() - haupt->rect().center()) << section;
     }
+    // The whole window on the screen, up to its edges: taken as it was.
+    const QRect corner(screen.right() - 999, screen.bottom() - 759, 1000, 760);
+    WriteBytes(settingsPath(), "[Fenster]\nlinks=" + std::to_string(corner.x()) +
+                                   "\noben=" + std::to_string(corner.y()) + "\nbreite=1000\nhoehe=760\n");
+    start();
+    EXPECT_EQ(haupt->geometry(), corner);
 }
 
 // Hiding a panel takes its room off the window and off the smallest size, at any

@@ -159,6 +159,52 @@ TEST_F(WindowKeys, OverviewSortsByCtrlAndTheColumnNumber) {
     ui->Spiele1->trigger();
 }
 
+// The detail view's lines are Tab stops from the first down, each read by a screen
+// reader as its label and value; the CD format a game has not is left out. Every
+// opening starts at the top again.
+TEST_F(WindowKeys, DetailViewLinesAreReadOneByOneWithTab) {
+    addFilm(QStringLiteral("Alien"), QStringLiteral("2"), QStringLiteral("DVD"), QStringLiteral("Horror"),
+            QStringLiteral("gut"));
+    addSpiel(QStringLiteral("Doom"), QStringLiteral("1"), QStringLiteral("Action"), QStringLiteral("alt"));
+    const struct {
+        QAction* command;
+        QStringList heard;
+    } cases[] = {
+        {ui->Filme1, Texts({"Name : Alien", "CD-Anzahl : 2", "CD-Format : DVD", "Genre : Horror", "Kommentar : gut"})},
+        {ui->Spiele1, Texts({"Name : Doom", "CD-Anzahl : 1", "Genre : Action", "Kommentar : alt"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command->objectName().toStdString());
+        for (int opening = 0; opening < 2; ++opening) {
+            platform.expectModal(QStringLiteral("FUebersicht"), [&](QDialog& window) {
+                activate(window);
+                key(Qt::Key_Down);
+                platform.expectModal(QStringLiteral("FDetailansicht"), [&](QDialog& detail) {
+                    EXPECT_EQ(activate(detail), Named<QLineEdit>(detail, "EName"));
+                    QStringList heard;
+                    for (QWidget* stop : tabRound(8)) {
+                        QAccessibleInterface* line = QAccessible::queryAccessibleInterface(stop);
+                        EXPECT_TRUE(line->state().focusable);
+                        EXPECT_TRUE(line->state().readOnly);
+                        heard << line->text(QAccessible::Name) + QLatin1Char(' ') + line->text(QAccessible::Value);
+                    }
+                    EXPECT_EQ(heard, c.heard);
+                    key(Qt::Key_Tab);  // away from the first line, for the next opening
+                    key(Qt::Key_A);    // read-only: a key changes nothing
+                    EXPECT_EQ(Named<QLineEdit>(detail, "ECDanzahl")->text(), c.heard[1].right(1));
+                    key(Qt::Key_Escape);
+                    EXPECT_FALSE(detail.isVisible());
+                });
+                key(Qt::Key_Return);
+                activate(window);
+                key(Qt::Key_Escape);
+                EXPECT_FALSE(window.isVisible());
+            });
+            c.command->trigger();
+        }
+    }
+}
+
 TEST_F(WindowKeys, SearchStartsWithEnterOrTheButtonReachedByTab) {
     addFilm(QStringLiteral("Alien"));
     addFilm(QStringLiteral("Aliens"));

@@ -3,9 +3,18 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <cmath>
 
+#include "dialogs/import_fenster.h"
+#include "import/text_reader.h"
+#include "platform/qt_platform.h"
 #include "support/main_window_fixture.h"
+#include "support/shown_dialog.h"
+#include "widgets/focus_frame.h"
 
 namespace {
 
@@ -83,6 +92,113 @@ TEST_F(FocusIndicator, LeavesTheWindowWhenTheFocusGoesToAnotherWindow) {
     ui->Optionen1->trigger();
     EXPECT_EQ(QApplication::focusWidget(), ui->LBFilme);
     EXPECT_EQ(haupt->grab().toImage().pixelColor(list.left(), list.center().y()), focused);
+}
+
+// The frame lies on the focused control itself, edge to edge; the combo box stands for
+// its own line edit.
+void ExpectFrameOnFocus(const std::string& where) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << where;
+    QWidget* control = qobject_cast<QComboBox*>(focus->parentWidget()) ? focus->parentWidget() : focus;
+    const auto* frame = control->findChild<QWidget*>(QStringLiteral("FocusFrame"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(frame, nullptr) << where << ": no frame on " << control->objectName().toStdString();
+    EXPECT_TRUE(frame->isVisible()) << where;
+    EXPECT_EQ(frame->geometry(), control->rect()) << where;
+    QSet<QWidget*> frames;  // a dialog is found again among its parent window's children
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (QWidget* w : top->findChildren<QWidget*>(QStringLiteral("FocusFrame"))) {
+            if (w->isVisible()) frames << w;
+        }
+    }
+    EXPECT_EQ(frames.size(), 1) << where;
+}
+
+// With the first button focused, the frame marks that button and not the row around it.
+TEST_F(FocusIndicator, InAMessageBoxMarksTheFocusedButtonOnly) {
+    QtPlatform real;
+    real.setParentForDialogs(haupt);
+    WhenShown<QMessageBox>([](QMessageBox& box) {
+        QApplication::processEvents();
+        ExpectFrameOnFocus("at opening");
+        for (int press = 1; press <= 3; ++press) {
+            QTest::keyClick(KeyTarget(box), Qt::Key_Tab);
+            ExpectFrameOnFocus("after Tab " + std::to_string(press));
+        }
+        EXPECT_NE(qobject_cast<QPushButton*>(QApplication::focusWidget()), nullptr);
+        QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton);
+    });
+    EXPECT_EQ(real.messageBox(QStringLiteral("Wollen Sie die Datei vorher speichern ?"),
+                              QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None),
+              MsgResult::No);
+}
+
+TEST_F(FocusIndicator, InTheImportWindowMarksEachTabStopOnly) {
+    ImportSource source;
+    source.table = ReadTextTable("Titel;Preis\nAlien;9,99\n", {}).table;
+    TFImport window(QStringLiteral("liste.csv"), std::move(source), {}, {},
+                    [](const SourceChoice&) { return std::optional<ImportSource>(); });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    QSet<QWidget*> visited;
+    for (int press = 0; press < 20; ++press) {
+        ExpectFrameOnFocus("after " + std::to_string(press) + " Tab");
+        visited << QApplication::focusWidget();
+        QTest::keyClick(KeyTarget(window), Qt::Key_Tab);
+    }
+    EXPECT_TRUE(visited.contains(window.findChild<QWidget*>(QStringLiteral("SBImportieren"))));
+    EXPECT_TRUE(visited.contains(window.findChild<QWidget*>(QStringLiteral("SBImportAbbrechen"))));
+}
+
+// The frame stands out 3:1 from the background it lies on, whatever colours the person's
+// desktop gives the program: dark blue where it can, else a light colour.
+TEST(FocusFrameColour, StandsOutThreeToOneOnEveryBackground) {
+    const struct {
+        const char* name;
+        QColor background;
+        bool darkBlue;
+    } cases[] = {
+        {"light grey window", QColor(239, 239, 239), true},
+        {"white field", Qt::white, true},
+        {"blue window", QColor(62, 106, 151), true},
+        {"light blue field", QColor(177, 204, 248), true},
+        {"dark window", QColor(53, 53, 53), false},
+        {"dark field", QColor(30, 30, 30), false},
+        {"black", Qt::black, false},
+        {"dark blue", QColor(0, 0, 64), false},
+        {"middle grey", QColor(128, 128, 128), true},
+        {"darker grey", QColor(90, 90, 90), false},
+    };
+    for (const auto& c : cases) {
+        const QColor frame = FocusFrame::colourOn(c.background);
+        EXPECT_GE(Contrast(frame, c.background), 3.0) << c.name;
+        EXPECT_EQ(frame == QColor(0, 0, 64), c.darkBlue) << c.name;
+    }
+}
+
+// A dark desktop palette: the frame of a focused field in a dark window is light.
+TEST_F(FocusIndicator, StandsOutOnADarkPalette) {
+    QDialog window;
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, Qt::white);
+    window.setPalette(dark);
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new QLineEdit(&window);
+    auto* second = new QLineEdit(&window);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), second);
+    QApplication::processEvents();
+    const QImage shot = window.grab().toImage();
+    const QPoint edge = second->mapTo(&window, QPoint(0, second->height() / 2));
+    EXPECT_GE(Contrast(shot.pixelColor(edge), shot.pixelColor(edge - QPoint(2, 0))), 3.0);
+    EXPECT_GE(Contrast(shot.pixelColor(edge), shot.pixelColor(edge + QPoint(2, 0))), 3.0);
 }
 
 }  // namespace
