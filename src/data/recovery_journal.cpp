@@ -108,7 +108,9 @@ Frames ReadFrames(std::string_view bytes) {
     while (bytes.size() - at >= kFrameHead) {
         const auto length = GetLe(bytes, at, 4);
         const auto crc = static_cast<std::uint32_t>(GetLe(bytes, at + 4, 4));
-        if (length > bytes.size() - at - kFrameHead) break;
+        // Every change holds at least its kind; a zero length is a tail of zero bytes
+        // (a power cut may leave one), whose empty checksum would otherwise pass.
+        if (length == 0 || length > bytes.size() - at - kFrameHead) break;
         const std::string_view payload = bytes.substr(at + kFrameHead, length);
         if (Crc32(payload) != crc) break;
         frames.payloads.push_back(payload);

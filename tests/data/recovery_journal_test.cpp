@@ -181,6 +181,14 @@ TEST_F(RecoveryJournalTest, CutOrDamagedJournalGivesEveryWholeChange) {
         EXPECT_TRUE(left[0].torn);
         EXPECT_TRUE(Replay(base, left[0]) == after[k]);
     }
+
+    // A tail of zero bytes, as a power cut may leave behind a file's new end, holds no change.
+    WriteBytes(path, whole + std::string(4096, '\0'));
+    std::vector<LeftJournal> left = FindLeftJournals(folder());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].changes.size(), ends.size());
+    EXPECT_TRUE(left[0].torn);
+    EXPECT_TRUE(Replay(base, left[0]) == after.back());
 }
 
 // A journal restored at start-up goes on after its last whole change: a cut-off tail
