@@ -4,8 +4,16 @@
 
 #include "data/memory_limit.h"
 
+namespace {
+
+// Asking the system reads several files; below this a request is too small to matter,
+// and every storage that grows past it by doubling is weighed at each doubling.
+constexpr std::size_t kWeighedFrom = std::size_t{1} << 20;
+
+}  // namespace
+
 void RequireMemory(std::size_t bytes) {
-    if (!FitsInMemory(bytes)) throw ImportError(kTooLargeForMemory);
+    if (bytes >= kWeighedFrom && !FitsInMemory(bytes)) throw ImportError(kTooLargeForMemory);
 }
 
 std::size_t WholeCharactersWithin(std::string_view utf8, std::size_t room) {

@@ -15,7 +15,7 @@
 inline constexpr const char* kTooLargeForMemory = "Sie ist zu groß für den verfügbaren Arbeitsspeicher";
 
 // Throws ImportError(kTooLargeForMemory) unless bytes more fit into the memory the
-// process may use.
+// process may use; a request under a megabyte is taken as it is.
 void RequireMemory(std::size_t bytes);
 
 // Makes room in storage (a string or vector) for more elements, doubling as the
