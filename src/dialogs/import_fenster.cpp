@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -256,6 +257,10 @@ void TFImport::showColumns() {
     for (std::size_t column = 0; column < choice_.fields.size(); ++column) {
         auto* box = new QComboBox(columns_->parentWidget());
         box->setObjectName(QStringLiteral("CBImportSpalte%1").arg(column + 1));
+        // The wheel scrolls the list of columns; it changes a field only in the box
+        // the person has chosen, and does not choose one by itself.
+        box->setFocusPolicy(Qt::StrongFocus);
+        box->installEventFilter(this);
         for (const ImportField field : fields) box->addItem(FieldName(field), static_cast<int>(field));
         box->addItem(FieldName(ImportField::Skip), static_cast<int>(ImportField::Skip));
         box->setCurrentIndex(box->findData(static_cast<int>(choice_.fields[column])));
@@ -272,6 +277,15 @@ void TFImport::showColumns() {
     QWidget::setTabOrder(previous, notes_);
     showPreview();
     showNotes();
+}
+
+// A column's box that has no focus passes the wheel on to the list around it.
+bool TFImport::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && !static_cast<QWidget*>(watched)->hasFocus()) {
+        event->ignore();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // A field goes to one column at most: the column that had it gives it up.

@@ -37,6 +37,9 @@ public:
     // The titles of the list the import goes to.
     const KnownTitles& known() const { return games() ? games_ : films_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildWindow(const QString& fileName);
     QComboBox* addCombo(QFormLayout* form, const QString& name, const QString& label, const QStringList& items);

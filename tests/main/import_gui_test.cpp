@@ -6,8 +6,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include "data/collection_file.h"
 #include "dialogs/import_fenster.h"
@@ -36,6 +40,17 @@ QStringList ComboTexts(const QDialog& window, int columns) {
                      ->currentText();
     }
     return texts;
+}
+
+// One notch of the wheel, turned toward the person, over the middle of widget. Delivered
+// as QTest delivers keys, as coming from the window system: only then does an event
+// nobody takes go on to the widgets around (sendEvent would mark it as the program's own).
+void WheelDown(QWidget* widget) {
+    const QPointF at = QRectF(widget->rect()).center();
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(widget, &event);
 }
 
 class CsvCommands : public MainWindowTest {
@@ -252,6 +267,38 @@ TEST_F(CsvCommands, TheWindowProposesFieldsAndTakesWhatThePersonChanges) {
     EXPECT_TRUE(platform.done());
     ASSERT_EQ(haupt->DatBas().FilmCount(), 3);
     EXPECT_EQ(haupt->DatBas().films().all()[1], (TFilm{"alien ", "2", "DVD", "Horror", "9,99"}));
+}
+
+// The wheel over the list of columns scrolls it and leaves the fields alone; only the
+// box the person has gone to with the keyboard takes the wheel.
+TEST_F(CsvCommands, TheWheelScrollsTheColumnsAndChangesOnlyTheFocusedBox) {
+    WriteBytes(dir.file("liste.csv"),
+               "Titel;Genre;Bemerkung;Medium;Discs;Jahr;Preis;Ort\nHeat;Krimi;gut;DVD;1;1995;5;Regal\n");
+    expectImport("liste.csv", [](QDialog& window) {
+        QScrollBar* scrolled = Named<QScrollArea>(window, "SAImportSpalten")->verticalScrollBar();
+        for (int wait = 0; wait < 100 && scrolled->maximum() == 0; ++wait) QTest::qWait(10);
+        ASSERT_GT(scrolled->maximum(), 0) << "the columns fit: nothing to scroll";
+        const QStringList proposed = ComboTexts(window, 8);
+        EXPECT_EQ(proposed.mid(0, 3), Texts({"Titel/Name", "Genre", "Kommentar"}));
+        auto* genre = Named<QComboBox>(window, "CBImportSpalte2");
+        QApplication::setActiveWindow(&window);  // where the wheel could give the focus
+        WheelDown(genre);
+        EXPECT_EQ(ComboTexts(window, 8), proposed);
+        EXPECT_GT(scrolled->value(), 0);
+        EXPECT_FALSE(genre->hasFocus());
+
+        Press(window, Qt::Key_V, Qt::AltModifier);  // "&Vorschau:", then the column boxes
+        Press(window, Qt::Key_Tab);
+        Press(window, Qt::Key_Tab);
+        ASSERT_TRUE(genre->hasFocus());
+        WheelDown(genre);
+        EXPECT_EQ(ComboTexts(window, 8).mid(0, 3), Texts({"Titel/Name", "Kommentar", "nicht übernehmen"}));
+        EXPECT_EQ(Named<QTableWidget>(window, "TVImportVorschau")->horizontalHeaderItem(1)->text(),
+                  QStringLiteral("Kommentar"));
+        Press(window, Qt::Key_Escape);
+    });
+    ui->MainImport->trigger();
+    EXPECT_TRUE(platform.done());
 }
 
 // A first row of data is not taken for titles; Alt+E says otherwise. Another separator
