@@ -217,6 +217,21 @@ TEST_F(CsvCommands, CancellingOrBadInputChangesNothing) {
     EXPECT_FALSE(haupt->DateiGeaendert());
 }
 
+// A file to import has a name of its own: the dialog proposes none, nor the last one.
+TEST_F(CsvCommands, TheFileDialogProposesNoName) {
+    platform.expectFileDialog(kImportTitle, std::nullopt);
+    ui->MainImport->trigger();
+    EXPECT_EQ(platform.lastProposedFileName(), QString());
+
+    WriteBytes(dir.file("liste.csv"), "Name\nHeat\n");
+    expectImport("liste.csv", [](QDialog& window) { Press(window, Qt::Key_Escape); });
+    ui->MainImport->trigger();
+    platform.expectFileDialog(kImportTitle, std::nullopt);
+    pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_I}});
+    EXPECT_TRUE(platform.done());
+    EXPECT_EQ(platform.lastProposedFileName(), QString());
+}
+
 TEST_F(CsvCommands, ExportThenImportIntoAnEmptyCollectionGivesTheSameRecords) {
     addFilm(QStringLiteral(" Die Brücke "), QStringLiteral("1"), QStringLiteral("VCD"), QStringLiteral("Drama"),
             QStringLiteral("\"s/w\"; 1959"));
