@@ -47,10 +47,11 @@ private:
     void rematch();
     void fieldChosen(std::size_t column, int index);
     void showColumns();
+    void showChoice();
+    void findDuplicates();
     void showPreview();
     void showNotes();
     std::vector<ImportField> offered() const;
-    bool isDuplicate(std::size_t row) const;
 
     ImportSource source_;
     KnownTitles films_;
@@ -58,6 +59,8 @@ private:
     Reader reader_;
     SourceChoice read_;
     ImportChoice choice_;
+    // Per row of the table: Duplicate or Repeated where the import sees a duplicate.
+    std::vector<std::optional<ImportNoteKind>> duplicates_;
 
     QComboBox* sheet_ = nullptr;
     QComboBox* target_ = nullptr;

@@ -136,6 +136,42 @@ TEST_F(CsvCommands, ImportFromTheKeyboardAppendsFilmsThatTheSaveKeeps) {
     EXPECT_EQ(saved.films().all()[2], (TFilm{"M\xFCnchen", "", "", "Drama", ""}));
 }
 
+// Rows that repeat an earlier row, or a title of the list, are marked in the preview,
+// skipped by Enter and named in the report; the saved list has each title once.
+TEST_F(CsvCommands, RepeatedRowsOfTheFileArriveOnce) {
+    addFilm(QStringLiteral("Amélie"));
+    WriteBytes(dir.file("liste.csv"),
+               "Titel;Genre\nÖdipussi;Komödie\nBLADE RUNNER;SF\nEin Ticket für zwei;Komödie\nÖdipussi;Komödie\n"
+               "Blade Runner;Science-Fiction\nEin Ticket für zwei ;Komödie\nAMÉLIE;Komödie\n");
+    expectImport("liste.csv", [](QDialog& window) {
+        auto* preview = Named<QTableWidget>(window, "TVImportVorschau");
+        QStringList rows;
+        for (int row = 0; row < preview->rowCount(); ++row) rows << preview->verticalHeaderItem(row)->text();
+        EXPECT_EQ(rows, Texts({"2", "3", "4", "5 doppelt", "6 doppelt", "7 doppelt", "8 doppelt"}));
+        const QString notes = Named<QLabel>(window, "LImportHinweise")->text();
+        EXPECT_TRUE(notes.contains(QStringLiteral("1 Zeile steht schon in der Liste.\n"
+                                                  "3 Zeilen stehen schon weiter oben in der Datei.")))
+            << notes.toStdString();
+        Press(window, Qt::Key_Return);
+    });
+    platform.expectMessage(QStringLiteral("3 Filme wurden übernommen.\n\nÜbersprungen: 4 Zeilen\n"
+                                          "schon in der Liste: 1 – Zeile 8\n"
+                                          "schon weiter oben in der Datei: 3 – Zeilen 5, 6, 7"),
+                           kImportDone, MsgButtons::Ok, MsgIcon::Warning);
+    pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_I}});
+    EXPECT_TRUE(platform.done());
+
+    platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), path("sammlung.tsl"));
+    QApplication::setActiveWindow(haupt);
+    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+    TDatBas saved;
+    CollectionLines lines;
+    ReadCollectionFile(dir.file("sammlung.tsl"), saved, lines);
+    std::vector<std::string> names;
+    for (const TFilm& film : saved.films().all()) names.push_back(film.Name.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"Am\xE9lie", "\xD6""dipussi", "BLADE RUNNER", "Ein Ticket f\xFCr zwei"}));
+}
+
 TEST_F(CsvCommands, OneUndoTakesBackTheWholeImportAndOneRedoBringsItBack) {
     addFilm(QStringLiteral("Alien"));
     WriteBytes(dir.file("liste.csv"), "Name\nHeat\nRonin\nTron\n");
