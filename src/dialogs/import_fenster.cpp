@@ -237,12 +237,14 @@ void TFImport::reread() {
     rematch();
 }
 
+// Columns with names of their own have their title row, and the person has no say.
 void TFImport::rematch() {
-    choice_.titleRow = HasTitleRow(source_.table);
+    choice_.titleRow = source_.namedColumns || HasTitleRow(source_.table);
     choice_.fields = MatchColumns(source_.table, choice_.titleRow, offered());
     {
         const QSignalBlocker block(titleRow_);
         titleRow_->setChecked(choice_.titleRow);
+        titleRow_->setEnabled(!source_.namedColumns);
     }
     separator_->setItemText(0, QStringLiteral("automatisch – erkannt: %1").arg(SeparatorName(source_.separator)));
     charset_->setItemText(0, QStringLiteral("automatisch – erkannt: %1").arg(CharsetName(source_.charset)));

@@ -78,6 +78,13 @@ protected:
     void expectImportWithEnter(const char* file) {
         expectImport(file, [](QDialog& window) { Press(window, Qt::Key_Return); });
     }
+
+    // A Tellico catalogue as Tellico keeps it: tellico.xml in a zip.
+    void writeTellico(const char* file, const char* xml) {
+        WriteBytes(dir.file("tellico.xml"), xml);
+        RunPython(dir, "import sys, zipfile\nzipfile.ZipFile(sys.argv[1], 'w').write(sys.argv[2], 'tellico.xml')\n",
+                  ShellArgument(dir.file(file)) + " " + ShellArgument(dir.file("tellico.xml")));
+    }
 };
 
 TEST_F(CsvCommands, TheNewItemsStandWhereTheyBelong) {
@@ -435,15 +442,13 @@ TEST_F(CsvCommands, HalfAUtf16CharacterAtTheEndIsAReadingErrorNotARow) {
 }
 
 TEST_F(CsvCommands, ATellicoGameCollectionIsProposedForTheGames) {
-    WriteBytes(dir.file("tellico.xml"), R"(<?xml version="1.0" encoding="UTF-8"?>
+    writeTellico("spiele.tc", R"(<?xml version="1.0" encoding="UTF-8"?>
 <tellico xmlns="http://periapsis.org/tellico/" syntaxVersion="11">
  <collection title="Meine Spiele" type="11">
   <entry id="1"><title>Ölrausch</title><platform>PlayStation</platform>
    <genres><genre>Rennspiel</genre><genre>Sport</genre></genres><comments>&lt;p&gt;mit Lenkrad&lt;/p&gt;</comments></entry>
  </collection>
 </tellico>)");
-    RunPython(dir, "import sys, zipfile\nzipfile.ZipFile(sys.argv[1], 'w').write(sys.argv[2], 'tellico.xml')\n",
-              ShellArgument(dir.file("spiele.tc")) + " " + ShellArgument(dir.file("tellico.xml")));
     expectImport("spiele.tc", [](QDialog& window) {
         EXPECT_EQ(Named<QComboBox>(window, "CBImportZiel")->currentText(), QStringLiteral("Spiele"));
         EXPECT_TRUE(Named<QLabel>(window, "LImportHinweise")->text().contains(QStringLiteral("„CD-Format“")));
@@ -454,6 +459,40 @@ TEST_F(CsvCommands, ATellicoGameCollectionIsProposedForTheGames) {
     ui->MainImport->trigger();
     ASSERT_EQ(haupt->DatBas().spiele().all().size(), 1u);
     EXPECT_EQ(haupt->DatBas().spiele().all()[0], (TSpiel{"\xD6lrausch", "", "Rennspiel, Sport", "mit Lenkrad"}));
+}
+
+// A catalogue's columns are its fields: the title row is no choice, and Alt+E cannot
+// make a row of them that shifts the fields.
+TEST_F(CsvCommands, TheTitleRowOfATellicoCatalogueIsNoChoice) {
+    writeTellico("filme.tc", R"(<?xml version="1.0" encoding="UTF-8"?>
+<tellico xmlns="http://periapsis.org/tellico/" syntaxVersion="11">
+ <collection title="Meine Filme" type="3">
+  <entry id="1"><title>Das Boot</title><medium>DVD</medium><discs>2</discs>
+   <genres><genre>Krieg</genre></genres><comments>Director's Cut</comments></entry>
+ </collection>
+</tellico>)");
+    expectImport("filme.tc", [](QDialog& window) {
+        auto* titles = Named<QCheckBox>(window, "CXImportSpaltentitel");
+        EXPECT_TRUE(titles->isChecked());
+        EXPECT_FALSE(titles->isEnabled());
+        Press(window, Qt::Key_E, Qt::AltModifier);
+        EXPECT_TRUE(titles->isChecked());
+        EXPECT_EQ(Named<QTableWidget>(window, "TVImportVorschau")->rowCount(), 1);
+        Press(window, Qt::Key_Return);
+    });
+    platform.expectMessage(QStringLiteral("1 Film wurde übernommen."), kImportDone, MsgButtons::Ok,
+                           MsgIcon::Information);
+    ui->MainImport->trigger();
+    EXPECT_TRUE(platform.done());
+
+    platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), path("sammlung.tsl"));
+    QApplication::setActiveWindow(haupt);
+    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+    TDatBas saved;
+    CollectionLines lines;
+    ReadCollectionFile(dir.file("sammlung.tsl"), saved, lines);
+    ASSERT_EQ(saved.FilmCount(), 1);
+    EXPECT_EQ(saved.films().all()[0], (TFilm{"Das Boot", "2", "DVD", "Krieg", "Director's Cut"}));
 }
 
 // Reading stopped at its first step shows no window; a stopped import takes nothing:
