@@ -143,13 +143,18 @@ TEST(TableImport, RowsThatRepeatAnEarlierRowAreSkippedUnlessWanted) {
     KnownTitles known;
     known.add("Alien");
     const RepeatCase cases[] = {
-        {"the same title twice", "Ödipussi\nDas Boot\nÖdipussi\n", {"\xD6""dipussi", "Das Boot"}, {{4, Repeated}}},
+        {"the same title twice", "Ödipussi\nDas Boot\nÖdipussi\n", {"\326dipussi", "Das Boot"}, {{4, Repeated}}},
         {"capitals", "BLADE RUNNER\nBlade Runner\nblade runner\n", {"BLADE RUNNER"}, {{3, Repeated}, {4, Repeated}}},
-        {"capital umlauts", "ÖDIPUSSI\nödipussi\n", {"\xD6""DIPUSSI"}, {{3, Repeated}}},
-        {"a trailing blank", "Ein Ticket für zwei\nEin Ticket für zwei \n", {"Ein Ticket f\xFCr zwei"}, {{3, Repeated}}},
+        {"capital umlauts", "ÖDIPUSSI\nödipussi\n", {"\326DIPUSSI"}, {{3, Repeated}}},
+        {"a trailing blank",
+         "Ein Ticket für zwei\nEin Ticket für zwei \n",
+         {"Ein Ticket f\xFCr zwei"},
+         {{3, Repeated}}},
         {"a title of the list, then again", "alien\nHeat\n ALIEN\n", {"Heat"}, {{2, Duplicate}, {4, Duplicate}}},
-        {"ß is not ss", "Straße\nStrasse\n", {"Stra\xDF""e", "Strasse"}, {}},
-        {"rows without a title repeat nothing", "x\nx\n \n \nHeat\n", {"Heat"},
+        {"ß is not ss", "Straße\nStrasse\n", {"Stra\337e", "Strasse"}, {}},
+        {"rows without a title repeat nothing",
+         "x\nx\n \n \nHeat\n",
+         {"Heat"},
          {{2, Placeholder}, {3, Placeholder}, {4, NoName}, {5, NoName}}},
     };
     for (const RepeatCase& c : cases) {

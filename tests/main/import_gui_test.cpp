@@ -1,5 +1,6 @@
 // Exchange with spreadsheets through the menus: the CSV export, and the import of
 // tables and catalogues through its window.
+#include <QtTest/qtestspontaneevent.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -11,7 +12,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 
 #include "data/collection_file.h"
 #include "dialogs/import_fenster.h"
@@ -156,8 +156,9 @@ TEST_F(CsvCommands, RepeatedRowsOfTheFileArriveOnce) {
         for (int row = 0; row < preview->rowCount(); ++row) rows << preview->verticalHeaderItem(row)->text();
         EXPECT_EQ(rows, Texts({"2", "3", "4", "5 doppelt", "6 doppelt", "7 doppelt", "8 doppelt"}));
         const QString notes = Named<QLabel>(window, "LImportHinweise")->text();
-        EXPECT_TRUE(notes.contains(QStringLiteral("1 Zeile steht schon in der Liste.\n"
-                                                  "3 Zeilen stehen schon weiter oben in der Datei.")))
+        EXPECT_TRUE(
+            notes.contains(QStringLiteral("1 Zeile steht schon in der Liste.\n"
+                                          "3 Zeilen stehen schon weiter oben in der Datei.")))
             << notes.toStdString();
         Press(window, Qt::Key_Return);
     });
@@ -176,7 +177,7 @@ TEST_F(CsvCommands, RepeatedRowsOfTheFileArriveOnce) {
     ReadCollectionFile(dir.file("sammlung.tsl"), saved, lines);
     std::vector<std::string> names;
     for (const TFilm& film : saved.films().all()) names.push_back(film.Name.str());
-    EXPECT_EQ(names, (std::vector<std::string>{"Am\xE9lie", "\xD6""dipussi", "BLADE RUNNER", "Ein Ticket f\xFCr zwei"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Am\xE9lie", "\326dipussi", "BLADE RUNNER", "Ein Ticket f\xFCr zwei"}));
 }
 
 TEST_F(CsvCommands, OneUndoTakesBackTheWholeImportAndOneRedoBringsItBack) {
