@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -236,12 +237,14 @@ void TFImport::reread() {
     rematch();
 }
 
+// Columns with names of their own have their title row, and the person has no say.
 void TFImport::rematch() {
-    choice_.titleRow = HasTitleRow(source_.table);
+    choice_.titleRow = source_.namedColumns || HasTitleRow(source_.table);
     choice_.fields = MatchColumns(source_.table, choice_.titleRow, offered());
     {
         const QSignalBlocker block(titleRow_);
         titleRow_->setChecked(choice_.titleRow);
+        titleRow_->setEnabled(!source_.namedColumns);
     }
     separator_->setItemText(0, QStringLiteral("automatisch – erkannt: %1").arg(SeparatorName(source_.separator)));
     charset_->setItemText(0, QStringLiteral("automatisch – erkannt: %1").arg(CharsetName(source_.charset)));
@@ -256,6 +259,10 @@ void TFImport::showColumns() {
     for (std::size_t column = 0; column < choice_.fields.size(); ++column) {
         auto* box = new QComboBox(columns_->parentWidget());
         box->setObjectName(QStringLiteral("CBImportSpalte%1").arg(column + 1));
+        // The wheel scrolls the list of columns; it changes a field only in the box
+        // the person has chosen, and does not choose one by itself.
+        box->setFocusPolicy(Qt::StrongFocus);
+        box->installEventFilter(this);
         for (const ImportField field : fields) box->addItem(FieldName(field), static_cast<int>(field));
         box->addItem(FieldName(ImportField::Skip), static_cast<int>(ImportField::Skip));
         box->setCurrentIndex(box->findData(static_cast<int>(choice_.fields[column])));
@@ -270,8 +277,23 @@ void TFImport::showColumns() {
         previous = box;
     }
     QWidget::setTabOrder(previous, notes_);
+    showChoice();
+}
+
+// The rows as the fields chosen now take them.
+void TFImport::showChoice() {
+    findDuplicates();
     showPreview();
     showNotes();
+}
+
+// A column's box that has no focus passes the wheel on to the list around it.
+bool TFImport::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && !static_cast<QWidget*>(watched)->hasFocus()) {
+        event->ignore();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // A field goes to one column at most: the column that had it gives it up.
@@ -283,16 +305,20 @@ void TFImport::fieldChosen(std::size_t column, int index) {
         fieldBoxes_[other]->setCurrentIndex(fieldBoxes_[other]->findData(static_cast<int>(ImportField::Skip)));
     }
     choice_.fields[column] = field;
-    showPreview();
-    showNotes();
+    showChoice();
 }
 
-bool TFImport::isDuplicate(std::size_t row) const {
-    const std::string title = ImportedTitle(source_.table, row, choice_);
-    return !title.empty() && known().contains(title);
+void TFImport::findDuplicates() {
+    const CellTable& table = source_.table;
+    DuplicateTitles titles(known());
+    duplicates_.assign(table.rows(), std::nullopt);
+    for (std::size_t row = choice_.titleRow ? 1 : 0; row < table.rows(); ++row) {
+        duplicates_[row] = titles.check(ImportedTitle(table, row, choice_));
+    }
 }
 
-// The first rows as their fields will hold them; rows the list already has are marked.
+// The first rows as their fields will hold them; rows the list already has or an
+// earlier row brings are marked.
 void TFImport::showPreview() {
     const CellTable& table = source_.table;
     const std::size_t first = choice_.titleRow ? 1 : 0;
@@ -308,7 +334,7 @@ void TFImport::showPreview() {
     QStringList lines;
     for (std::size_t r = 0; r < rows; ++r) {
         const std::size_t row = first + r;
-        const bool duplicate = isDuplicate(row);
+        const bool duplicate = duplicates_[row].has_value();
         lines << (duplicate ? QStringLiteral("%1 doppelt") : QStringLiteral("%1")).arg(table.line(row));
         for (std::size_t column = 0; column < choice_.fields.size(); ++column) {
             const bool taken = choice_.fields[column] != ImportField::Skip;
@@ -327,7 +353,8 @@ void TFImport::showPreview() {
 }
 
 // What the person should know before taking the file: columns that go nowhere, lines
-// read as Windows-1252, bytes that could not be read, rows the list already holds.
+// read as Windows-1252, bytes that could not be read, rows the list already holds or
+// the file repeats.
 void TFImport::showNotes() {
     const CellTable& table = source_.table;
     const std::size_t first = choice_.titleRow ? 1 : 0;
@@ -362,11 +389,17 @@ void TFImport::showNotes() {
             "Lesefehler: Das letzte Byte der Datei ist nur ein halbes UTF-16-Zeichen; "
             "es wird nicht übernommen.");
     }
-    std::size_t duplicates = 0;
-    for (std::size_t row = first; row < table.rows(); ++row) duplicates += isDuplicate(row);
-    if (duplicates > 0) {
-        notes << (duplicates == 1 ? QStringLiteral("1 Zeile steht schon in der Liste.")
-                                  : QStringLiteral("%1 Zeilen stehen schon in der Liste.").arg(Number(duplicates)));
+    const auto count = [this](ImportNoteKind kind) {
+        return static_cast<std::size_t>(std::count(duplicates_.begin(), duplicates_.end(), kind));
+    };
+    if (const std::size_t inList = count(ImportNoteKind::Duplicate); inList > 0) {
+        notes << (inList == 1 ? QStringLiteral("1 Zeile steht schon in der Liste.")
+                              : QStringLiteral("%1 Zeilen stehen schon in der Liste.").arg(Number(inList)));
+    }
+    if (const std::size_t repeated = count(ImportNoteKind::Repeated); repeated > 0) {
+        notes << (repeated == 1
+                      ? QStringLiteral("1 Zeile steht schon weiter oben in der Datei.")
+                      : QStringLiteral("%1 Zeilen stehen schon weiter oben in der Datei.").arg(Number(repeated)));
     }
     notes_->setText(notes.join(QLatin1Char('\n')));
     import_->setEnabled(named && rows > 0);

@@ -37,6 +37,9 @@ public:
     // The titles of the list the import goes to.
     const KnownTitles& known() const { return games() ? games_ : films_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildWindow(const QString& fileName);
     QComboBox* addCombo(QFormLayout* form, const QString& name, const QString& label, const QStringList& items);
@@ -44,10 +47,11 @@ private:
     void rematch();
     void fieldChosen(std::size_t column, int index);
     void showColumns();
+    void showChoice();
+    void findDuplicates();
     void showPreview();
     void showNotes();
     std::vector<ImportField> offered() const;
-    bool isDuplicate(std::size_t row) const;
 
     ImportSource source_;
     KnownTitles films_;
@@ -55,6 +59,8 @@ private:
     Reader reader_;
     SourceChoice read_;
     ImportChoice choice_;
+    // Per row of the table: Duplicate or Repeated where the import sees a duplicate.
+    std::vector<std::optional<ImportNoteKind>> duplicates_;
 
     QComboBox* sheet_ = nullptr;
     QComboBox* target_ = nullptr;

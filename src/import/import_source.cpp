@@ -57,6 +57,7 @@ ImportSource Read(const std::string& path, const SourceChoice& choice, const Imp
             source.kind = SourceKind::Tellico;
             source.table = std::move(catalogue.table);
             source.games = catalogue.games;
+            source.namedColumns = true;
             return source;
         }
         case SourceKind::Text:

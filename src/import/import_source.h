@@ -31,6 +31,7 @@ struct ImportSource {
     std::size_t windows1252LineCount = 0;
     bool oddLastByte = false;   // a UTF-16 text whose last byte was half a character
     std::optional<bool> games;  // what a catalogue says it holds
+    bool namedColumns = false;  // the first row names the columns, whatever it holds (a catalogue's fields)
 };
 
 // Reads the file at path. Nothing when progress said stop. Throws FileError naming

@@ -162,15 +162,18 @@ void MatchByContent(const CellTable& table, std::size_t firstRow, const std::vec
     if (widest) give(ImportField::Kommentar, [&](std::size_t c) { return c == *widest; });
 }
 
+bool IsNoTitle(std::string_view cp1252Title) { return Trimmed(cp1252Title).empty(); }
+
+// duplicates is nothing when the person takes them too.
 template <typename Record>
-void TakeRecord(Record record, std::size_t line, bool cut, bool replaced, const ImportChoice& choice,
-                const KnownTitles& known, ImportResult<Record>& result) {
-    if (Trimmed(record.Name.view()).empty()) {
+void TakeRecord(Record record, std::size_t line, bool cut, bool replaced, std::optional<DuplicateTitles>& duplicates,
+                ImportResult<Record>& result) {
+    if (IsNoTitle(record.Name.view())) {
         result.skipped.push_back({line, ImportNoteKind::NoName});
     } else if (record.Name.isPlaceholder()) {
         result.skipped.push_back({line, ImportNoteKind::Placeholder});
-    } else if (choice.skipDuplicates && known.contains(record.Name.view())) {
-        result.skipped.push_back({line, ImportNoteKind::Duplicate});
+    } else if (const auto duplicate = duplicates ? duplicates->check(record.Name.view()) : std::nullopt) {
+        result.skipped.push_back({line, *duplicate});
     } else {
         if (cut) result.changed.push_back({line, ImportNoteKind::Cut});
         if (replaced) result.changed.push_back({line, ImportNoteKind::Replaced});
@@ -194,6 +197,8 @@ const char* NoteText(ImportNoteKind kind) {
     switch (kind) {
         case ImportNoteKind::Duplicate:
             return "schon in der Liste";
+        case ImportNoteKind::Repeated:
+            return "schon weiter oben in der Datei";
         case ImportNoteKind::NoName:
             return "ohne Namen";
         case ImportNoteKind::Placeholder:
@@ -216,8 +221,8 @@ void AppendNotes(std::string& out, const char* heading, const std::vector<Import
     out += "\n\n";
     out += heading;
     out += ": " + RowCount(lines.size());
-    for (const ImportNoteKind kind : {ImportNoteKind::Duplicate, ImportNoteKind::NoName, ImportNoteKind::Placeholder,
-                                      ImportNoteKind::Cut, ImportNoteKind::Replaced}) {
+    for (const ImportNoteKind kind : {ImportNoteKind::Duplicate, ImportNoteKind::Repeated, ImportNoteKind::NoName,
+                                      ImportNoteKind::Placeholder, ImportNoteKind::Cut, ImportNoteKind::Replaced}) {
         std::vector<std::size_t> ofKind;
         for (const ImportNote& note : notes) {
             if (note.kind == kind) ofKind.push_back(note.line);
@@ -293,7 +298,14 @@ KnownTitles KnownTitles::Of(const TDatBas& store) {
 
 bool KnownTitles::contains(std::string_view cp1252Title) const { return keys_.count(TitleKey(cp1252Title)) > 0; }
 
-void KnownTitles::add(std::string_view cp1252Title) { keys_.insert(TitleKey(cp1252Title)); }
+bool KnownTitles::add(std::string_view cp1252Title) { return keys_.insert(TitleKey(cp1252Title)).second; }
+
+std::optional<ImportNoteKind> DuplicateTitles::check(std::string_view cp1252Title) {
+    if (IsNoTitle(cp1252Title) || IsPlaceholderText(cp1252Title)) return std::nullopt;
+    if (list_.contains(cp1252Title)) return ImportNoteKind::Duplicate;
+    if (!file_.add(cp1252Title)) return ImportNoteKind::Repeated;
+    return std::nullopt;
+}
 
 std::string StoredCellText(std::string_view utf8Cell) {
     bool replaced = false;
@@ -323,6 +335,8 @@ ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choi
                             ? kNoSlot
                             : static_cast<std::size_t>(slot - offered.begin()));
     }
+    std::optional<DuplicateTitles> duplicates;
+    if (choice.skipDuplicates) duplicates.emplace(known);
     ImportResult<Record> result;
     result.records.reserve(rows);
     for (std::size_t row = first; row < table.rows(); ++row) {
@@ -336,7 +350,7 @@ ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choi
             cut = cut || text.size() > ShortStr::kMaxLength;
             *recordFields[slots[c]] = ShortStr(text);
         }
-        TakeRecord(record, table.line(row), cut, replaced, choice, known, result);
+        TakeRecord(record, table.line(row), cut, replaced, duplicates, result);
         if ((row - first) % kRowsBetweenProgress == 0) ReportProgress(progress, row - first, rows);
     }
     return result;

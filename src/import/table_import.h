@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -35,7 +36,8 @@ public:
     template <typename Record>
     static KnownTitles Of(const TDatBas& store);
     bool contains(std::string_view cp1252Title) const;
-    void add(std::string_view cp1252Title);
+    // False when the title was there already.
+    bool add(std::string_view cp1252Title);
 
 private:
     std::unordered_set<std::string> keys_;
@@ -55,8 +57,22 @@ std::string StoredCellText(std::string_view utf8Cell);
 // A row's title as it will be stored: Windows-1252, without the guard of a CSV export.
 std::string ImportedTitle(const CellTable& table, std::size_t row, const ImportChoice& choice);
 
-// Why a row was skipped or changed.
-enum class ImportNoteKind { Duplicate, NoName, Placeholder, Cut, Replaced };
+// Why a row was skipped or changed. Duplicate: its title is in the list already;
+// Repeated: an earlier row of the file has it.
+enum class ImportNoteKind { Duplicate, Repeated, NoName, Placeholder, Cut, Replaced };
+
+// Tells, row by row, which titles of an import are duplicates: in the list already, or
+// brought by an earlier row. A blank title and the placeholder are never duplicates.
+class DuplicateTitles {
+public:
+    explicit DuplicateTitles(const KnownTitles& list) : list_(list) {}
+    // Duplicate or Repeated; otherwise nothing, and later rows repeat this title.
+    std::optional<ImportNoteKind> check(std::string_view cp1252Title);
+
+private:
+    const KnownTitles& list_;
+    KnownTitles file_;
+};
 
 struct ImportNote {
     std::size_t line = 0;
@@ -77,7 +93,7 @@ struct ImportResult {
 };
 
 // Forms the records of the table's rows (after the title row). Rows whose title known
-// holds are skipped when choice says so. Throws ImportError when the records would not
+// holds or an earlier row brought are skipped when choice says so. Throws ImportError when the records would not
 // fit into the memory the process may use.
 template <typename Record>
 ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choice, const KnownTitles& known,

@@ -1,5 +1,6 @@
 // Importing a table or a catalogue into the film or the game list.
 #include <QFile>
+#include <QFileInfo>
 
 #include "data/file_error.h"
 
@@ -14,6 +15,7 @@ void TFHaupt::setupImportDialog() {
                                    "Excel-Arbeitsmappen|*.xlsx|Excel-97-Arbeitsmappen|*.xls|"
                                    "Tellico-Sammlungen|*.tc|alle Dateien|*")),
         QStringLiteral("csv"));
+    ImportDialog_.fileName.clear();  // the file comes from elsewhere: no name of ours fits it
 }
 
 // The file is read before the window shows it; another sheet, separator or character
@@ -21,6 +23,9 @@ void TFHaupt::setupImportDialog() {
 void TFHaupt::MainImportClick() {
     const auto path = platform_.execFileDialog(ImportDialog_);
     if (!path) return;
+    // The next import starts in the same folder, again without a name.
+    ImportDialog_.initialDir = QFileInfo(*path).absolutePath();
+    ImportDialog_.fileName.clear();
     const std::string file = QFile::encodeName(*path).toStdString();
     std::optional<ImportSource> source = readImportSource(file, {});
     if (!source) return;

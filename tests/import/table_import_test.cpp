@@ -131,6 +131,47 @@ TEST(TableImport, RowsAlreadyInTheListAreSkippedUnlessWanted) {
     EXPECT_EQ(ImportText(text, known, false).records.size(), 3u);
 }
 
+// A title the file has had already is skipped as one the list has: equal apart from
+// case, umlauts included, and blanks at either end.
+TEST(TableImport, RowsThatRepeatAnEarlierRowAreSkippedUnlessWanted) {
+    struct RepeatCase {
+        const char* name;
+        std::string rows;  // below the title "Titel"
+        std::vector<std::string> taken;
+        std::vector<ImportNote> skipped;
+    };
+    KnownTitles known;
+    known.add("Alien");
+    const RepeatCase cases[] = {
+        {"the same title twice", "Ödipussi\nDas Boot\nÖdipussi\n", {"\326dipussi", "Das Boot"}, {{4, Repeated}}},
+        {"capitals", "BLADE RUNNER\nBlade Runner\nblade runner\n", {"BLADE RUNNER"}, {{3, Repeated}, {4, Repeated}}},
+        {"capital umlauts", "ÖDIPUSSI\nödipussi\n", {"\326DIPUSSI"}, {{3, Repeated}}},
+        {"a trailing blank",
+         "Ein Ticket für zwei\nEin Ticket für zwei \n",
+         {"Ein Ticket f\xFCr zwei"},
+         {{3, Repeated}}},
+        {"a title of the list, then again", "alien\nHeat\n ALIEN\n", {"Heat"}, {{2, Duplicate}, {4, Duplicate}}},
+        {"ß is not ss", "Straße\nStrasse\n", {"Stra\337e", "Strasse"}, {}},
+        {"rows without a title repeat nothing",
+         "x\nx\n \n \nHeat\n",
+         {"Heat"},
+         {{2, Placeholder}, {3, Placeholder}, {4, NoName}, {5, NoName}}},
+    };
+    for (const RepeatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "Titel\n" + c.rows;
+        const ImportResult<TFilm> import = ImportText(text, known);
+        std::vector<std::string> taken;
+        for (const TFilm& film : import.records) taken.push_back(film.Name.str());
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(import.skipped, c.skipped);
+        // Taken anyway: every row with a title.
+        std::size_t titled = 0;
+        for (const ImportNote& note : c.skipped) titled += note.kind == Duplicate || note.kind == Repeated;
+        EXPECT_EQ(ImportText(text, known, false).records.size(), c.taken.size() + titled);
+    }
+}
+
 TEST(TableImport, ExportThenImportGivesTheSameRecords) {
     std::string everyByte;
     for (int b = 0x20; b <= 0xFF; ++b) everyByte += static_cast<char>(b);
@@ -149,14 +190,16 @@ TEST(TableImport, ExportThenImportGivesTheSameRecords) {
 TEST(TableImport, TheReportCountsAndNamesTheFirstLinesOfEachKind) {
     ImportResult<TFilm> import;
     import.records.resize(1);
-    for (std::size_t line = 2; line <= 8; ++line) import.skipped.push_back({line, Duplicate});
+    for (std::size_t line = 2; line <= 7; ++line) import.skipped.push_back({line, Duplicate});
+    import.skipped.push_back({8, Repeated});
     import.skipped.push_back({9, NoName});
     import.changed.push_back({10, Cut});
     import.changed.push_back({10, Replaced});
     EXPECT_EQ(import.report(),
               "1 Film wurde übernommen.\n\n"
               "Übersprungen: 8 Zeilen\n"
-              "schon in der Liste: 7 – Zeilen 2, 3, 4, 5, 6 …\n"
+              "schon in der Liste: 6 – Zeilen 2, 3, 4, 5, 6 …\n"
+              "schon weiter oben in der Datei: 1 – Zeile 8\n"
               "ohne Namen: 1 – Zeile 9\n\n"
               "Geändert übernommen: 1 Zeile\n"
               "nach 255 Zeichen abgeschnitten: 1 – Zeile 10\n"

@@ -1,13 +1,17 @@
 // Exchange with spreadsheets through the menus: the CSV export, and the import of
 // tables and catalogues through its window.
+#include <QtTest/qtestspontaneevent.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "data/collection_file.h"
 #include "dialogs/import_fenster.h"
@@ -38,6 +42,17 @@ QStringList ComboTexts(const QDialog& window, int columns) {
     return texts;
 }
 
+// One notch of the wheel, turned toward the person, over the middle of widget. Delivered
+// as QTest delivers keys, as coming from the window system: only then does an event
+// nobody takes go on to the widgets around (sendEvent would mark it as the program's own).
+void WheelDown(QWidget* widget) {
+    const QPointF at = QRectF(widget->rect()).center();
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(widget, &event);
+}
+
 class CsvCommands : public MainWindowTest {
 protected:
     QString path(const char* name) const { return QString::fromStdString(dir.file(name)); }
@@ -62,6 +77,13 @@ protected:
     }
     void expectImportWithEnter(const char* file) {
         expectImport(file, [](QDialog& window) { Press(window, Qt::Key_Return); });
+    }
+
+    // A Tellico catalogue as Tellico keeps it: tellico.xml in a zip.
+    void writeTellico(const char* file, const char* xml) {
+        WriteBytes(dir.file("tellico.xml"), xml);
+        RunPython(dir, "import sys, zipfile\nzipfile.ZipFile(sys.argv[1], 'w').write(sys.argv[2], 'tellico.xml')\n",
+                  ShellArgument(dir.file(file)) + " " + ShellArgument(dir.file("tellico.xml")));
     }
 };
 
@@ -119,6 +141,43 @@ TEST_F(CsvCommands, ImportFromTheKeyboardAppendsFilmsThatTheSaveKeeps) {
     ReadCollectionFile(dir.file("sammlung.tsl"), saved, lines);
     ASSERT_EQ(saved.FilmCount(), 3);
     EXPECT_EQ(saved.films().all()[2], (TFilm{"M\xFCnchen", "", "", "Drama", ""}));
+}
+
+// Rows that repeat an earlier row, or a title of the list, are marked in the preview,
+// skipped by Enter and named in the report; the saved list has each title once.
+TEST_F(CsvCommands, RepeatedRowsOfTheFileArriveOnce) {
+    addFilm(QStringLiteral("Amélie"));
+    WriteBytes(dir.file("liste.csv"),
+               "Titel;Genre\nÖdipussi;Komödie\nBLADE RUNNER;SF\nEin Ticket für zwei;Komödie\nÖdipussi;Komödie\n"
+               "Blade Runner;Science-Fiction\nEin Ticket für zwei ;Komödie\nAMÉLIE;Komödie\n");
+    expectImport("liste.csv", [](QDialog& window) {
+        auto* preview = Named<QTableWidget>(window, "TVImportVorschau");
+        QStringList rows;
+        for (int row = 0; row < preview->rowCount(); ++row) rows << preview->verticalHeaderItem(row)->text();
+        EXPECT_EQ(rows, Texts({"2", "3", "4", "5 doppelt", "6 doppelt", "7 doppelt", "8 doppelt"}));
+        const QString notes = Named<QLabel>(window, "LImportHinweise")->text();
+        EXPECT_TRUE(
+            notes.contains(QStringLiteral("1 Zeile steht schon in der Liste.\n"
+                                          "3 Zeilen stehen schon weiter oben in der Datei.")))
+            << notes.toStdString();
+        Press(window, Qt::Key_Return);
+    });
+    platform.expectMessage(QStringLiteral("3 Filme wurden übernommen.\n\nÜbersprungen: 4 Zeilen\n"
+                                          "schon in der Liste: 1 – Zeile 8\n"
+                                          "schon weiter oben in der Datei: 3 – Zeilen 5, 6, 7"),
+                           kImportDone, MsgButtons::Ok, MsgIcon::Warning);
+    pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_I}});
+    EXPECT_TRUE(platform.done());
+
+    platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), path("sammlung.tsl"));
+    QApplication::setActiveWindow(haupt);
+    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+    TDatBas saved;
+    CollectionLines lines;
+    ReadCollectionFile(dir.file("sammlung.tsl"), saved, lines);
+    std::vector<std::string> names;
+    for (const TFilm& film : saved.films().all()) names.push_back(film.Name.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"Am\xE9lie", "\326dipussi", "BLADE RUNNER", "Ein Ticket f\xFCr zwei"}));
 }
 
 TEST_F(CsvCommands, OneUndoTakesBackTheWholeImportAndOneRedoBringsItBack) {
@@ -202,6 +261,21 @@ TEST_F(CsvCommands, CancellingOrBadInputChangesNothing) {
     EXPECT_FALSE(haupt->DateiGeaendert());
 }
 
+// A file to import has a name of its own: the dialog proposes none, nor the last one.
+TEST_F(CsvCommands, TheFileDialogProposesNoName) {
+    platform.expectFileDialog(kImportTitle, std::nullopt);
+    ui->MainImport->trigger();
+    EXPECT_EQ(platform.lastProposedFileName(), QString());
+
+    WriteBytes(dir.file("liste.csv"), "Name\nHeat\n");
+    expectImport("liste.csv", [](QDialog& window) { Press(window, Qt::Key_Escape); });
+    ui->MainImport->trigger();
+    platform.expectFileDialog(kImportTitle, std::nullopt);
+    pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_I}});
+    EXPECT_TRUE(platform.done());
+    EXPECT_EQ(platform.lastProposedFileName(), QString());
+}
+
 TEST_F(CsvCommands, ExportThenImportIntoAnEmptyCollectionGivesTheSameRecords) {
     addFilm(QStringLiteral(" Die Brücke "), QStringLiteral("1"), QStringLiteral("VCD"), QStringLiteral("Drama"),
             QStringLiteral("\"s/w\"; 1959"));
@@ -252,6 +326,38 @@ TEST_F(CsvCommands, TheWindowProposesFieldsAndTakesWhatThePersonChanges) {
     EXPECT_TRUE(platform.done());
     ASSERT_EQ(haupt->DatBas().FilmCount(), 3);
     EXPECT_EQ(haupt->DatBas().films().all()[1], (TFilm{"alien ", "2", "DVD", "Horror", "9,99"}));
+}
+
+// The wheel over the list of columns scrolls it and leaves the fields alone; only the
+// box the person has gone to with the keyboard takes the wheel.
+TEST_F(CsvCommands, TheWheelScrollsTheColumnsAndChangesOnlyTheFocusedBox) {
+    WriteBytes(dir.file("liste.csv"),
+               "Titel;Genre;Bemerkung;Medium;Discs;Jahr;Preis;Ort\nHeat;Krimi;gut;DVD;1;1995;5;Regal\n");
+    expectImport("liste.csv", [](QDialog& window) {
+        QScrollBar* scrolled = Named<QScrollArea>(window, "SAImportSpalten")->verticalScrollBar();
+        for (int wait = 0; wait < 100 && scrolled->maximum() == 0; ++wait) QTest::qWait(10);
+        ASSERT_GT(scrolled->maximum(), 0) << "the columns fit: nothing to scroll";
+        const QStringList proposed = ComboTexts(window, 8);
+        EXPECT_EQ(proposed.mid(0, 3), Texts({"Titel/Name", "Genre", "Kommentar"}));
+        auto* genre = Named<QComboBox>(window, "CBImportSpalte2");
+        QApplication::setActiveWindow(&window);  // where the wheel could give the focus
+        WheelDown(genre);
+        EXPECT_EQ(ComboTexts(window, 8), proposed);
+        EXPECT_GT(scrolled->value(), 0);
+        EXPECT_FALSE(genre->hasFocus());
+
+        Press(window, Qt::Key_V, Qt::AltModifier);  // "&Vorschau:", then the column boxes
+        Press(window, Qt::Key_Tab);
+        Press(window, Qt::Key_Tab);
+        ASSERT_TRUE(genre->hasFocus());
+        WheelDown(genre);
+        EXPECT_EQ(ComboTexts(window, 8).mid(0, 3), Texts({"Titel/Name", "Kommentar", "nicht übernehmen"}));
+        EXPECT_EQ(Named<QTableWidget>(window, "TVImportVorschau")->horizontalHeaderItem(1)->text(),
+                  QStringLiteral("Kommentar"));
+        Press(window, Qt::Key_Escape);
+    });
+    ui->MainImport->trigger();
+    EXPECT_TRUE(platform.done());
 }
 
 // A first row of data is not taken for titles; Alt+E says otherwise. Another separator
@@ -337,15 +443,13 @@ TEST_F(CsvCommands, HalfAUtf16CharacterAtTheEndIsAReadingErrorNotARow) {
 }
 
 TEST_F(CsvCommands, ATellicoGameCollectionIsProposedForTheGames) {
-    WriteBytes(dir.file("tellico.xml"), R"(<?xml version="1.0" encoding="UTF-8"?>
+    writeTellico("spiele.tc", R"(<?xml version="1.0" encoding="UTF-8"?>
 <tellico xmlns="http://periapsis.org/tellico/" syntaxVersion="11">
  <collection title="Meine Spiele" type="11">
   <entry id="1"><title>Ölrausch</title><platform>PlayStation</platform>
    <genres><genre>Rennspiel</genre><genre>Sport</genre></genres><comments>&lt;p&gt;mit Lenkrad&lt;/p&gt;</comments></entry>
  </collection>
 </tellico>)");
-    RunPython(dir, "import sys, zipfile\nzipfile.ZipFile(sys.argv[1], 'w').write(sys.argv[2], 'tellico.xml')\n",
-              ShellArgument(dir.file("spiele.tc")) + " " + ShellArgument(dir.file("tellico.xml")));
     expectImport("spiele.tc", [](QDialog& window) {
         EXPECT_EQ(Named<QComboBox>(window, "CBImportZiel")->currentText(), QStringLiteral("Spiele"));
         EXPECT_TRUE(Named<QLabel>(window, "LImportHinweise")->text().contains(QStringLiteral("„CD-Format“")));
@@ -356,6 +460,40 @@ TEST_F(CsvCommands, ATellicoGameCollectionIsProposedForTheGames) {
     ui->MainImport->trigger();
     ASSERT_EQ(haupt->DatBas().spiele().all().size(), 1u);
     EXPECT_EQ(haupt->DatBas().spiele().all()[0], (TSpiel{"\xD6lrausch", "", "Rennspiel, Sport", "mit Lenkrad"}));
+}
+
+// A catalogue's columns are its fields: the title row is no choice, and Alt+E cannot
+// make a row of them that shifts the fields.
+TEST_F(CsvCommands, TheTitleRowOfATellicoCatalogueIsNoChoice) {
+    writeTellico("filme.tc", R"(<?xml version="1.0" encoding="UTF-8"?>
+<tellico xmlns="http://periapsis.org/tellico/" syntaxVersion="11">
+ <collection title="Meine Filme" type="3">
+  <entry id="1"><title>Das Boot</title><medium>DVD</medium><discs>2</discs>
+   <genres><genre>Krieg</genre></genres><comments>Director's Cut</comments></entry>
+ </collection>
+</tellico>)");
+    expectImport("filme.tc", [](QDialog& window) {
+        auto* titles = Named<QCheckBox>(window, "CXImportSpaltentitel");
+        EXPECT_TRUE(titles->isChecked());
+        EXPECT_FALSE(titles->isEnabled());
+        Press(window, Qt::Key_E, Qt::AltModifier);
+        EXPECT_TRUE(titles->isChecked());
+        EXPECT_EQ(Named<QTableWidget>(window, "TVImportVorschau")->rowCount(), 1);
+        Press(window, Qt::Key_Return);
+    });
+    platform.expectMessage(QStringLiteral("1 Film wurde übernommen."), kImportDone, MsgButtons::Ok,
+                           MsgIcon::Information);
+    ui->MainImport->trigger();
+    EXPECT_TRUE(platform.done());
+
+    platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), path("sammlung.tsl"));
+    QApplication::setActiveWindow(haupt);
+    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+    TDatBas saved;
+    CollectionLines lines;
+    ReadCollectionFile(dir.file("sammlung.tsl"), saved, lines);
+    ASSERT_EQ(saved.FilmCount(), 1);
+    EXPECT_EQ(saved.films().all()[0], (TFilm{"Das Boot", "2", "DVD", "Krieg", "Director's Cut"}));
 }
 
 // Reading stopped at its first step shows no window; a stopped import takes nothing:
