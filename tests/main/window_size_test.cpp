@@ -369,6 +369,9 @@ TEST_F(WindowSize, OnASmallScreenThePanelsScrollAndStayInReach) {
     expectDefaultPlaces();
     expectInsideWithoutOverlap(ui->centralwidget);
 
+    const auto inView = [scroll](const QWidget* w) {
+        return scroll->viewport()->rect().contains(QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size()));
+    };
     // Every Tab stop of the panels, down to the lower right corner, comes into view.
     ui->LBFilme->setFocus();
     QWidget* lowest = ui->LBFilme;
@@ -377,8 +380,7 @@ TEST_F(WindowSize, OnASmallScreenThePanelsScrollAndStayInReach) {
         QWidget* focus = QApplication::focusWidget();
         if (focus == ui->LBFilme) break;
         if (!ui->centralwidget->isAncestorOf(focus)) continue;
-        const QRect seen(focus->mapTo(scroll->viewport(), QPoint(0, 0)), focus->size());
-        EXPECT_TRUE(scroll->viewport()->rect().contains(seen)) << focus->objectName().toStdString() << " out of view";
+        EXPECT_TRUE(inView(focus)) << focus->objectName().toStdString() << " out of view";
         // The lowest, and of those the rightmost.
         const auto corner = [this](const QWidget* w) {
             const QPoint at = w->mapTo(ui->centralwidget, QPoint(w->width(), w->height()));
@@ -392,6 +394,17 @@ TEST_F(WindowSize, OnASmallScreenThePanelsScrollAndStayInReach) {
     }
     EXPECT_GT(lowest->mapTo(ui->centralwidget, QPoint(0, lowest->height())).y(), scroll->viewport()->height())
         << "the lowest Tab stop was in view anyway";
+
+    // Hiding the wish row that has the focus hands it to the list above, which comes into view.
+    for (int press = 0; press < 100 && QApplication::focusWidget() != ui->LBSpieleW; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), ui->LBSpieleW);
+    QTest::keyClick(ui->LBSpieleW, Qt::Key_F12);
+    ASSERT_EQ(QApplication::focusWidget(), ui->LBSpiele);
+    EXPECT_TRUE(inView(ui->LBSpiele));
+    QTest::keyClick(ui->LBSpiele, Qt::Key_F12);
+    expectDefaultPlaces();
 
     struct Panel {
         Qt::Key key;
