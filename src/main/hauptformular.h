@@ -405,7 +405,7 @@ private:
     GrowingPlaces placesWithWishes_;
     GrowingPlaces placesWithoutWishes_;
     std::vector<GrowingPanel> panelPlaces_;
-    QSize shownMinimum_;      // the smallest size with every panel shown, the size the window always opened at
+    QSize shownMinimum_;      // the usual size with every panel shown, the smallest where the screen has room
     QSize hiddenSize_{0, 0};  // the room of the hidden lending column (width) and wish row (height)
     QSize smallestShown_;     // the smallest size with every panel shown: the usual one, or the screen where smaller
     QScrollArea* panelScroll_ = nullptr;  // only on a screen smaller than the usual size
