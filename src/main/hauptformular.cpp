@@ -32,7 +32,9 @@ TFHaupt::TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, 
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     resize(907, 654 + ui->MainMenu->sizeHint().height());
     shownMinimum_ = size();
+    smallestShown_ = shownMinimum_;
     setMinimumSize(shownMinimum_);
+    scrollOnSmallScreen();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }

@@ -34,6 +34,7 @@ class QAbstractButton;
 struct CatalogueContent;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QLineEdit;
 class TFImport;
 class TListBox;
@@ -190,6 +191,9 @@ private:
     // The window's size and place (hauptformular_window.cpp).
     void setupGrowing();
     GrowingPlaces windowPlaces(GrowingPlaces::Share upper) const;
+    // On a screen smaller than the usual size: the panels scroll in a smaller window.
+    void scrollOnSmallScreen();
+    QSize panelGrowth() const;
     void layoutPanels();
     // After a panel was shown or hidden: the window grows or shrinks by change.
     void fitToPanels(QSize change);
@@ -401,7 +405,10 @@ private:
     GrowingPlaces placesWithWishes_;
     GrowingPlaces placesWithoutWishes_;
     std::vector<GrowingPanel> panelPlaces_;
-    QSize shownMinimum_;      // the smallest size with every panel shown, the size the window always opened at
+    QSize shownMinimum_;      // the usual size with every panel shown, the smallest where the screen has room
     QSize hiddenSize_{0, 0};  // the room of the hidden lending column (width) and wish row (height)
+    QSize smallestShown_;     // the smallest size with every panel shown: the usual one, or the screen where smaller
+    QScrollArea* panelScroll_ = nullptr;  // only on a screen smaller than the usual size
+    QSize panelsShown_;                   // the panels' usual room in it, every panel shown
     RecordFilter filter_;
 };

@@ -1,8 +1,13 @@
 // The window's size: the panels grow with it, and its place is remembered in the
 // settings file's "Fenster" section.
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QWindow>
 #include <cstdlib>
 
 #include "data/file_error.h"
@@ -69,13 +74,58 @@ void TFHaupt::setupGrowing() {
     }
 }
 
+// Where the screen is smaller than the usual size, the window may be as small as the
+// screen: the panels keep their usual room in a scroll area, and whatever takes the
+// focus is scrolled into view, so nothing is out of reach.
+void TFHaupt::scrollOnSmallScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QSize screenRoom = screen->availableGeometry().size();
+    if (screenRoom.width() >= shownMinimum_.width() && screenRoom.height() >= shownMinimum_.height()) return;
+    // The frame as far as it is known before the window is shown (none of the window
+    // manager's, which places the window itself). The window is centred by its inner
+    // size, so the frame's room is kept free on both sides.
+    create();
+    const QMargins frame = windowHandle()->frameMargins();
+    const QSize room = screenRoom - 2 * QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    layout()->activate();  // the panels' room at the usual size
+    panelsShown_ = ui->centralwidget->size();
+    QWidget* panels = takeCentralWidget();
+    panels->setMinimumSize(panelsShown_);
+    panels->installEventFilter(this);
+    panelScroll_ = new QScrollArea(this);
+    panelScroll_->setFrameShape(QFrame::NoFrame);
+    panelScroll_->setFocusPolicy(Qt::NoFocus);  // the panels' controls are the Tab stops
+    panelScroll_->setWidgetResizable(true);
+    panelScroll_->setWidget(panels);
+    setCentralWidget(panelScroll_);
+    // Room for the scroll bar across the side the screen cuts, where the screen has it.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize withBars = shownMinimum_;
+    if (room.height() < shownMinimum_.height()) withBars.rwidth() += bar;
+    if (room.width() < shownMinimum_.width()) withBars.rheight() += bar;
+    smallestShown_ = withBars.boundedTo(room);
+    setMinimumSize(smallestShown_);
+    resize(smallestShown_);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && ui->centralwidget->isAncestorOf(now)) panelScroll_->ensureWidgetVisible(now);
+    });
+}
+
+// The growth beyond the usual size. In the scroll area the panels grow with its
+// content, which is never smaller than their usual room.
+QSize TFHaupt::panelGrowth() const {
+    if (panelScroll_ == nullptr) return size() - minimumSize();
+    return ui->centralwidget->size() - ui->centralwidget->minimumSize();
+}
+
 void TFHaupt::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     layoutPanels();
 }
 
 void TFHaupt::layoutPanels() {
-    (ui->GroupBox1->isHidden() ? placesWithoutWishes_ : placesWithWishes_).place(size() - minimumSize());
+    (ui->GroupBox1->isHidden() ? placesWithoutWishes_ : placesWithWishes_).place(panelGrowth());
     for (const GrowingPanel& p : panelPlaces_) p.places.place(p.panel->size() - p.base);
     if (filterOpen_) {
         filterListGeometry_ = filterListBox()->geometry();
@@ -88,7 +138,12 @@ void TFHaupt::layoutPanels() {
 void TFHaupt::fitToPanels(QSize change) {
     ui->GBStatistik->setHidden(ui->GBVerleih->isHidden() || ui->GroupBox1->isHidden());
     const QSize wanted = size() + change;
-    setMinimumSize(shownMinimum_ - hiddenSize_);
+    setMinimumSize(smallestShown_ - hiddenSize_);
+    if (panelScroll_ != nullptr) {
+        QWidget* panels = ui->centralwidget;
+        panels->setMinimumSize(panelsShown_ - hiddenSize_);
+        panels->resize(panels->minimumSize().expandedTo(panelScroll_->viewport()->size()));
+    }
     if (!isMaximized() && !isFullScreen()) resize(wanted);
     layoutPanels();
 }

@@ -1,5 +1,9 @@
+#include <QProcess>
 #include <QRect>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <vector>
 
@@ -312,6 +316,112 @@ TEST_F(WindowSize, TheWishRowsKeyGivesTheOuterHeightsExactly) {
     QTest::keyClick(haupt, Qt::Key_F12);
     EXPECT_EQ(outerHeight(), 700);
     expectDefaultPlaces();
+}
+
+// On a screen smaller than the usual size the window fits the screen and the panels
+// scroll at their usual places: every Tab stop is scrolled into view, and F11 and F12
+// still take their panels' room off the window. Run on the usual screen, the test runs
+// itself again on small screens, the second at 200 %.
+TEST_F(WindowSize, OnASmallScreenThePanelsScrollAndStayInReach) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (screen.width() >= defaultSize().width() && screen.height() >= defaultSize().height()) {
+        struct Small {
+            int width;
+            int height;
+            const char* scale;
+        };
+        for (const Small small : {Small{1024, 600, "1"}, Small{1600, 1200, "2"}}) {
+            QFile config(QString::fromStdString(dir.file("small-screen.json")));
+            ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+            config.write(QStringLiteral(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": %1, "height": %2,
+                                             "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                             .arg(small.width)
+                             .arg(small.height)
+                             .toUtf8());
+            config.close();
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                               QStringLiteral("offscreen:configfile=") + config.fileName());
+            environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(small.scale));
+            QProcess run;
+            run.setProcessEnvironment(environment);
+            run.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=WindowSize.OnASmallScreenThePanelsScrollAndStayInReach")});
+            const std::string at = std::to_string(small.width) + " x " + std::to_string(small.height);
+            ASSERT_TRUE(run.waitForFinished(60000)) << "the run on " << at << " did not end";
+            const std::string output = run.readAllStandardOutput().toStdString();
+            EXPECT_EQ(run.exitCode(), 0) << at << "\n" << output;
+            EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << at << "\n" << output;
+        }
+        return;
+    }
+
+    EXPECT_TRUE(screen.contains(haupt->frameGeometry())) << "the window is larger than the screen";
+    // Where the screen is wide enough, the window is wider by the scroll bar.
+    const int bar = haupt->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize frame = haupt->frameGeometry().size() - haupt->size();
+    EXPECT_EQ(haupt->size(), (defaultSize() + QSize(bar, 0)).boundedTo(screen.size() - 2 * frame));
+    EXPECT_EQ(haupt->minimumSize(), haupt->size());
+    auto* scroll = qobject_cast<QScrollArea*>(haupt->centralWidget());
+    ASSERT_NE(scroll, nullptr);
+    const QSize panelsRoom = ui->centralwidget->minimumSize();
+    EXPECT_EQ(panelsRoom, defaultSize() - QSize(0, ui->MainMenu->height() + haupt->statusBar()->height()));
+    expectDefaultPlaces();
+    expectInsideWithoutOverlap(ui->centralwidget);
+
+    const auto inView = [scroll](const QWidget* w) {
+        return scroll->viewport()->rect().contains(QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size()));
+    };
+    // Every Tab stop of the panels, down to the lower right corner, comes into view.
+    ui->LBFilme->setFocus();
+    QWidget* lowest = ui->LBFilme;
+    for (int press = 0; press < 100; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == ui->LBFilme) break;
+        if (!ui->centralwidget->isAncestorOf(focus)) continue;
+        EXPECT_TRUE(inView(focus)) << focus->objectName().toStdString() << " out of view";
+        // The lowest, and of those the rightmost.
+        const auto corner = [this](const QWidget* w) {
+            const QPoint at = w->mapTo(ui->centralwidget, QPoint(w->width(), w->height()));
+            return std::pair(at.y(), at.x());
+        };
+        if (corner(focus) > corner(lowest)) lowest = focus;
+    }
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    if (screen.width() >= defaultSize().width() + bar) {
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    }
+    EXPECT_GT(lowest->mapTo(ui->centralwidget, QPoint(0, lowest->height())).y(), scroll->viewport()->height())
+        << "the lowest Tab stop was in view anyway";
+
+    // Hiding the wish row that has the focus hands it to the list above, which comes into view.
+    for (int press = 0; press < 100 && QApplication::focusWidget() != ui->LBSpieleW; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), ui->LBSpieleW);
+    QTest::keyClick(ui->LBSpieleW, Qt::Key_F12);
+    ASSERT_EQ(QApplication::focusWidget(), ui->LBSpiele);
+    EXPECT_TRUE(inView(ui->LBSpiele));
+    QTest::keyClick(ui->LBSpiele, Qt::Key_F12);
+    expectDefaultPlaces();
+
+    struct Panel {
+        Qt::Key key;
+        QSize room;
+    };
+    const int frameWidth = std::max(haupt->frameGeometry().width() - haupt->width(), 8);
+    for (const Panel panel :
+         {Panel{Qt::Key_F11, {defaultSize().width() - (645 - frameWidth), 0}}, Panel{Qt::Key_F12, {0, 200}}}) {
+        const QSize before = haupt->size();
+        QTest::keyClick(haupt, panel.key);
+        EXPECT_EQ(haupt->size(), before - panel.room) << panel.key;
+        expectInsideWithoutOverlap(ui->centralwidget);
+        EXPECT_EQ(ui->centralwidget->minimumSize(), panelsRoom - panel.room) << panel.key;
+        QTest::keyClick(haupt, panel.key);
+        EXPECT_EQ(haupt->size(), before) << panel.key;
+        expectDefaultPlaces();
+    }
 }
 
 }  // namespace
