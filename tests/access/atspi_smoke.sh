@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Reads the main window the way a screen reader does: over AT-SPI, on a display and
-# session bus of its own. Skips (77) only where these cannot run.
+# session bus of its own; then walks every window with real keys and checks what is
+# announced. Skips (77) only where these cannot run.
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,7 +37,7 @@ command -v xdotool > /dev/null || walk="xdotool (Debian package xdotool) is not 
 [ "$walk" = yes ] || echo "note: $walk; the windows are not walked by keyboard"
 cp "$here/../../examples/sammlung.tsl" "$work/sammlung.tsl"
 printf 'Titel;Genre\nAlien;Science Fiction\n' > "$work/liste.csv"
-timeout 200 dbus-run-session -- bash -c '
+timeout 220 dbus-run-session -- bash -c '
   set -eu
   /usr/libexec/at-spi-bus-launcher --launch-immediately > "$1/bus.log" 2>&1 &
   bus=$!
@@ -53,7 +54,7 @@ timeout 200 dbus-run-session -- bash -c '
   status=0
   run "$1" "$2" "$3" 60 "" read_main_window.py "" || status=$?
   if [ "$status" -eq 0 ] && [ "$4" = yes ]; then
-    run "$1" "$2" "$3" 120 "$1/sammlung.tsl" walk_windows.py "$1/liste.csv" || status=$?
+    run "$1" "$2" "$3" 150 "$1/sammlung.tsl" walk_windows.py "$1/liste.csv" || status=$?
   fi
   kill "$bus" 2> /dev/null || true
   exit "$status"

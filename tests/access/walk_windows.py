@@ -79,12 +79,11 @@ def window_of(node):
 def value_of(node):
     """The value a reader adds to the name: a number, the text, or a list's chosen entry."""
     if node.getRoleName() in ("list", "table", "tree"):
-        try:
-            selection = node.querySelection()
-            if selection.nSelectedChildren > 0:
-                return selection.getSelectedChild(0).name
-        except NotImplementedError:
-            pass
+        for state in (pyatspi.STATE_FOCUSED, pyatspi.STATE_SELECTED):
+            for i in range(min(node.childCount, 100)):
+                child = node.getChildAtIndex(i)
+                if child is not None and child.getState().contains(state):
+                    return child.name
         return None
     try:
         return str(node.queryValue().currentValue)
@@ -115,7 +114,7 @@ def reading(node):
 def tab_stops(first, count=3):
     stops = [first]
     for _ in range(count - 1):
-        stops.append(focus_after(lambda: press("Tab")))
+        stops.append(focus_after(lambda: press("Tab"), 4))  # a window of one stop keeps it
     return stops
 
 
@@ -161,7 +160,7 @@ class Walk:
             focus_after(lambda: press("Escape"), 4)
 
     def announced(self, what, since, wanted):
-        pump(4, lambda: any(wanted(change) for change in changes[since:]))
+        pump(15, lambda: any(wanted(change) for change in changes[since:]))
         found = [change for change in changes[since:] if wanted(change)]
         if not found:
             heard = "\n    ".join(map(repr, changes[since:])) or "nothing"
@@ -221,9 +220,10 @@ def main():
         since = len(changes)
         type_text("ali")
         count = walk.announced("the filter count", since,
-                               lambda c: c[0].startswith("object:property-change") and " von " in c[2] + c[3])
+                               lambda c: c[0].endswith("accessible-description") and " von " in c[3])
         for change in count:
             walk.table.append(("Filter", "", "-", change[0], change[1], change[2], change[3], None))
+        focus_after(lambda: press("Escape"), 4)  # the filter closes
     walk.back_home()
 
     # The import window tells a combo box's new value.
@@ -231,12 +231,15 @@ def main():
         type_text(import_file)
         if walk.wait_focus(["Return"], lambda r: r[5].startswith("Importieren") and r[0] == "combo box",
                            "a combo box of the import window"):
+            top = window_of(focused[-1])
             since = len(changes)
             press("Down")
             told = walk.announced("a new value in the import window's combo box", since,
                                   lambda c: c[1] == "combo box")
             for change in told:
                 walk.table.append(("Import, Down", "", "-", change[0], change[1], change[2], change[3], None))
+            for number, stop in enumerate(tab_stops(focused[-1]), 1):
+                walk.table.append(("Import", top.name or "", number, *reading(stop)))
     walk.back_home()
 
     # Return on a search result leaves the reader on its entry in the list.
@@ -245,9 +248,9 @@ def main():
         # The count of results comes in a message first.
         found = walk.wait_focus(["Return"], lambda r: r[0] == "push button" and r[1] == "OK", "the count found")
         if found and walk.wait_focus(["Return"], lambda r: r[0].startswith("table"), "the search results"):
-            walk.wait_focus(["Return"], lambda r: r[0] == "list item" and "Casablanca" in r[1],
-                            "the chosen film in the list")
-            walk.table.append(("Suche, Return", "", "-", *focus_readings[-1][:5]))
+            if walk.wait_focus(["Return"], lambda r: r[0] == "list item" and "Casablanca" in r[1],
+                               "the chosen film in the list"):
+                walk.table.append(("Suche, Return", "", "-", *focus_readings[-1][:5]))
     walk.back_home()
 
     # What is read for the first Tab stops of each window; told, not checked.
