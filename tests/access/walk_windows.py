@@ -130,7 +130,9 @@ class Walk:
         before = len(focus_readings)
         press(*keys)
         if pump(seconds, lambda: len(focus_readings) > before and wanted(focus_readings[-1])):
-            return True
+            pump(1)  # where the focus ends, not where it passes on the way
+            if wanted(focus_readings[-1]):
+                return True
         shown = texts_in(window_of(focused[-1])) if focused else []
         self.problems.append(f"{what}: no focus after {keys}; it went to {focus_readings[before:]} in {shown}")
         return False
