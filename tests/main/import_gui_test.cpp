@@ -79,6 +79,17 @@ protected:
         expectImport(file, [](QDialog& window) { Press(window, Qt::Key_Return); });
     }
 
+    // Saves with Ctrl+S, as a person does, into sammlung.tsl, and reads back what the file holds.
+    TDatBas saveAndReadBack() {
+        platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), path("sammlung.tsl"));
+        QApplication::setActiveWindow(haupt);
+        QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+        TDatBas saved;
+        CollectionLines lines;
+        ReadCollectionFile(dir.file("sammlung.tsl"), saved, lines);
+        return saved;
+    }
+
     // A Tellico catalogue as Tellico keeps it: tellico.xml in a zip.
     void writeTellico(const char* file, const char* xml) {
         WriteBytes(dir.file("tellico.xml"), xml);
@@ -133,12 +144,7 @@ TEST_F(CsvCommands, ImportFromTheKeyboardAppendsFilmsThatTheSaveKeeps) {
     EXPECT_EQ(ui->EFGenre->currentText(), QStringLiteral("Krimi"));
     EXPECT_TRUE(haupt->DateiGeaendert());
 
-    platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), path("sammlung.tsl"));
-    QApplication::setActiveWindow(haupt);
-    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
-    TDatBas saved;
-    CollectionLines lines;
-    ReadCollectionFile(dir.file("sammlung.tsl"), saved, lines);
+    const TDatBas saved = saveAndReadBack();
     ASSERT_EQ(saved.FilmCount(), 3);
     EXPECT_EQ(saved.films().all()[2], (TFilm{"M\xFCnchen", "", "", "Drama", ""}));
 }
@@ -169,12 +175,7 @@ TEST_F(CsvCommands, RepeatedRowsOfTheFileArriveOnce) {
     pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_I}});
     EXPECT_TRUE(platform.done());
 
-    platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), path("sammlung.tsl"));
-    QApplication::setActiveWindow(haupt);
-    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
-    TDatBas saved;
-    CollectionLines lines;
-    ReadCollectionFile(dir.file("sammlung.tsl"), saved, lines);
+    const TDatBas saved = saveAndReadBack();
     std::vector<std::string> names;
     for (const TFilm& film : saved.films().all()) names.push_back(film.Name.str());
     EXPECT_EQ(names, (std::vector<std::string>{"Am\xE9lie", "\326dipussi", "BLADE RUNNER", "Ein Ticket f\xFCr zwei"}));
@@ -486,12 +487,7 @@ TEST_F(CsvCommands, TheTitleRowOfATellicoCatalogueIsNoChoice) {
     ui->MainImport->trigger();
     EXPECT_TRUE(platform.done());
 
-    platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), path("sammlung.tsl"));
-    QApplication::setActiveWindow(haupt);
-    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
-    TDatBas saved;
-    CollectionLines lines;
-    ReadCollectionFile(dir.file("sammlung.tsl"), saved, lines);
+    const TDatBas saved = saveAndReadBack();
     ASSERT_EQ(saved.FilmCount(), 1);
     EXPECT_EQ(saved.films().all()[0], (TFilm{"Das Boot", "2", "DVD", "Krieg", "Director's Cut"}));
 }
