@@ -14,6 +14,7 @@
 #include "dialogs/tastaturkuerzel.h"
 #include "dialogs/version.h"
 #include "export/credits.h"
+#include "support/import_window.h"
 #include "support/main_window_fixture.h"
 #include "views/detailansicht.h"
 #include "views/druckvorschau.h"
@@ -173,10 +174,8 @@ TEST_F(Accessibility, OtherWindowsNameTheirControls) {
 }
 
 TEST_F(Accessibility, TheImportWindowNamesEveryChoiceByItsLabel) {
-    ImportSource source;
-    source.table = ReadTextTable("Titel;Preis\nAlien;9,99\n", {}).table;
-    TFImport window(QStringLiteral("liste.csv"), std::move(source), {}, {},
-                    [](const SourceChoice&) { return std::optional<ImportSource>(); });
+    const std::unique_ptr<TFImport> shown = ShownImportWindow();
+    TFImport& window = *shown;
     const auto combo = QAccessible::ComboBox;
     ExpectNamed(window, {
                             {"CBImportZiel", "Ziel:", combo},
@@ -197,12 +196,8 @@ TEST_F(Accessibility, TheImportWindowNamesEveryChoiceByItsLabel) {
 // Tab goes through the import window as it is read, the column fields before the
 // buttons, also after the column fields were made anew; each choice says its value.
 TEST_F(Accessibility, TheImportWindowIsWalkedInReadingOrder) {
-    ImportSource source;
-    source.table = ReadTextTable("Titel;Preis\nAlien;9,99\n", {}).table;
-    TFImport window(QStringLiteral("liste.csv"), std::move(source), {}, {},
-                    [](const SourceChoice&) { return std::optional<ImportSource>(); });
-    window.show();
-    QApplication::setActiveWindow(&window);
+    const std::unique_ptr<TFImport> shown = ShownImportWindow();
+    TFImport& window = *shown;
     const auto tabRound = [] {
         QStringList stops;
         for (int press = 0; press < 20; ++press) {

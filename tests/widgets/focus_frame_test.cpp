@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "dialogs/import_fenster.h"
-#include "import/text_reader.h"
 #include "platform/qt_platform.h"
+#include "support/import_window.h"
 #include "support/main_window_fixture.h"
 #include "support/shown_dialog.h"
 #include "widgets/focus_frame.h"
@@ -133,12 +133,8 @@ TEST_F(FocusIndicator, InAMessageBoxMarksTheFocusedButtonOnly) {
 }
 
 TEST_F(FocusIndicator, InTheImportWindowMarksEachTabStopOnly) {
-    ImportSource source;
-    source.table = ReadTextTable("Titel;Preis\nAlien;9,99\n", {}).table;
-    TFImport window(QStringLiteral("liste.csv"), std::move(source), {}, {},
-                    [](const SourceChoice&) { return std::optional<ImportSource>(); });
-    window.show();
-    QApplication::setActiveWindow(&window);
+    const std::unique_ptr<TFImport> shown = ShownImportWindow();
+    TFImport& window = *shown;
     QApplication::processEvents();
     QSet<QWidget*> visited;
     for (int press = 0; press < 20; ++press) {
