@@ -12,9 +12,9 @@
 inline std::unique_ptr<TFImport> ShownImportWindow() {
     ImportSource source;
     source.table = ReadTextTable("Titel;Preis\nAlien;9,99\n", {}).table;
-    auto window = std::make_unique<TFImport>(QStringLiteral("liste.csv"), std::move(source), KnownTitles{},
-                                             KnownTitles{},
-                                             [](const SourceChoice&) { return std::optional<ImportSource>(); });
+    auto window =
+        std::make_unique<TFImport>(QStringLiteral("liste.csv"), std::move(source), KnownTitles{}, KnownTitles{},
+                                   [](const SourceChoice&) { return std::optional<ImportSource>(); });
     window->show();
     QApplication::setActiveWindow(window.get());
     return window;
