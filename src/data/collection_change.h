@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,6 +9,20 @@
 
 #include "collection_lines.h"
 #include "datbas.h"
+
+// What a change does; the first byte of its bytes.
+enum class ChangeOp : std::uint8_t {
+    Append = 1,
+    RemoveLast,
+    Set,
+    Insert,
+    Remove,
+    Swap,
+    Reorder,
+    InsertLine,
+    RemoveLine,
+    Together,
+};
 
 // One change of a collection written down as bytes, so that it can be done again in
 // another run: what a step's redo or undo does, in the terms of the store and the
@@ -53,6 +68,25 @@ private:
 
     std::string bytes_;
 };
+
+// The change that takes change back, as written for an undo; empty for damaged bytes.
+std::string InverseChange(std::string_view change);
+
+// Does a change on the collection it was made on: undo and redo within a session.
+bool ApplyChange(TDatBas& store, CollectionLines& lines, std::string_view change);
+
+// What a change acts on, for naming it where nothing but its bytes is known.
+struct ChangeOutline {
+    ChangeOp op = ChangeOp::Append;
+    // For two changes as one: the list of the part on films or games, else of the first.
+    CollectionList list = CollectionList::Filme;
+    std::optional<CollectionList> alsoChanged;  // two changes as one: the other part's list
+    std::size_t count = 0;                      // records appended or taken off the end
+    int place = -1;                             // 0-based place acted on; a swap's first
+    int otherPlace = -1;                        // a swap's second place
+    bool putBack = false;                       // a line put back where it had been removed
+};
+std::optional<ChangeOutline> OutlineOf(std::string_view change);
 
 // What a replay knows about one list of the collection.
 template <typename Item>
