@@ -309,13 +309,6 @@ void ChangeWriter::appendRecords(const std::vector<Record>& records) {
 }
 
 template <typename Record>
-void ChangeWriter::removeLastRecords(const std::vector<Record>& records) {
-    start(kRemoveLast, RecordKind<Record>::list);
-    u32(static_cast<std::uint32_t>(records.size()));
-    for (const Record& r : records) record(r);
-}
-
-template <typename Record>
 void ChangeWriter::setRecord(int position, const Record& before, const Record& after) {
     start(kSet, RecordKind<Record>::list);
     u32(static_cast<std::uint32_t>(position));
@@ -346,9 +339,9 @@ void ChangeWriter::swapRecords(int first, const Record& atFirst, int second, con
     record(atSecond);
 }
 
-void ChangeWriter::reorder(CollectionList list, const std::vector<std::uint32_t>& order, bool inverse) {
+void ChangeWriter::reorder(CollectionList list, const std::vector<std::uint32_t>& order) {
     start(kReorder, list);
-    bytes_.push_back(inverse ? 1 : 0);
+    bytes_.push_back(0);  // 1: the order that takes this one back
     u32(static_cast<std::uint32_t>(order.size()));
     const std::size_t at = bytes_.size();
     bytes_.resize(at + order.size() * 4);
@@ -380,12 +373,11 @@ void ChangeWriter::together(const std::string& first, const std::string& second)
     bytes_.append(second);
 }
 
-#define TESSARIN_RECORD_CHANGES(Record)                                                \
-    template void ChangeWriter::appendRecords<Record>(const std::vector<Record>&);     \
-    template void ChangeWriter::removeLastRecords<Record>(const std::vector<Record>&); \
-    template void ChangeWriter::setRecord<Record>(int, const Record&, const Record&);  \
-    template void ChangeWriter::insertRecord<Record>(int, const Record&);              \
-    template void ChangeWriter::removeRecord<Record>(int, const Record&);              \
+#define TESSARIN_RECORD_CHANGES(Record)                                               \
+    template void ChangeWriter::appendRecords<Record>(const std::vector<Record>&);    \
+    template void ChangeWriter::setRecord<Record>(int, const Record&, const Record&); \
+    template void ChangeWriter::insertRecord<Record>(int, const Record&);             \
+    template void ChangeWriter::removeRecord<Record>(int, const Record&);             \
     template void ChangeWriter::swapRecords<Record>(int, const Record&, int, const Record&);
 TESSARIN_RECORD_CHANGES(TFilm)
 TESSARIN_RECORD_CHANGES(TSpiel)
@@ -449,9 +441,11 @@ bool ChangeReplay::applySingle(std::string_view bytes) {
     const bool recordOp = *op < kInsertLine;
     switch (static_cast<CollectionList>(*list)) {
         case CollectionList::Filme:
-            return recordOp && ApplyRecordChange(*op, in, RecordItems(store_.films()), memory_.films);
+            return recordOp &&
+                   ApplyRecordChange(*op, in, RecordItems(StoreAccess::records<TFilm>(store_)), memory_.films);
         case CollectionList::Spiele:
-            return recordOp && ApplyRecordChange(*op, in, RecordItems(store_.spiele()), memory_.spiele);
+            return recordOp &&
+                   ApplyRecordChange(*op, in, RecordItems(StoreAccess::records<TSpiel>(store_)), memory_.spiele);
         case CollectionList::Verleih:
             return !recordOp && ApplyLineChange(*op, in, LineItems(lines_.verleih), memory_.verleih);
         case CollectionList::FilmWuensche:
@@ -468,17 +462,6 @@ namespace {
 template <typename Record>
 bool WriteInverseRecordChange(std::uint8_t op, Reader& in, ChangeWriter& out) {
     switch (op) {
-        case kAppend:
-        case kRemoveLast: {
-            const auto records = ReadRecords<Record>(in);
-            if (!records || in.left() != 0) return false;
-            if (op == kAppend) {
-                out.removeLastRecords(*records);
-            } else {
-                out.appendRecords(*records);
-            }
-            return true;
-        }
         case kSet: {
             const auto position = in.u32();
             const auto before = in.record<Record>();
@@ -507,15 +490,6 @@ bool WriteInverseRecordChange(std::uint8_t op, Reader& in, ChangeWriter& out) {
             if (!first || !atFirst || !second || !atSecond || in.left() != 0) return false;
             // Taken back, each record stands where the other stood before.
             out.swapRecords(static_cast<int>(*first), *atSecond, static_cast<int>(*second), *atFirst);
-            return true;
-        }
-        case kReorder: {
-            const auto inverse = in.u8();
-            const auto n = in.u32();
-            if (!inverse || !n || in.left() != std::size_t{*n} * 4) return false;
-            std::vector<std::uint32_t> order(*n);
-            for (std::uint32_t& from : order) from = *in.u32();
-            out.reorder(RecordKind<Record>::list, order, *inverse == 0);
             return true;
         }
         default:
@@ -556,6 +530,15 @@ std::string InverseChange(std::string_view change) {
     const auto op = in.u8();
     const auto list = in.u8();
     if (!op || !list) return {};
+    // Appended records and a sort, which may be large, are taken back by the same bytes
+    // with the opposite operation or direction.
+    const auto withByte = [&](std::size_t at, std::uint8_t value) {
+        std::string inverse(change);
+        inverse[at] = static_cast<char>(value);
+        return inverse;
+    };
+    if (*op == kAppend || *op == kRemoveLast) return withByte(0, *op == kAppend ? kRemoveLast : kAppend);
+    if (*op == kReorder && change.size() > 2) return withByte(2, change[2] == 0 ? 1 : 0);
     ChangeWriter out;
     bool written = false;
     if (*op == kTogether) {
@@ -629,7 +612,6 @@ std::optional<ChangeOutline> OutlineOf(std::string_view change) {
         const bool recordsFirst = IsRecordList(first->list);
         outline.list = recordsFirst ? first->list : second->list;
         outline.alsoChanged = recordsFirst ? second->list : first->list;
-        outline.count = recordsFirst ? first->count : second->count;
         return outline;
     }
     outline.list = static_cast<CollectionList>(*list);
@@ -644,7 +626,6 @@ std::optional<ChangeOutline> OutlineOf(std::string_view change) {
             const auto index = in.u32();
             if (!index) return std::nullopt;
             outline.place = static_cast<int>(*index);
-            outline.putBack = outline.op == ChangeOp::InsertLine && in.u8().value_or(0) != 0;
             return outline;
         }
     }

@@ -120,15 +120,16 @@ void CollectionEdits::takeRestored(const std::string& change) {
     }
 }
 
-// Named after what it does, with the place it acted on selected.
+// Named after what it does, with the place it acted on selected where there is one.
 EditStep CollectionEdits::restoredStep(const std::string& change) const {
     const ChangeOutline outline = OutlineOf(change).value_or(ChangeOutline{});
     const int count = outline.list == CollectionList::Filme    ? store_.FilmCount()
                       : outline.list == CollectionList::Spiele ? store_.SpielCount()
                                                                : static_cast<int>(lines_.of(outline.list).size());
     const bool appended = outline.op == ChangeOp::Append || outline.op == ChangeOp::Together;
-    const int place = std::min(appended ? count - 1 : outline.place, count - 1);
-    return EditStep(StepName(outline), outline.list, {place, place}, change, outline.alsoChanged);
+    const StepSelection selection{appended ? -1 : outline.place,
+                                  std::min(appended ? count - 1 : outline.place, count - 1)};
+    return EditStep(StepName(outline), outline.list, selection, change, outline.alsoChanged);
 }
 
 template <typename Record>
@@ -174,7 +175,7 @@ template <typename Record>
 void CollectionEdits::sort(std::vector<std::uint32_t> order, StepSelection selection) {
     constexpr CollectionList list = RecordKind<Record>::list;
     perform({WholeList<Record>(" sortieren"), list, selection,
-             Change([&](ChangeWriter& out) { out.reorder(list, order, false); })});
+             Change([&](ChangeWriter& out) { out.reorder(list, order); })});
 }
 
 template <typename Record>

@@ -118,9 +118,8 @@ TEST_F(RecoveryJournalTest, JournalOfAnEarlierBuildIsReadAndWrittenAlike) {
     live.copyFrom(base);
     CollectionEdits edits(live.store, live.lines);
     std::vector<std::string> written;
-    edits.setObserver([&](const EditStep& step, bool forward) {
-        written.push_back(forward ? step.forward() : step.backward());
-    });
+    edits.setObserver(
+        [&](const EditStep& step, bool forward) { written.push_back(forward ? step.forward() : step.backward()); });
     for (const Edit& edit : EveryKindOfEdit()) edit(edits);
     std::filesystem::create_directories(folder());
     std::filesystem::copy_file(TESSARIN_TEST_SOURCE_DIR "/data/journals/every_kind_of_edit.journal",
@@ -463,14 +462,14 @@ TEST(ChangeReplay, RefusesWhatDoesNotFit) {
     refused.push_back(out.bytes());
     out.swapRecords(1, delta, 9, absent);
     refused.push_back(out.bytes());
-    out.reorder(CollectionList::Filme, {0, 1}, false);  // the list has three
+    out.reorder(CollectionList::Filme, {0, 1});  // the list has three
     refused.push_back(out.bytes());
-    out.reorder(CollectionList::Filme, {0, 0, 1}, false);  // no permutation
+    out.reorder(CollectionList::Filme, {0, 0, 1});  // no permutation
     refused.push_back(out.bytes());
     out.removeLine(CollectionList::Verleih, 1, "fehlt");
     refused.push_back(out.bytes());
-    out.removeLastRecords(std::vector<TSpiel>(3));
-    refused.push_back(out.bytes());
+    out.appendRecords(std::vector<TSpiel>(3));
+    refused.push_back(InverseChange(out.bytes()));  // three games taken off the end of two
     out.appendRecords(std::vector<TFilm>{TFilm{"a", "", "", "", ""}});
     refused.push_back(out.bytes().substr(0, out.bytes().size() - 1));  // cut short
     refused.push_back(std::string("\x03\x07", 2));                     // no such list
@@ -652,9 +651,8 @@ TEST(ChangeReplay, ChangedBaseTakesChangesWhereTheirRecordsAre) {
         const auto made = make(c.made);
         std::vector<std::string> changes;
         CollectionEdits edits(made->store, made->lines);
-        edits.setObserver([&](const EditStep& step, bool forward) {
-            changes.push_back(forward ? step.forward() : step.backward());
-        });
+        edits.setObserver(
+            [&](const EditStep& step, bool forward) { changes.push_back(forward ? step.forward() : step.backward()); });
         c.edit(edits);
         ASSERT_EQ(changes.size(), c.total);
         const auto now = make(c.now);
