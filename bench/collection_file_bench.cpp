@@ -23,8 +23,7 @@ constexpr int kRows = 100000;
 const TDatBas& BigStore() {
     static const TDatBas store = [] {
         TDatBas s;
-        s.films().reserve(kRows);
-        s.spiele().reserve(kRows);
+        s.reserve(kRows, kRows);
         for (int i = 0; i < kRows; ++i) {
             const std::string n = std::to_string(i);
             s.FilmAdd(TFilm{"Film " + n, "2", "DVD", "Drama", "Kommentar " + n});

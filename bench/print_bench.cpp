@@ -14,7 +14,7 @@ namespace {
 
 TDatBas Films(int count) {
     TDatBas store;
-    store.films().reserve(static_cast<std::size_t>(count));
+    store.reserve(static_cast<std::size_t>(count), 0);
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
         store.FilmAdd(
@@ -26,7 +26,7 @@ TDatBas Films(int count) {
 // Films whose every field wraps in its column: the layout's costly case.
 TDatBas LongFilms(int count) {
     TDatBas store;
-    store.films().reserve(static_cast<std::size_t>(count));
+    store.reserve(static_cast<std::size_t>(count), 0);
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
         store.FilmAdd(

@@ -7,18 +7,19 @@
 
 namespace {
 
-enum Op : std::uint8_t {
-    kAppend = 1,
-    kRemoveLast,
-    kSet,
-    kInsert,
-    kRemove,
-    kSwap,
-    kReorder,
-    kInsertLine,
-    kRemoveLine,
-    kTogether,
-};
+constexpr std::uint8_t Code(ChangeOp op) { return static_cast<std::uint8_t>(op); }
+constexpr std::uint8_t kAppend = Code(ChangeOp::Append);
+constexpr std::uint8_t kRemoveLast = Code(ChangeOp::RemoveLast);
+constexpr std::uint8_t kSet = Code(ChangeOp::Set);
+constexpr std::uint8_t kInsert = Code(ChangeOp::Insert);
+constexpr std::uint8_t kRemove = Code(ChangeOp::Remove);
+constexpr std::uint8_t kSwap = Code(ChangeOp::Swap);
+constexpr std::uint8_t kReorder = Code(ChangeOp::Reorder);
+constexpr std::uint8_t kInsertLine = Code(ChangeOp::InsertLine);
+constexpr std::uint8_t kRemoveLine = Code(ChangeOp::RemoveLine);
+constexpr std::uint8_t kTogether = Code(ChangeOp::Together);
+
+bool IsRecordList(CollectionList list) { return list == CollectionList::Filme || list == CollectionList::Spiele; }
 
 // The list byte of a change that spans two lists.
 constexpr std::uint8_t kNoList = 0xFF;
@@ -308,13 +309,6 @@ void ChangeWriter::appendRecords(const std::vector<Record>& records) {
 }
 
 template <typename Record>
-void ChangeWriter::removeLastRecords(const std::vector<Record>& records) {
-    start(kRemoveLast, RecordKind<Record>::list);
-    u32(static_cast<std::uint32_t>(records.size()));
-    for (const Record& r : records) record(r);
-}
-
-template <typename Record>
 void ChangeWriter::setRecord(int position, const Record& before, const Record& after) {
     start(kSet, RecordKind<Record>::list);
     u32(static_cast<std::uint32_t>(position));
@@ -345,9 +339,9 @@ void ChangeWriter::swapRecords(int first, const Record& atFirst, int second, con
     record(atSecond);
 }
 
-void ChangeWriter::reorder(CollectionList list, const std::vector<std::uint32_t>& order, bool inverse) {
+void ChangeWriter::reorder(CollectionList list, const std::vector<std::uint32_t>& order) {
     start(kReorder, list);
-    bytes_.push_back(inverse ? 1 : 0);
+    bytes_.push_back(0);  // 1: the order that takes this one back
     u32(static_cast<std::uint32_t>(order.size()));
     const std::size_t at = bytes_.size();
     bytes_.resize(at + order.size() * 4);
@@ -379,12 +373,11 @@ void ChangeWriter::together(const std::string& first, const std::string& second)
     bytes_.append(second);
 }
 
-#define TESSARIN_RECORD_CHANGES(Record)                                                \
-    template void ChangeWriter::appendRecords<Record>(const std::vector<Record>&);     \
-    template void ChangeWriter::removeLastRecords<Record>(const std::vector<Record>&); \
-    template void ChangeWriter::setRecord<Record>(int, const Record&, const Record&);  \
-    template void ChangeWriter::insertRecord<Record>(int, const Record&);              \
-    template void ChangeWriter::removeRecord<Record>(int, const Record&);              \
+#define TESSARIN_RECORD_CHANGES(Record)                                               \
+    template void ChangeWriter::appendRecords<Record>(const std::vector<Record>&);    \
+    template void ChangeWriter::setRecord<Record>(int, const Record&, const Record&); \
+    template void ChangeWriter::insertRecord<Record>(int, const Record&);             \
+    template void ChangeWriter::removeRecord<Record>(int, const Record&);             \
     template void ChangeWriter::swapRecords<Record>(int, const Record&, int, const Record&);
 TESSARIN_RECORD_CHANGES(TFilm)
 TESSARIN_RECORD_CHANGES(TSpiel)
@@ -394,8 +387,7 @@ namespace {
 
 bool TouchesRecords(std::string_view change) {
     if (change.size() < 2) return false;
-    const auto list = static_cast<CollectionList>(static_cast<std::uint8_t>(change[1]));
-    return list == CollectionList::Filme || list == CollectionList::Spiele;
+    return IsRecordList(static_cast<CollectionList>(static_cast<std::uint8_t>(change[1])));
 }
 
 }  // namespace
@@ -449,9 +441,11 @@ bool ChangeReplay::applySingle(std::string_view bytes) {
     const bool recordOp = *op < kInsertLine;
     switch (static_cast<CollectionList>(*list)) {
         case CollectionList::Filme:
-            return recordOp && ApplyRecordChange(*op, in, RecordItems(store_.films()), memory_.films);
+            return recordOp &&
+                   ApplyRecordChange(*op, in, RecordItems(StoreAccess::records<TFilm>(store_)), memory_.films);
         case CollectionList::Spiele:
-            return recordOp && ApplyRecordChange(*op, in, RecordItems(store_.spiele()), memory_.spiele);
+            return recordOp &&
+                   ApplyRecordChange(*op, in, RecordItems(StoreAccess::records<TSpiel>(store_)), memory_.spiele);
         case CollectionList::Verleih:
             return !recordOp && ApplyLineChange(*op, in, LineItems(lines_.verleih), memory_.verleih);
         case CollectionList::FilmWuensche:
@@ -460,4 +454,180 @@ bool ChangeReplay::applySingle(std::string_view bytes) {
             return !recordOp && ApplyLineChange(*op, in, LineItems(lines_.spielWunsch), memory_.spielWuensche);
     }
     return false;
+}
+
+namespace {
+
+// Writes the change that takes back a change on records; false for damaged bytes.
+template <typename Record>
+bool WriteInverseRecordChange(std::uint8_t op, Reader& in, ChangeWriter& out) {
+    switch (op) {
+        case kSet: {
+            const auto position = in.u32();
+            const auto before = in.record<Record>();
+            const auto after = in.record<Record>();
+            if (!position || !before || !after || in.left() != 0) return false;
+            out.setRecord(static_cast<int>(*position), *after, *before);
+            return true;
+        }
+        case kInsert:
+        case kRemove: {
+            const auto position = in.u32();
+            const auto record = in.record<Record>();
+            if (!position || !record || in.left() != 0) return false;
+            if (op == kRemove) {
+                out.insertRecord(static_cast<int>(*position), *record);
+            } else {
+                out.removeRecord(static_cast<int>(*position), *record);
+            }
+            return true;
+        }
+        case kSwap: {
+            const auto first = in.u32();
+            const auto atFirst = in.record<Record>();
+            const auto second = in.u32();
+            const auto atSecond = in.record<Record>();
+            if (!first || !atFirst || !second || !atSecond || in.left() != 0) return false;
+            // Taken back, each record stands where the other stood before.
+            out.swapRecords(static_cast<int>(*first), *atSecond, static_cast<int>(*second), *atFirst);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool WriteInverseLineChange(std::uint8_t op, CollectionList list, Reader& in, ChangeWriter& out) {
+    const auto index = in.u32();
+    const auto putBack = op == kInsertLine ? in.u8() : std::optional<std::uint8_t>(0);
+    const auto length = in.u32();
+    if (!index || !putBack || !length) return false;
+    const auto text = in.text(*length);
+    if (!text || in.left() != 0) return false;
+    if (op == kInsertLine) {
+        out.removeLine(list, static_cast<int>(*index), std::string(*text));
+    } else if (op == kRemoveLine) {
+        out.insertLine(list, static_cast<int>(*index), std::string(*text), true);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The two parts of two changes written as one; nothing for damaged bytes.
+std::optional<std::pair<std::string_view, std::string_view>> TogetherParts(Reader& in) {
+    const auto length = in.u32();
+    if (!length) return std::nullopt;
+    const auto first = in.text(*length);
+    if (!first) return std::nullopt;
+    return std::pair{*first, *in.text(in.left())};
+}
+
+}  // namespace
+
+std::string InverseChange(std::string_view change) {
+    Reader in(change);
+    const auto op = in.u8();
+    const auto list = in.u8();
+    if (!op || !list) return {};
+    // Appended records and a sort, which may be large, are taken back by the same bytes
+    // with the opposite operation or direction.
+    const auto withByte = [&](std::size_t at, std::uint8_t value) {
+        std::string inverse(change);
+        inverse[at] = static_cast<char>(value);
+        return inverse;
+    };
+    if (*op == kAppend || *op == kRemoveLast) return withByte(0, *op == kAppend ? kRemoveLast : kAppend);
+    if (*op == kReorder && change.size() > 2) return withByte(2, change[2] == 0 ? 1 : 0);
+    ChangeWriter out;
+    bool written = false;
+    if (*op == kTogether) {
+        const auto parts = TogetherParts(in);
+        if (!parts) return {};
+        // Taken back in the opposite order.
+        const std::string second = InverseChange(parts->second);
+        const std::string first = InverseChange(parts->first);
+        if (first.empty() || second.empty()) return {};
+        out.together(second, first);
+        written = true;
+    } else {
+        switch (static_cast<CollectionList>(*list)) {
+            case CollectionList::Filme:
+                written = WriteInverseRecordChange<TFilm>(*op, in, out);
+                break;
+            case CollectionList::Spiele:
+                written = WriteInverseRecordChange<TSpiel>(*op, in, out);
+                break;
+            case CollectionList::Verleih:
+            case CollectionList::FilmWuensche:
+            case CollectionList::SpielWuensche:
+                written = WriteInverseLineChange(*op, static_cast<CollectionList>(*list), in, out);
+                break;
+        }
+    }
+    return written ? out.bytes() : std::string();
+}
+
+bool ApplyChange(TDatBas& store, CollectionLines& lines, std::string_view change) {
+    return ChangeReplay(store, lines, true).apply(change);
+}
+
+namespace {
+
+template <typename Record>
+std::optional<ChangeOutline> OutlineRecordChange(ChangeOutline outline, Reader& in) {
+    if (outline.op == ChangeOp::Append || outline.op == ChangeOp::RemoveLast) {
+        const auto count = in.u32();
+        if (!count) return std::nullopt;
+        outline.count = *count;
+        return outline;
+    }
+    if (outline.op == ChangeOp::Reorder) return outline;
+    const auto position = Place(in.u32());
+    if (!position) return std::nullopt;
+    outline.place = static_cast<int>(*position);
+    if (outline.op != ChangeOp::Swap) return outline;
+    const auto atFirst = in.record<Record>();
+    const auto second = Place(in.u32());
+    if (!atFirst || !second) return std::nullopt;
+    outline.otherPlace = static_cast<int>(*second);
+    return outline;
+}
+
+}  // namespace
+
+std::optional<ChangeOutline> OutlineOf(std::string_view change) {
+    Reader in(change);
+    const auto op = in.u8();
+    const auto list = in.u8();
+    if (!op || !list || *op < kAppend || *op > kTogether) return std::nullopt;
+    ChangeOutline outline;
+    outline.op = static_cast<ChangeOp>(*op);
+    if (outline.op == ChangeOp::Together) {
+        const auto parts = TogetherParts(in);
+        if (!parts) return std::nullopt;
+        const auto first = OutlineOf(parts->first);
+        const auto second = OutlineOf(parts->second);
+        if (!first || !second) return std::nullopt;
+        const bool recordsFirst = IsRecordList(first->list);
+        outline.list = recordsFirst ? first->list : second->list;
+        outline.alsoChanged = recordsFirst ? second->list : first->list;
+        return outline;
+    }
+    outline.list = static_cast<CollectionList>(*list);
+    switch (outline.list) {
+        case CollectionList::Filme:
+            return OutlineRecordChange<TFilm>(outline, in);
+        case CollectionList::Spiele:
+            return OutlineRecordChange<TSpiel>(outline, in);
+        case CollectionList::Verleih:
+        case CollectionList::FilmWuensche:
+        case CollectionList::SpielWuensche: {
+            const auto index = in.u32();
+            if (!index) return std::nullopt;
+            outline.place = static_cast<int>(*index);
+            return outline;
+        }
+    }
+    return std::nullopt;
 }

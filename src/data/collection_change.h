@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,9 +10,23 @@
 #include "collection_lines.h"
 #include "datbas.h"
 
-// One change of a collection written down as bytes, so that it can be done again in
-// another run: what a step's redo or undo does, in the terms of the store and the
-// line lists. The recovery journal keeps a sequence of these on top of a file. A
+// What a change does; the first byte of its bytes.
+enum class ChangeOp : std::uint8_t {
+    Append = 1,
+    RemoveLast,
+    Set,
+    Insert,
+    Remove,
+    Swap,
+    Reorder,
+    InsertLine,
+    RemoveLine,
+    Together,
+};
+
+// One change of a collection written down as bytes: what an undo step does, in the
+// terms of the store and the line lists; the step keeps it, and the recovery journal
+// keeps a sequence of these on top of a file, so that another run can do them again. A
 // change that acts on records or lines already there carries them as they were, so
 // that it can find them again where the file has changed since.
 // Numbers are little-endian; a record is its fields, each one length byte and text.
@@ -19,9 +34,6 @@ class ChangeWriter {
 public:
     template <typename Record>
     void appendRecords(const std::vector<Record>& records);
-    // The records appended last go again: the list ends with records.
-    template <typename Record>
-    void removeLastRecords(const std::vector<Record>& records);
     // The record at position, which holds before, becomes after.
     template <typename Record>
     void setRecord(int position, const Record& before, const Record& after);
@@ -32,8 +44,8 @@ public:
     void removeRecord(int position, const Record& record);
     template <typename Record>
     void swapRecords(int first, const Record& atFirst, int second, const Record& atSecond);
-    // Record i becomes the one at order[i]; inverse: the order that undoes that.
-    void reorder(CollectionList list, const std::vector<std::uint32_t>& order, bool inverse);
+    // Record i becomes the one at order[i].
+    void reorder(CollectionList list, const std::vector<std::uint32_t>& order);
     // putBack: the line had been removed at index, and comes back.
     void insertLine(CollectionList list, int index, const std::string& line, bool putBack);
     void removeLine(CollectionList list, int index, const std::string& line);
@@ -54,6 +66,25 @@ private:
     std::string bytes_;
 };
 
+// The change that takes change back, as written for an undo. Damaged bytes give a
+// change that is refused as well.
+std::string InverseChange(std::string_view change);
+
+// Does a change on the collection it was made on: undo and redo within a session.
+bool ApplyChange(TDatBas& store, CollectionLines& lines, std::string_view change);
+
+// What a change acts on, for naming it where nothing but its bytes is known.
+struct ChangeOutline {
+    ChangeOp op = ChangeOp::Append;
+    // For two changes as one: the list of the part on films or games, else of the first.
+    CollectionList list = CollectionList::Filme;
+    std::optional<CollectionList> alsoChanged;  // two changes as one: the other part's list
+    std::size_t count = 0;                      // records appended or taken off the end
+    int place = -1;                             // 0-based place acted on; a swap's first
+    int otherPlace = -1;                        // a swap's second place
+};
+std::optional<ChangeOutline> OutlineOf(std::string_view change);
+
 // What a replay knows about one list of the collection.
 template <typename Item>
 struct ReplayedList {
@@ -70,7 +101,8 @@ struct ReplayedList {
 // its former place if it is still there, else at the one place that holds it. Where
 // none or several do, the change is left out, as is a sort once the places no longer
 // hold and a put-back whose removal was left out. A change left out, or damaged,
-// changes nothing.
+// changes nothing. It is the one implementation of every change: undo and redo in a
+// session use it as well (ApplyChange), on the collection the change was made on.
 class ChangeReplay {
 public:
     // sameBase: the collection is the one the changes were made on.

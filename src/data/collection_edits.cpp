@@ -1,5 +1,7 @@
 #include "collection_edits.h"
 
+#include <algorithm>
+
 #include "record_kind.h"
 
 namespace {
@@ -26,48 +28,136 @@ std::string LineSubject(CollectionList list) {
     }
 }
 
+template <typename Write>
+std::string Change(Write write) {
+    ChangeWriter out;
+    write(out);
+    return out.bytes();
+}
+
+// A restored step's name, from what its change does. The journal does not tell a lent
+// line from one added by hand, nor a one-record import from an addition: those read
+// as the latter.
+template <typename Record>
+std::string RecordStepName(const ChangeOutline& change) {
+    switch (change.op) {
+        case ChangeOp::Append:
+            return change.count == 1 ? OneRecord<Record>(" hinzufügen") : WholeList<Record>(" importieren");
+        case ChangeOp::Set:
+            return OneRecord<Record>(" ändern");
+        case ChangeOp::Swap:
+            return OneRecord<Record>(change.otherPlace < change.place ? " nach oben verschieben"
+                                                                      : " nach unten verschieben");
+        case ChangeOp::Reorder:
+            return WholeList<Record>(" sortieren");
+        case ChangeOp::Insert:  // a deletion taken back before the last save
+            return OneRecord<Record>(" hinzufügen");
+        default:  // a deletion, or an addition taken back before the last save
+            return change.count > 1 ? WholeList<Record>(" löschen") : OneRecord<Record>(" löschen");
+    }
+}
+
+std::string StepName(const ChangeOutline& change) {
+    if (change.op == ChangeOp::Together) return LineSubject(change.alsoChanged.value_or(change.list)) + " übernehmen";
+    switch (change.list) {
+        case CollectionList::Filme:
+            return RecordStepName<TFilm>(change);
+        case CollectionList::Spiele:
+            return RecordStepName<TSpiel>(change);
+        default:
+            return LineSubject(change.list) + (change.op == ChangeOp::InsertLine ? " hinzufügen" : " löschen");
+    }
+}
+
 }  // namespace
 
-void CollectionEdits::perform(std::unique_ptr<EditStep> step) {
-    step->redo(store_, lines_);
+void CollectionEdits::perform(EditStep step) {
+    ApplyChange(store_, lines_, step.forward());
     history_.record(std::move(step));
     if (observer_) observer_(*history_.nextUndo(), true);
 }
 
 const EditStep* CollectionEdits::undo() {
-    const EditStep* step = history_.undo(store_, lines_);
-    if (step && observer_) observer_(*step, false);
+    const EditStep* step = history_.stepBack();
+    if (!step) return nullptr;
+    ApplyChange(store_, lines_, step->backward());
+    if (observer_) observer_(*step, false);
     return step;
 }
 
 const EditStep* CollectionEdits::redo() {
-    const EditStep* step = history_.redo(store_, lines_);
-    if (step && observer_) observer_(*step, true);
+    const EditStep* step = history_.stepForward();
+    if (!step) return nullptr;
+    ApplyChange(store_, lines_, step->forward());
+    if (observer_) observer_(*step, true);
     return step;
+}
+
+std::size_t CollectionEdits::restore(const std::vector<std::string>& changes, bool sameBase) {
+    history_.clear();
+    ChangeReplay replay(store_, lines_, sameBase);
+    std::size_t applied = 0;
+    for (const std::string& change : changes) {
+        if (!replay.apply(change)) continue;
+        ++applied;
+        takeRestored(change);
+    }
+    history_.forgetClean();
+    return applied;
+}
+
+// The journal holds an undo as the change that takes the step back, and a redo as the
+// step's change again; anything else is a new step.
+void CollectionEdits::takeRestored(const std::string& change) {
+    const EditStep* last = history_.nextUndo();
+    const EditStep* next = history_.nextRedo();
+    if (last && change == last->backward()) {
+        history_.stepBack();
+    } else if (next && change == next->forward()) {
+        history_.stepForward();
+    } else {
+        history_.record(restoredStep(change));
+    }
+}
+
+// Named after what it does, with the place it acted on selected where there is one.
+EditStep CollectionEdits::restoredStep(const std::string& change) const {
+    const ChangeOutline outline = OutlineOf(change).value_or(ChangeOutline{});
+    const int count = outline.list == CollectionList::Filme    ? store_.FilmCount()
+                      : outline.list == CollectionList::Spiele ? store_.SpielCount()
+                                                               : static_cast<int>(lines_.of(outline.list).size());
+    const bool appended = outline.op == ChangeOp::Append || outline.op == ChangeOp::Together;
+    const StepSelection selection{appended ? -1 : outline.place,
+                                  std::min(appended ? count - 1 : outline.place, count - 1)};
+    return EditStep(StepName(outline), outline.list, selection, change, outline.alsoChanged);
 }
 
 template <typename Record>
 void CollectionEdits::add(const Record& record, StepSelection selection) {
-    perform(RecordsAppended<Record>(OneRecord<Record>(" hinzufügen"), {record}, selection));
+    perform({OneRecord<Record>(" hinzufügen"), RecordKind<Record>::list, selection,
+             Change([&](ChangeWriter& out) { out.appendRecords(std::vector<Record>{record}); })});
 }
 
 template <typename Record>
 void CollectionEdits::import(std::vector<Record> records, StepSelection selection) {
-    perform(RecordsAppended<Record>(WholeList<Record>(" importieren"), std::move(records), selection));
+    perform({WholeList<Record>(" importieren"), RecordKind<Record>::list, selection,
+             Change([&](ChangeWriter& out) { out.appendRecords(records); })});
 }
 
 template <typename Record>
 void CollectionEdits::change(int position, const Record& record, StepSelection selection) {
     Record before;
     store_.records<Record>().get(position, before);
-    perform(RecordReplaced<Record>(OneRecord<Record>(" ändern"), position, before, record, selection));
+    perform({OneRecord<Record>(" ändern"), RecordKind<Record>::list, selection,
+             Change([&](ChangeWriter& out) { out.setRecord(position, before, record); })});
 }
 
 template <typename Record>
 void CollectionEdits::remove(int position, StepSelection selection) {
     Record removed;
     store_.records<Record>().get(position, removed);
-    perform(RecordRemoved<Record>(OneRecord<Record>(" löschen"), position, removed, selection));
+    perform({OneRecord<Record>(" löschen"), RecordKind<Record>::list, selection,
+             Change([&](ChangeWriter& out) { out.removeRecord(position, removed); })});
 }
 
 template <typename Record>
@@ -77,40 +167,46 @@ void CollectionEdits::move(int position, int by, StepSelection selection) {
     Record atSecond;
     store_.records<Record>().get(position, atFirst);
     store_.records<Record>().get(position + by, atSecond);
-    perform(RecordsSwapped<Record>(OneRecord<Record>(action), position, position + by, atFirst, atSecond, selection));
+    perform({OneRecord<Record>(action), RecordKind<Record>::list, selection,
+             Change([&](ChangeWriter& out) { out.swapRecords(position, atFirst, position + by, atSecond); })});
 }
 
 template <typename Record>
 void CollectionEdits::sort(std::vector<std::uint32_t> order, StepSelection selection) {
-    perform(RecordsReordered<Record>(WholeList<Record>(" sortieren"), std::move(order), selection));
+    constexpr CollectionList list = RecordKind<Record>::list;
+    perform({WholeList<Record>(" sortieren"), list, selection,
+             Change([&](ChangeWriter& out) { out.reorder(list, order); })});
 }
 
 template <typename Record>
 void CollectionEdits::lend(std::string line, StepSelection selection) {
     const int index = static_cast<int>(lines_.verleih.size());
-    perform(LineInserted(OneRecord<Record>(" verleihen"), CollectionList::Verleih, index, std::move(line), selection));
+    perform({OneRecord<Record>(" verleihen"), CollectionList::Verleih, selection,
+             Change([&](ChangeWriter& out) { out.insertLine(CollectionList::Verleih, index, line, false); })});
 }
 
 void CollectionEdits::addLine(CollectionList list, std::string line, StepSelection selection) {
     const int index = static_cast<int>(lines_.of(list).size());
-    perform(LineInserted(LineSubject(list) + " hinzufügen", list, index, std::move(line), selection));
+    perform({LineSubject(list) + " hinzufügen", list, selection,
+             Change([&](ChangeWriter& out) { out.insertLine(list, index, line, false); })});
 }
 
 void CollectionEdits::removeLine(CollectionList list, int index, StepSelection selection) {
-    std::string line = lines_.of(list).at(static_cast<std::size_t>(index));
-    perform(LineRemoved(LineSubject(list) + " löschen", list, index, std::move(line), selection));
+    const std::string& line = lines_.of(list).at(static_cast<std::size_t>(index));
+    perform({LineSubject(list) + " löschen", list, selection,
+             Change([&](ChangeWriter& out) { out.removeLine(list, index, line); })});
 }
 
 template <typename Record>
 void CollectionEdits::adoptWish(int index, StepSelection selection) {
     constexpr CollectionList wishes = RecordKind<Record>::wishList;
-    std::string line = lines_.of(wishes).at(static_cast<std::size_t>(index));
+    const std::string& line = lines_.of(wishes).at(static_cast<std::size_t>(index));
     Record record;
     *Fields(record)[0] = ShortStr(line);
-    const std::string subject = LineSubject(wishes);
-    perform(StepsTogether(subject + " übernehmen", selection,
-                          RecordsAppended<Record>(OneRecord<Record>(" hinzufügen"), {record}, selection),
-                          LineRemoved(subject + " löschen", wishes, index, std::move(line), {})));
+    const std::string added = Change([&](ChangeWriter& out) { out.appendRecords(std::vector<Record>{record}); });
+    const std::string removed = Change([&](ChangeWriter& out) { out.removeLine(wishes, index, line); });
+    perform({LineSubject(wishes) + " übernehmen", RecordKind<Record>::list, selection,
+             Change([&](ChangeWriter& out) { out.together(added, removed); }), wishes});
 }
 
 #define TESSARIN_RECORD_EDITS(Record)                                                       \

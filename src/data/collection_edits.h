@@ -10,9 +10,10 @@
 #include "edit_history.h"
 
 // The edits a person makes to a collection: the films and games of the store and the
-// three line lists. Each edit is built as its undo step and done by running that step
-// once, so doing, taking back and doing again share one piece of code; the history
-// keeps the step. Steps are named after what they change ("Film löschen").
+// three line lists. Each edit is written down as the change the recovery journal keeps
+// and done by applying that change, so doing, taking back, doing again and restoring
+// after a crash share one piece of code; the history keeps the step. Steps are named
+// after what they change ("Film löschen").
 // Positions are 1-based like the store's, line indices 0-based; the selection is the
 // changed list's selected index before and after the edit, for the window to restore.
 class CollectionEdits {
@@ -52,6 +53,12 @@ public:
     const EditStep* undo();
     const EditStep* redo();
 
+    // The collection as read from a recovery journal's base gets the journal's changes
+    // again (sameBase: it is the collection they were made on), and the history holds
+    // them as the steps they were, the undone ones undone; no state in it matches a
+    // file. Returns how many changes were done; the others did not fit and are left out.
+    std::size_t restore(const std::vector<std::string>& changes, bool sameBase);
+
     // Told of every change as it is done: the step and whether it went forward (done
     // or redone) or back (undone). The recovery journal writes it down.
     using Observer = std::function<void(const EditStep& step, bool forward)>;
@@ -61,7 +68,10 @@ public:
     const EditHistory& history() const { return history_; }
 
 private:
-    void perform(std::unique_ptr<EditStep> step);
+    void perform(EditStep step);
+    // Takes a change the journal restored into the history.
+    void takeRestored(const std::string& change);
+    EditStep restoredStep(const std::string& change) const;
 
     TDatBas& store_;
     CollectionLines& lines_;

@@ -77,8 +77,8 @@ void RefuseIfTooLarge(std::size_t fileSize, const std::string& path) {
 // not grow step by step.
 void ReserveFor(std::size_t fileSize, TDatBas& store) {
     const auto expectedRows = fileSize / sizeof(TDateiSatz);
-    store.films().reserve(static_cast<std::size_t>(store.FilmCount()) + expectedRows);
-    store.spiele().reserve(static_cast<std::size_t>(store.SpielCount()) + expectedRows);
+    store.reserve(static_cast<std::size_t>(store.FilmCount()) + expectedRows,
+                  static_cast<std::size_t>(store.SpielCount()) + expectedRows);
 }
 
 void ReadRows(ReadableFile& file, TDatBas& store, CollectionLines& lines, const FileProgress& progress) {

@@ -63,6 +63,10 @@ private:
     Records items_;
 };
 
+template <typename Record>
+class TDBSortTree;
+class StoreAccess;
+
 // The collection store: the films and the games of the open collection.
 class TDatBas {
 public:
@@ -80,28 +84,44 @@ public:
     int SpielCount() const { return spiele_.count(); }
     void SpielClear() { spiele_.clear(); }
 
-    // The list of films (TFilm) or of games (TSpiel), for code written once for both.
-    template <typename Record>
-    RecordList<Record>& records() {
-        if constexpr (std::is_same_v<Record, TFilm>)
-            return films_;
-        else
-            return spiele_;
-    }
-    template <typename Record>
-    const RecordList<Record>& records() const {
-        if constexpr (std::is_same_v<Record, TFilm>)
-            return films_;
-        else
-            return spiele_;
+    // Room for this many films and games in all, so that a large read does not grow
+    // the lists step by step.
+    void reserve(std::size_t films, std::size_t spiele) {
+        films_.reserve(films);
+        spiele_.reserve(spiele);
     }
 
-    RecordList<TFilm>& films() { return films_; }
+    // The list of films (TFilm) or of games (TSpiel), for code written once for both.
+    template <typename Record>
+    const RecordList<Record>& records() const {
+        return ListOf<Record>(*this);
+    }
     const RecordList<TFilm>& films() const { return films_; }
-    RecordList<TSpiel>& spiele() { return spiele_; }
     const RecordList<TSpiel>& spiele() const { return spiele_; }
 
 private:
+    friend class StoreAccess;
+    template <typename Record, typename Store>
+    static auto& ListOf(Store& store) {
+        if constexpr (std::is_same_v<Record, TFilm>)
+            return store.films_;
+        else
+            return store.spiele_;
+    }
+
     RecordList<TFilm> films_;
     RecordList<TSpiel> spiele_;
+};
+
+// A whole list of the store to change in place: for the change interpreter, which does
+// the edits, their undo and redo and the restored changes, and for the sort. Other
+// code reads the lists, and changes the collection through its edits.
+class StoreAccess {
+    template <typename Record>
+    static RecordList<Record>& records(TDatBas& store) {
+        return TDatBas::ListOf<Record>(store);
+    }
+    friend class ChangeReplay;
+    template <typename Record>
+    friend class TDBSortTree;
 };

@@ -376,9 +376,11 @@ void RecoveryRecorder::begin() {
 void RecoveryRecorder::record(const EditStep& step, bool forward) {
     if (stopped_) return;
     begin();
-    step.describe(forward, change_);
-    write(change_.bytes());
-    change_.clear();
+    if (forward) {
+        write(step.forward());
+    } else {
+        write(step.backward());
+    }
 }
 
 void RecoveryRecorder::write(std::string_view change) {

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "collection_change.h"
 #include "file_identity.h"
 
 class EditStep;
@@ -124,7 +123,6 @@ private:
     std::string folder_;
     JournalBase base_;
     std::unique_ptr<JournalWriter> writer_;
-    ChangeWriter change_;
     bool stopped_ = false;
     bool unsynced_ = false;
 };

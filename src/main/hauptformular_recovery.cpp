@@ -220,11 +220,11 @@ bool TFHaupt::restoreJournal(LeftJournal&& journal) {
     } catch (const FileError& e) {
         unreadable = e;
     }
-    ChangeReplay replay(*DatBas_, lines_, BaseUnchanged(base, file));
-    std::size_t applied = 0;
-    for (const std::string& change : journal.changes) applied += replay.apply(change) ? 1 : 0;
+    // The restored changes become the steps they were, for "Rückgängig" to take back.
+    const std::size_t applied = edits_->restore(journal.changes, BaseUnchanged(base, file));
     showWholeCollection();
-    markUnsavedFromStart();
+    DateiGeaendert_ = true;
+    updateUndoActions();
     const std::size_t total = journal.changes.size();
     // The journal goes on whole: a second crash replays every change on the same file
     // again, leaves out the same ones, and adds the changes made from here on.

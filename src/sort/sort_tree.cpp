@@ -64,7 +64,7 @@ std::vector<std::uint32_t> TDBSortTree<Record>::Order(int key, bool ascending) c
 template <typename Record>
 std::vector<std::uint32_t> TDBSortTree<Record>::Sort(int key, bool ascending) {
     std::vector<std::uint32_t> order = Order(key, ascending);
-    if (!order.empty()) store_.records<Record>().reorder(order);
+    if (!order.empty()) StoreAccess::records<Record>(store_).reorder(order);
     return order;
 }
 

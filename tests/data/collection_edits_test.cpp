@@ -135,57 +135,47 @@ TEST(CollectionEdits, EveryEditIsDoneTakenBackAndDoneAgain) {
     }
 }
 
-TEST(EditHistory, StepsGoBackInOrderAndNothingIsLeftToUndoAtTheStart) {
+TEST(CollectionEdits, StepsGoBackInOrderAndNothingIsLeftToUndoAtTheStart) {
     Collection c;
     Fill(c);
-    const Collection start = [] {
-        Collection s;
-        Fill(s);
-        return s;
-    }();
-    EditHistory history;
-    for (int i = 0; i < 3; ++i) {
-        TFilm removed;
-        c.store.FilmGet(1, removed);
-        c.store.FilmDelete(1);
-        history.record(RecordRemoved<TFilm>("Film löschen", 1, removed, {0, 0}));
-    }
-    history.record(RecordsReordered<TFilm>("Filme sortieren", TDBSortTreeF(c.store).Sort(1, true), {0, 0}));
-    EXPECT_EQ(history.nextUndo()->name(), "Filme sortieren");
-    while (history.undo(c.store, c.lines)) {
+    Collection start;
+    start.copyFrom(c);
+    CollectionEdits edits(c.store, c.lines);
+    for (int i = 0; i < 3; ++i) edits.remove<TFilm>(1, {0, 0});
+    edits.sort<TFilm>(TDBSortTreeF(c.store).Order(1, true), {0, 0});
+    EXPECT_EQ(edits.history().nextUndo()->name(), "Filme sortieren");
+    while (edits.undo()) {
     }
     EXPECT_TRUE(c == start);
-    EXPECT_EQ(history.undo(c.store, c.lines), nullptr);
-    EXPECT_EQ(history.nextRedo()->name(), "Film löschen");
+    EXPECT_EQ(edits.undo(), nullptr);
+    EXPECT_EQ(edits.history().nextRedo()->name(), "Film löschen");
 }
 
 TEST(EditHistory, CleanOnlyAtTheSavedPlace) {
-    Collection c;
-    Fill(c);
     EditHistory history;
     EXPECT_TRUE(history.isClean());
     const auto swap = [&] {
-        history.record(RecordsSwapped<TFilm>("Film nach oben verschieben", 1, 2, {}, {}, {1, 0}));
+        history.record(EditStep("Film nach oben verschieben", CollectionList::Filme, {1, 0}, {}));
     };
     swap();
     EXPECT_FALSE(history.isClean());
     history.markClean();
     swap();
     EXPECT_FALSE(history.isClean());
-    history.undo(c.store, c.lines);
+    history.stepBack();
     EXPECT_TRUE(history.isClean());
-    history.undo(c.store, c.lines);
+    history.stepBack();
     EXPECT_FALSE(history.isClean());
-    history.redo(c.store, c.lines);
+    history.stepForward();
     EXPECT_TRUE(history.isClean());
 
     // A new step after undoing past the saved place drops that place for good.
-    history.undo(c.store, c.lines);
+    history.stepBack();
     swap();
     EXPECT_EQ(history.nextRedo(), nullptr);
-    history.undo(c.store, c.lines);
+    history.stepBack();
     EXPECT_FALSE(history.isClean());
-    while (history.redo(c.store, c.lines)) EXPECT_FALSE(history.isClean());
+    while (history.stepForward()) EXPECT_FALSE(history.isClean());
 
     history.clear();
     EXPECT_TRUE(history.isClean());

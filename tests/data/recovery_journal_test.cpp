@@ -109,6 +109,119 @@ TEST_F(RecoveryJournalTest, ReplayGivesTheCollectionAfterEveryEdit) {
     }
 }
 
+// The changes a session writes, and how the journal of an earlier build holds the
+// same session: the journal format stays, so journals left by it still restore.
+TEST_F(RecoveryJournalTest, JournalOfAnEarlierBuildIsReadAndWrittenAlike) {
+    Collection base;
+    Fill(base);
+    Collection live;
+    live.copyFrom(base);
+    CollectionEdits edits(live.store, live.lines);
+    std::vector<std::string> written;
+    edits.setObserver(
+        [&](const EditStep& step, bool forward) { written.push_back(forward ? step.forward() : step.backward()); });
+    for (const Edit& edit : EveryKindOfEdit()) edit(edits);
+    std::filesystem::create_directories(folder());
+    std::filesystem::copy_file(TESSARIN_TEST_SOURCE_DIR "/data/journals/every_kind_of_edit.journal",
+                               folder() + "/20261216-000939-24875-0.journal");
+    std::vector<LeftJournal> left = FindLeftJournals(folder());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].changes, written);
+    EXPECT_TRUE(Replay(base, left[0]) == live);
+}
+
+// Restored, the journal's changes are the history the session had: taken back one by
+// one they pass the same states, and done again they come back to the last one. The
+// journal does not tell a lent line from one added by hand, so that step is named
+// after the lending list.
+TEST_F(RecoveryJournalTest, RestoredChangesAreTheStepsTheyWere) {
+    Collection base;
+    Fill(base);
+    const auto restoredName = [](const EditStep& step) {
+        return step.name() == "Film verleihen" ? std::string("Verleih-Eintrag hinzufügen") : step.name();
+    };
+    const std::vector<Edit> all = EveryKindOfEdit();
+    for (std::size_t stop = 1; stop <= all.size(); ++stop) {
+        SCOPED_TRACE(stop);
+        Collection live;
+        live.copyFrom(base);
+        CollectionEdits liveEdits(live.store, live.lines);
+        {
+            RecoveryRecorder recorder(folder());
+            recorder.restart({dir.file("a.tsl"), true, std::nullopt});
+            liveEdits.setObserver([&](const EditStep& step, bool forward) { recorder.record(step, forward); });
+            for (std::size_t i = 0; i < stop; ++i) all[i](liveEdits);
+            liveEdits.setObserver({});
+        }
+        std::vector<LeftJournal> left = FindLeftJournals(folder());
+        ASSERT_EQ(left.size(), 1u);
+        Collection restored;
+        restored.copyFrom(base);
+        CollectionEdits edits(restored.store, restored.lines);
+        EXPECT_EQ(edits.restore(left[0].changes, true), stop);
+        left[0].discard();
+        ASSERT_TRUE(restored == live);
+        EXPECT_FALSE(edits.history().isClean());
+        const EditStep* nextRedo = liveEdits.history().nextRedo();
+        ASSERT_EQ(edits.history().nextRedo() != nullptr, nextRedo != nullptr);
+        if (nextRedo) {
+            EXPECT_EQ(edits.history().nextRedo()->name(), restoredName(*nextRedo));
+        }
+
+        while (const EditStep* step = liveEdits.undo()) {
+            const EditStep* same = edits.undo();
+            ASSERT_NE(same, nullptr);
+            EXPECT_EQ(same->name(), restoredName(*step));
+            EXPECT_EQ(same->list(), step->list());
+            EXPECT_EQ(same->alsoChanged(), step->alsoChanged());
+            EXPECT_TRUE(restored == live);
+        }
+        EXPECT_EQ(edits.undo(), nullptr);
+        EXPECT_TRUE(restored == base);
+        EXPECT_FALSE(edits.history().isClean());  // no state of a restored history matches a file
+        while (const EditStep* step = liveEdits.redo()) {
+            const EditStep* same = edits.redo();
+            ASSERT_NE(same, nullptr);
+            EXPECT_EQ(same->name(), restoredName(*step));
+            EXPECT_TRUE(restored == live);
+        }
+        EXPECT_EQ(edits.redo(), nullptr);
+    }
+}
+
+// A journal begun at a save can start with a step of before the save taken back: it
+// is restored as a step of its own, named after what it does.
+TEST_F(RecoveryJournalTest, ChangeTakenBackAfterTheSaveIsRestoredAsAStep) {
+    Collection base;
+    Fill(base);
+    Collection live;
+    live.copyFrom(base);
+    CollectionEdits liveEdits(live.store, live.lines);
+    liveEdits.remove<TSpiel>(2, {});
+    liveEdits.add(TFilm{"Neu", "", "", "", ""}, {});
+    Collection saved;
+    saved.copyFrom(live);
+    {
+        RecoveryRecorder recorder(folder());
+        recorder.restart({dir.file("a.tsl"), true, std::nullopt});  // saved here
+        liveEdits.setObserver([&](const EditStep& step, bool forward) { recorder.record(step, forward); });
+        liveEdits.undo();
+        liveEdits.undo();
+        liveEdits.setObserver({});
+    }
+    std::vector<LeftJournal> left = FindLeftJournals(folder());
+    ASSERT_EQ(left.size(), 1u);
+    CollectionEdits edits(saved.store, saved.lines);
+    EXPECT_EQ(edits.restore(left[0].changes, true), 2u);
+    EXPECT_TRUE(saved == live);
+    ASSERT_NE(edits.history().nextUndo(), nullptr);
+    EXPECT_EQ(edits.history().nextUndo()->name(), "Spiel hinzufügen");
+    edits.undo();
+    EXPECT_EQ(edits.undo()->name(), "Film löschen");
+    EXPECT_EQ(saved.store.FilmCount(), 4);
+    EXPECT_EQ(saved.store.SpielCount(), 1);
+}
+
 // A journal cut off at any byte (a power cut) gives every whole change and no more;
 // a flipped byte inside a change ends the journal before that change.
 TEST_F(RecoveryJournalTest, CutOrDamagedJournalGivesEveryWholeChange) {
@@ -349,14 +462,14 @@ TEST(ChangeReplay, RefusesWhatDoesNotFit) {
     refused.push_back(out.bytes());
     out.swapRecords(1, delta, 9, absent);
     refused.push_back(out.bytes());
-    out.reorder(CollectionList::Filme, {0, 1}, false);  // the list has three
+    out.reorder(CollectionList::Filme, {0, 1});  // the list has three
     refused.push_back(out.bytes());
-    out.reorder(CollectionList::Filme, {0, 0, 1}, false);  // no permutation
+    out.reorder(CollectionList::Filme, {0, 0, 1});  // no permutation
     refused.push_back(out.bytes());
     out.removeLine(CollectionList::Verleih, 1, "fehlt");
     refused.push_back(out.bytes());
-    out.removeLastRecords(std::vector<TSpiel>(3));
-    refused.push_back(out.bytes());
+    out.appendRecords(std::vector<TSpiel>(3));
+    refused.push_back(InverseChange(out.bytes()));  // three games taken off the end of two
     out.appendRecords(std::vector<TFilm>{TFilm{"a", "", "", "", ""}});
     refused.push_back(out.bytes().substr(0, out.bytes().size() - 1));  // cut short
     refused.push_back(std::string("\x03\x07", 2));                     // no such list
@@ -538,11 +651,8 @@ TEST(ChangeReplay, ChangedBaseTakesChangesWhereTheirRecordsAre) {
         const auto made = make(c.made);
         std::vector<std::string> changes;
         CollectionEdits edits(made->store, made->lines);
-        edits.setObserver([&](const EditStep& step, bool forward) {
-            ChangeWriter out;
-            step.describe(forward, out);
-            changes.push_back(out.bytes());
-        });
+        edits.setObserver(
+            [&](const EditStep& step, bool forward) { changes.push_back(forward ? step.forward() : step.backward()); });
         c.edit(edits);
         ASSERT_EQ(changes.size(), c.total);
         const auto now = make(c.now);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <type_traits>
 
 #include "export/csv.h"
 #include "import/table_import.h"
@@ -32,7 +33,11 @@ void Check(std::string_view bytes) {
     TDatBas store;
     for (const Record& record : import.records) {
         if (record.Name.empty() || record.Name.isPlaceholder()) std::abort();
-        store.records<Record>().add(record);
+        if constexpr (std::is_same_v<Record, TFilm>) {
+            store.FilmAdd(record);
+        } else {
+            store.SpielAdd(record);
+        }
     }
     if (store.records<Record>().all().empty()) return;
     const ImportResult<Record> again = Import<Record>(CsvLines<Record>(store).text());

@@ -603,6 +603,56 @@ TEST_F(Recovery, KilledProgramLosesNothing) {
     EXPECT_TRUE(haupt->windowTitle().contains(QStringLiteral("Meine Sammlung.tsl")));
 }
 
+// The changes restored after a killed run stand in the history as the steps they were:
+// Ctrl+Z outside the edit fields takes them back one by one, and the collection stays
+// unsaved even once all are taken back, since the file never held any of those states.
+TEST_F(Recovery, RestoredChangesAreUndoneOneByOne) {
+    const std::string file = dir.file("Meine Sammlung.tsl");
+    WriteCollection(file, {"Alien", "Heat"});
+    ASSERT_NO_FATAL_FAILURE(killAfterTyping(dir.path(), file,
+                                            "type EFKommentar Geaendert\nclick SBFilmchange\n"
+                                            "type EFFilm Eins\nclick SBFilmadd\ntype EFFilm Zwei\nclick SBFilmadd\n"));
+    platform.expectMessage(question(QStringLiteral("„Meine Sammlung.tsl“")), kRecoveryCaption, MsgButtons::YesNo,
+                           MsgIcon::Warning, MsgResult::Yes);
+    restartAfterCrash();
+    const auto comment = [&] { return Cp1252ToUtf8(haupt->DatBas().films().all()[0].Kommentar.view()); };
+    EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Heat", "Eins", "Zwei"}));
+    EXPECT_EQ(ui->Rueckgaengig->text(), QStringLiteral("&Rückgängig: Film hinzufügen"));
+    struct Undone {
+        std::vector<std::string> films;
+        std::string comment;
+        QString nextUndo;  // the undo item's text afterwards
+    };
+    const Undone steps[] = {
+        {{"Alien", "Heat", "Eins"}, "Geaendert", QStringLiteral("&Rückgängig: Film hinzufügen")},
+        {{"Alien", "Heat"}, "Geaendert", QStringLiteral("&Rückgängig: Film ändern")},
+        {{"Alien", "Heat"}, "", QStringLiteral("&Rückgängig")},
+    };
+    for (const Undone& step : steps) {
+        QTest::keyClick(ui->LBFilme, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(filmNames(), step.films);
+        EXPECT_EQ(comment(), step.comment);
+        EXPECT_EQ(ui->Rueckgaengig->text(), step.nextUndo);
+        EXPECT_EQ(ui->LBFilme->count(), static_cast<int>(step.films.size()));
+        EXPECT_TRUE(haupt->DateiGeaendert());
+    }
+    EXPECT_FALSE(ui->Rueckgaengig->isEnabled());
+
+    // Done again, the first change is what a save writes.
+    QTest::keyClick(ui->LBFilme, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(comment(), "Geaendert");
+    platform.expectFileDialog(kSaveTitle, QString::fromStdString(file));
+    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(haupt->DateiGeaendert());
+    TDatBas saved;
+    CollectionLines lines;
+    ReadCollectionFile(file, saved, lines);
+    ASSERT_EQ(saved.FilmCount(), 2);
+    EXPECT_EQ(saved.films().all()[0].Kommentar.view(), "Geaendert");
+    EXPECT_EQ(saved.films().all()[1].Name.view(), "Heat");
+    EXPECT_TRUE(platform.done());
+}
+
 // Started with a file name relative to its folder, six changes, killed; the next start
 // comes from another folder that holds a file of the same name. The changes go on the
 // file they were made on, all six, and the journal stays whole for a second crash.
