@@ -86,7 +86,8 @@ public:
     void showLines(const std::vector<std::string>& lines) { showLines(std::make_unique<StoredLines>(lines)); }
     void linesChanged() { model_.changed(); }
     // After lines were added at the end: only the new rows are laid out. The last new
-    // line shows added, when given, until the next change.
+    // line shows added, when given, until the next change: an entry as typed, with a
+    // title longer than the record keeps, stays whole until its list is filled anew.
     void linesAppended(std::optional<std::string> added = std::nullopt) { model_.appended(std::move(added)); }
 
     // The selected line's index among all lines; -1 for none.
