@@ -11,6 +11,7 @@
 #include "ui_hauptformular.h"
 #include "widgets/list_box.h"
 #include "widgets/look.h"
+#include "widgets/record_lines.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ void TFHaupt::FormCreate() {
     IniDatei_ = std::make_unique<IniFile>(settingsPath_.toStdString());
     edits_ = std::make_unique<CollectionEdits>(*DatBas_, lines_);
     setupRecovery();
+    ui->LBFilme->showLines(std::make_unique<RecordLines<TFilm>>(DatBas_->films()));
+    ui->LBSpiele->showLines(std::make_unique<RecordLines<TSpiel>>(DatBas_->spiele()));
     ui->LBVerleih->showLines(lines_.verleih);
     ui->LBFilmeW->showLines(lines_.filmWunsch);
     ui->LBSpieleW->showLines(lines_.spielWunsch);
@@ -140,8 +143,7 @@ void TFHaupt::emptyCollection() {
     DatBas_->FilmClear();
     DatBas_->SpielClear();
     lines_ = CollectionLines();
-    for (TListBox* list : {ui->LBVerleih, ui->LBFilmeW, ui->LBSpieleW}) list->linesChanged();
-    for (TListBox* list : {ui->LBSpiele, ui->LBFilme}) list->clear();
+    for (TListBox* list : {ui->LBVerleih, ui->LBFilmeW, ui->LBSpieleW, ui->LBSpiele, ui->LBFilme}) list->linesChanged();
     DateiGeaendert_ = false;
     edits_->history().clear();
     updateUndoActions();

@@ -3,10 +3,12 @@
 #include <QAccessible>
 #include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <algorithm>
 
 #include "data/record_kind.h"
 #include "main/hauptformular.h"
@@ -18,8 +20,21 @@
 namespace {
 
 constexpr int kFieldHeight = 20;
-constexpr int kCountWidth = 80;
+constexpr int kCountWidth = 80;  // enough for short lists
 constexpr int kGap = 2;
+
+// The counter's width for the widest figures a list of total entries can give, so the
+// whole count shows and the field beside it keeps its width while typing.
+int CountWidth(const QLabel& count, int total) {
+    const QFontMetrics metrics = count.fontMetrics();
+    QChar widest = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest)) widest = QChar(digit);
+    }
+    const QString figures(QString::number(total).size(), widest);
+    const int text = metrics.horizontalAdvance(QStringLiteral("%1 von %1").arg(figures));
+    return std::max(kCountWidth, text + count.width() - count.contentsRect().width());
+}
 
 }  // namespace
 
@@ -74,8 +89,9 @@ void TFHaupt::FilternClick() {
 
 void TFHaupt::placeFilter() {
     const QRect at = filterListGeometry_;
-    filterField_->setGeometry(at.x(), at.y(), at.width() - kCountWidth - kGap, kFieldHeight);
-    filterCount_->setGeometry(at.right() - kCountWidth + 1, at.y(), kCountWidth, kFieldHeight);
+    const int countWidth = CountWidth(*filterCount_, filterListBox()->count());
+    filterField_->setGeometry(at.x(), at.y(), at.width() - countWidth - kGap, kFieldHeight);
+    filterCount_->setGeometry(at.right() - countWidth + 1, at.y(), countWidth, kFieldHeight);
     filterListBox()->setGeometry(at.adjusted(0, kFieldHeight + kGap, 0, 0));
 }
 
@@ -103,6 +119,7 @@ void TFHaupt::applyFilter() {
 
 void TFHaupt::showFilterCount() {
     const TListBox* list = filterListBox();
+    placeFilter();  // the list may have grown past the counter's width
     const QString count = QStringLiteral("%1 von %2").arg(list->shownCount()).arg(list->count());
     if (count == filterCount_->text()) return;
     filterCount_->setText(count);

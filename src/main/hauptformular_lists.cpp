@@ -62,7 +62,7 @@ bool TFHaupt::refusePlaceholderLine(const std::string& line) {
 }
 
 void TFHaupt::showAppendedLine(const LinePanel& panel) {
-    panel.list->linesChanged();
+    panel.list->linesAppended();
     panel.list->setItemIndex(panel.list->count() - 1);
     panel.list->setFocus();
     panel.deleteButton->setEnabled(true);

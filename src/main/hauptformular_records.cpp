@@ -108,11 +108,7 @@ void TFHaupt::showSelected() {
 template <typename Record>
 void TFHaupt::refillList(int select) {
     const RecordPanel panel = panelFor<Record>();
-    const auto& records = DatBas_->records<Record>().all();
-    std::vector<std::string> entries;
-    entries.reserve(records.size());
-    for (const Record& record : records) entries.push_back(EntryText(record));
-    panel.list->setLines(std::move(entries));
+    panel.list->linesChanged();
     refilter(RecordKind<Record>::list);
     panel.list->setItemIndex(select);
 }
@@ -137,7 +133,7 @@ void TFHaupt::addRecord() {
     if (filterBlocksOrder(RecordKind<Record>::list)) {
         refillList<Record>(added);
     } else {
-        panel.list->append(EntryTextAsTyped(texts, static_cast<const Record*>(nullptr)));
+        panel.list->linesAppended(EntryTextAsTyped(texts, static_cast<const Record*>(nullptr)));
     }
     if (added == 0) EnableButtons(panel, true);
     lockWhileFiltered();
@@ -273,7 +269,7 @@ void TFHaupt::lendSelected() {
     if (k < 0) return;  // nothing to lend, so nothing to ask
     const auto note = askText(QStringLiteral("Verleih:"), QStringLiteral("Notiz hinzufügen? :"));
     if (!note) return;
-    const std::string& entry = panel.list->line(k);
+    const std::string entry = panel.list->line(k);
     const bool noNote = note->isEmpty() || *note == QStringLiteral(" ");
     std::string line = noNote ? entry : FromWidgetText(*note) + " - " + entry;
     if (refusePlaceholderLine(line)) return;

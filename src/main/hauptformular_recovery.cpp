@@ -245,8 +245,6 @@ bool TFHaupt::restoreJournal(LeftJournal&& journal) {
 }
 
 void TFHaupt::showWholeCollection() {
-    ui->LBFilme->clear();
-    ui->LBSpiele->clear();
     for (TListBox* list : {ui->LBVerleih, ui->LBFilmeW, ui->LBSpieleW}) list->linesChanged();
     ShowLoadedCollection();
     SBStatistikClick();

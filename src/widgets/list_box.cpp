@@ -10,14 +10,35 @@
 
 #include "data/cp1252.h"
 
+namespace {
+
+// The source of a list box that shows nothing yet.
+class NoLines : public LineSource {
+public:
+    int lineCount() const override { return 0; }
+    std::string lineText(int) const override { return {}; }
+};
+
+}  // namespace
+
+LineListModel::LineListModel() : source_(std::make_unique<NoLines>()) {}
+
 int LineListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return static_cast<int>(filtered_ ? rows_.size() : shown_->size());
+    return filtered_ ? static_cast<int>(rows_.size()) : count_;
 }
 
 QVariant LineListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-    return QString::fromStdString(Cp1252ToUtf8((*shown_)[static_cast<std::size_t>(lineAt(index.row()))]));
+    return QString::fromStdString(Cp1252ToUtf8(line(lineAt(index.row()))));
+}
+
+std::string LineListModel::line(int index) const {
+    if (index < 0 || index >= count_) return {};
+    const auto added = shownAsAdded_.find(index);
+    if (added != shownAsAdded_.end()) return added->second;
+    // A source changed without its refresh yet (a file being read) shows no stale line.
+    return index < source_->lineCount() ? source_->lineText(index) : std::string();
 }
 
 int LineListModel::lineAt(int row) const { return filtered_ ? rows_.at(static_cast<std::size_t>(row)) : row; }
@@ -42,39 +63,30 @@ void LineListModel::clearFilter() {
     endResetModel();
 }
 
-void LineListModel::append(std::string line) {
-    if (filtered_) {  // the filter's owner sets it again for the new line
-        clearFilter();
-        own_.push_back(std::move(line));
-        return;
-    }
-    const int row = rowCount();
-    beginInsertRows(QModelIndex(), row, row);
-    own_.push_back(std::move(line));
-    endInsertRows();
-}
-
-void LineListModel::setLines(std::vector<std::string> lines) {
-    beginResetModel();
-    filtered_ = false;
-    rows_.clear();
-    own_ = std::move(lines);
-    shown_ = &own_;
-    endResetModel();
-}
-
-void LineListModel::show(const std::vector<std::string>& lines) {
-    beginResetModel();
-    filtered_ = false;
-    rows_.clear();
-    own_.clear();
-    shown_ = &lines;
-    endResetModel();
+void LineListModel::setSource(std::unique_ptr<LineSource> source) {
+    source_ = std::move(source);
+    changed();
 }
 
 void LineListModel::changed() {
     beginResetModel();
+    filtered_ = false;
+    rows_.clear();
+    shownAsAdded_.clear();
+    count_ = source_->lineCount();
     endResetModel();
+}
+
+void LineListModel::appended(std::optional<std::string> added) {
+    const int count = source_->lineCount();
+    if (filtered_ || count <= count_) {  // the filter's owner sets it again for the new lines
+        changed();
+    } else {
+        beginInsertRows(QModelIndex(), count_, count - 1);
+        count_ = count;
+        endInsertRows();
+    }
+    if (added && count_ > 0) shownAsAdded_[count_ - 1] = std::move(*added);
 }
 
 TListBox::TListBox(QWidget* parent) : QListView(parent) {
@@ -86,8 +98,6 @@ TListBox::TListBox(QWidget* parent) : QListView(parent) {
     setTextElideMode(Qt::ElideNone);
     setCursor(Qt::PointingHandCursor);
 }
-
-void TListBox::setLines(std::vector<std::string> lines) { model_.setLines(std::move(lines)); }
 
 void TListBox::setFilter(std::vector<int> rows) { model_.setFilter(std::move(rows)); }
 

@@ -2,31 +2,54 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-// The lines of a list box as Windows-1252 bytes, exactly as the collection keeps them;
-// converted to Unicode only for display. The model holds its own lines, or shows lines
-// that the collection holds. A view over this model stays fast with 100,000 lines,
-// where one widget item per line would not.
+// Where a list box's lines come from: asked for their number and for one line's
+// Windows-1252 bytes when a row is drawn, so a list of 100,000 lines keeps no copy of them.
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    virtual int lineCount() const = 0;
+    virtual std::string lineText(int index) const = 0;
+};
+
+// Lines that the collection holds as texts, which must outlive the source.
+class StoredLines : public LineSource {
+public:
+    explicit StoredLines(const std::vector<std::string>& lines) : lines_(lines) {}
+    int lineCount() const override { return static_cast<int>(lines_.size()); }
+    std::string lineText(int index) const override { return lines_[static_cast<std::size_t>(index)]; }
+
+private:
+    const std::vector<std::string>& lines_;
+};
+
+// The lines of a list box, converted to Unicode only for display. The model knows the
+// number of lines as of its last refresh, so a view never asks for a line that the
+// source has not announced.
 class LineListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    LineListModel();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    const std::vector<std::string>& lines() const { return *shown_; }
-    // Own lines.
-    void append(std::string line);
-    void setLines(std::vector<std::string> lines);
-    // Lines held elsewhere, which must outlive the model; changed() after each change.
-    void show(const std::vector<std::string>& lines);
+    int lineCount() const { return count_; }
+    std::string line(int index) const;
+    void setSource(std::unique_ptr<LineSource> source);
+    // After any change of the source's lines; ends the filter.
     void changed();
+    // After lines were added at the source's end. added, when given, is the text the
+    // last one shows in place of the source's until the next change.
+    void appended(std::optional<std::string> added);
 
-    // Shows only the lines at these indices (ascending) until unfiltered; a new set of
-    // lines ends the filter.
+    // Shows only the lines at these indices (ascending) until unfiltered; a refresh of
+    // the lines ends the filter.
     void setFilter(std::vector<int> rows);
     void clearFilter();
     // The line index of a row shown, and the row that shows a line (-1 when hidden).
@@ -34,10 +57,11 @@ public:
     int rowOf(int line) const;
 
 private:
-    std::vector<std::string> own_;
+    std::unique_ptr<LineSource> source_;
+    int count_ = 0;
     bool filtered_ = false;
-    std::vector<int> rows_;  // the lines shown while filtered
-    const std::vector<std::string>* shown_ = &own_;
+    std::vector<int> rows_;                    // the lines shown while filtered
+    std::map<int, std::string> shownAsAdded_;  // lines shown as added, until a change
 };
 
 // A single-selection list box: its lines, the selected index (-1 for none) and a
@@ -50,19 +74,21 @@ public:
     explicit TListBox(QWidget* parent = nullptr);
 
     // All lines, shown or not; the filter changes only what is shown.
-    int count() const { return static_cast<int>(model_.lines().size()); }
+    int count() const { return model_.lineCount(); }
     // The lines shown, all of them unless filtered.
     int shownCount() const { return model_.rowCount(); }
     void setFilter(std::vector<int> rows);
     void clearFilter();
-    const std::vector<std::string>& lines() const { return model_.lines(); }
-    const std::string& line(int index) const { return model_.lines().at(static_cast<std::size_t>(index)); }
-    void append(std::string line) { model_.append(std::move(line)); }
-    void setLines(std::vector<std::string> lines);
-    void clear() { setLines({}); }
-    // Shows lines that the collection holds; linesChanged() after each change of them.
-    void showLines(const std::vector<std::string>& lines) { model_.show(lines); }
+    std::string line(int index) const { return model_.line(index); }
+    // Shows the lines of this source; linesChanged() after each change of them.
+    void showLines(std::unique_ptr<LineSource> source) { model_.setSource(std::move(source)); }
+    // Shows lines that the collection holds as texts.
+    void showLines(const std::vector<std::string>& lines) { showLines(std::make_unique<StoredLines>(lines)); }
     void linesChanged() { model_.changed(); }
+    // After lines were added at the end: only the new rows are laid out. The last new
+    // line shows added, when given, until the next change: an entry as typed, with a
+    // title longer than the record keeps, stays whole until its list is filled anew.
+    void linesAppended(std::optional<std::string> added = std::nullopt) { model_.appended(std::move(added)); }
 
     // The selected line's index among all lines; -1 for none.
     int itemIndex() const;

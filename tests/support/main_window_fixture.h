@@ -102,7 +102,7 @@ protected:
 
     static QStringList Lines(const TListBox* list) {
         QStringList lines;
-        for (const auto& line : list->lines()) lines << QString::fromStdString(Cp1252ToUtf8(line));
+        for (int i = 0; i < list->count(); ++i) lines << QString::fromStdString(Cp1252ToUtf8(list->line(i)));
         return lines;
     }
 
