@@ -192,8 +192,7 @@ TEST_F(CsvCommands, ImportedTextIsFittedAsTypedText) {
     }
     ASSERT_EQ(ui->EFFilm->text(), QStringLiteral("Lódz"));
     addFilm(ui->EFFilm->text());
-    WriteBytes(dir.file("liste.csv"),
-               "Titel;Kommentar\nŁódź;Drama\nDekalog;Kieślowski ✓\nHeat;gut\nBrazil;☂ ✓\n");
+    WriteBytes(dir.file("liste.csv"), "Titel;Kommentar\nŁódź;Drama\nDekalog;Kieślowski ✓\nHeat;gut\nBrazil;☂ ✓\n");
     expectImport("liste.csv", [](QDialog& window) {
         auto* preview = Named<QTableWidget>(window, "TVImportVorschau");
         EXPECT_EQ(preview->verticalHeaderItem(0)->text(), QStringLiteral("2 doppelt"));
