@@ -13,7 +13,8 @@
 std::string Cp1252ToUtf8(std::string_view cp1252);
 
 // UTF-8 to Windows-1252 bytes. A character that Windows-1252 cannot hold, and every
-// malformed UTF-8 sequence, becomes '?'.
+// malformed UTF-8 sequence, becomes '?'; text that comes in from outside is fitted by
+// the rule of text_fitting.h instead.
 std::string Utf8ToCp1252(std::string_view utf8);
 
 // The Windows-1252 byte of the code point; nothing when Windows-1252 lacks it.
