@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,16 +80,17 @@ TEST(AtomicFile, AnAbandonedWriteInPlaceLeavesTheFileAsItWas) {
 }
 
 // The system calls of a save of liste.tsl in a second run of this test, as strace saw
-// them; empty when strace is missing or may not trace here.
-std::vector<std::string> TracedSave(const TempDir& dir) {
-    if (std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") != 0) return {};
+// them; nothing when strace is missing or may not trace here. How the run ends does not
+// matter: a save that failed shows in its calls.
+std::optional<std::vector<std::string>> TracedSave(const TempDir& dir) {
+    if (std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") != 0) return std::nullopt;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe");
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string command = "TESSARIN_TRACED_SAVE=" + ShellArgument(dir.file("liste.tsl")) +
                                 " strace -f -qq -y -e trace=fsync,fdatasync,rename,renameat,renameat2 -o " +
                                 ShellArgument(dir.file("trace")) + " " + ShellArgument(self) +
                                 " --gtest_filter=" + test->test_suite_name() + "." + test->name() + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return {};
+    [[maybe_unused]] const int ended = std::system(command.c_str());
     std::vector<std::string> calls;
     std::istringstream trace(ReadBytes(dir.file("trace")));
     for (std::string line; std::getline(trace, line);) calls.push_back(line);
@@ -108,8 +110,9 @@ TEST(AtomicFile, TheNewDataIsOnDiskBeforeItReplacesTheOldFile) {
     }
     TempDir dir;
     WriteBytes(dir.file("liste.tsl"), "der alte Stand");
-    const std::vector<std::string> calls = TracedSave(dir);
-    if (calls.empty()) GTEST_SKIP() << "strace is missing or may not trace here";
+    const std::optional<std::vector<std::string>> traced = TracedSave(dir);
+    if (!traced) GTEST_SKIP() << "strace is missing or may not trace here";
+    const std::vector<std::string>& calls = *traced;
     std::string target = "\"";
     target += dir.file("liste.tsl");
     target += "\") = 0";
