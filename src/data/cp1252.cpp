@@ -17,15 +17,15 @@ char32_t DecodeByte(unsigned char byte) {
     return byte;
 }
 
-int EncodeCodePoint(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
-    for (std::size_t i = 0; i < kHighControlBlock.size(); ++i) {
-        if (kHighControlBlock[i] == cp) return static_cast<int>(0x80 + i);
-    }
-    return '?';
-}
-
 }  // namespace
+
+std::optional<char> Cp1252Byte(char32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+    for (std::size_t i = 0; i < kHighControlBlock.size(); ++i) {
+        if (kHighControlBlock[i] == cp) return static_cast<char>(0x80 + i);
+    }
+    return std::nullopt;
+}
 
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -96,7 +96,7 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        out.push_back(static_cast<char>(EncodeCodePoint(NextUtf8CodePoint(utf8, pos))));
+        out.push_back(Cp1252Byte(NextUtf8CodePoint(utf8, pos)).value_or('?'));
     }
     return out;
 }

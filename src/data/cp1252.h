@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,12 @@
 std::string Cp1252ToUtf8(std::string_view cp1252);
 
 // UTF-8 to Windows-1252 bytes. A character that Windows-1252 cannot hold, and every
-// malformed UTF-8 sequence, becomes '?'.
+// malformed UTF-8 sequence, becomes '?'; text that comes in from outside is fitted by
+// the rule of text_fitting.h instead.
 std::string Utf8ToCp1252(std::string_view utf8);
+
+// The Windows-1252 byte of the code point; nothing when Windows-1252 lacks it.
+std::optional<char> Cp1252Byte(char32_t codePoint);
 
 // True when bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);

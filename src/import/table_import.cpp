@@ -11,6 +11,7 @@
 #include "data/record_kind.h"
 #include "data/records.h"
 #include "data/search_match.h"
+#include "data/text_fitting.h"
 #include "export/csv.h"
 #include "import/import_memory.h"
 
@@ -166,8 +167,8 @@ bool IsNoTitle(std::string_view cp1252Title) { return Trimmed(cp1252Title).empty
 
 // duplicates is nothing when the person takes them too.
 template <typename Record>
-void TakeRecord(Record record, std::size_t line, bool cut, bool replaced, std::optional<DuplicateTitles>& duplicates,
-                ImportResult<Record>& result) {
+void TakeRecord(Record record, std::size_t line, bool cut, std::string_view leftOut,
+                std::optional<DuplicateTitles>& duplicates, ImportResult<Record>& result) {
     if (IsNoTitle(record.Name.view())) {
         result.skipped.push_back({line, ImportNoteKind::NoName});
     } else if (record.Name.isPlaceholder()) {
@@ -176,21 +177,17 @@ void TakeRecord(Record record, std::size_t line, bool cut, bool replaced, std::o
         result.skipped.push_back({line, *duplicate});
     } else {
         if (cut) result.changed.push_back({line, ImportNoteKind::Cut});
-        if (replaced) result.changed.push_back({line, ImportNoteKind::Replaced});
+        if (!leftOut.empty()) {
+            result.changed.push_back({line, ImportNoteKind::LeftOut});
+            NoteLeftOut(result.leftOut, leftOut);
+        }
         result.records.push_back(record);
     }
 }
 
-std::size_t CountQuestionMarks(std::string_view text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '?'));
-}
-
-// The cell as a field stores it: Windows-1252, line breaks as blanks.
-std::string FieldText(std::string_view utf8Cell, bool& replaced) {
-    const std::string_view cell = UnguardedCsvCell(utf8Cell);
-    std::string text = Utf8ToCp1252(cell);
-    replaced = replaced || CountQuestionMarks(text) > CountQuestionMarks(cell);
-    return LineBreaksToBlanks(text);
+// The cell as a field stores it: Windows-1252 as typed text is, line breaks as blanks.
+std::string FieldText(std::string_view utf8Cell, std::string& leftOut) {
+    return LineBreaksToBlanks(FitUtf8ToCp1252(UnguardedCsvCell(utf8Cell), leftOut));
 }
 
 const char* NoteText(ImportNoteKind kind) {
@@ -205,16 +202,18 @@ const char* NoteText(ImportNoteKind kind) {
             return "mit dem Namen „x“, der in der Sammlungsdatei für einen leeren Platz steht";
         case ImportNoteKind::Cut:
             return "nach 255 Zeichen abgeschnitten";
-        case ImportNoteKind::Replaced:
-            return "Zeichen ohne Windows-1252-Entsprechung als „?“ übernommen";
+        case ImportNoteKind::LeftOut:
+            return "Zeichen ohne Windows-1252-Entsprechung ausgelassen";
     }
     return "";
 }
 
 std::string RowCount(std::size_t rows) { return rows == 1 ? "1 Zeile" : std::to_string(rows) + " Zeilen"; }
 
-// A heading with the number of rows, then per kind how many and the first lines.
-void AppendNotes(std::string& out, const char* heading, const std::vector<ImportNote>& notes) {
+// A heading with the number of rows, then per kind how many and the first lines; the
+// characters left out are named after their kind.
+void AppendNotes(std::string& out, const char* heading, const std::vector<ImportNote>& notes,
+                 std::string_view leftOut = {}) {
     if (notes.empty()) return;
     std::set<std::size_t> lines;
     for (const ImportNote& note : notes) lines.insert(note.line);
@@ -222,7 +221,7 @@ void AppendNotes(std::string& out, const char* heading, const std::vector<Import
     out += heading;
     out += ": " + RowCount(lines.size());
     for (const ImportNoteKind kind : {ImportNoteKind::Duplicate, ImportNoteKind::Repeated, ImportNoteKind::NoName,
-                                      ImportNoteKind::Placeholder, ImportNoteKind::Cut, ImportNoteKind::Replaced}) {
+                                      ImportNoteKind::Placeholder, ImportNoteKind::Cut, ImportNoteKind::LeftOut}) {
         std::vector<std::size_t> ofKind;
         for (const ImportNote& note : notes) {
             if (note.kind == kind) ofKind.push_back(note.line);
@@ -230,6 +229,7 @@ void AppendNotes(std::string& out, const char* heading, const std::vector<Import
         if (ofKind.empty()) continue;
         out += '\n';
         out += NoteText(kind);
+        if (kind == ImportNoteKind::LeftOut) out += " („" + std::string(leftOut) + "“)";
         out += ": " + std::to_string(ofKind.size()) + (ofKind.size() == 1 ? " – Zeile " : " – Zeilen ");
         for (std::size_t i = 0; i < std::min(ofKind.size(), kNamedLinesPerKind); ++i) {
             if (i > 0) out += ", ";
@@ -308,8 +308,8 @@ std::optional<ImportNoteKind> DuplicateTitles::check(std::string_view cp1252Titl
 }
 
 std::string StoredCellText(std::string_view utf8Cell) {
-    bool replaced = false;
-    return ShortStr(FieldText(utf8Cell, replaced)).str();
+    std::string leftOut;
+    return ShortStr(FieldText(utf8Cell, leftOut)).str();
 }
 
 std::string ImportedTitle(const CellTable& table, std::size_t row, const ImportChoice& choice) {
@@ -343,14 +343,14 @@ ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choi
         Record record;
         auto recordFields = Fields(record);
         bool cut = false;
-        bool replaced = false;
+        std::string leftOut;
         for (std::size_t c = 0; c < slots.size() && c < table.cells(row); ++c) {
             if (slots[c] == kNoSlot) continue;
-            const std::string text = FieldText(table.cell(row, c), replaced);
+            const std::string text = FieldText(table.cell(row, c), leftOut);
             cut = cut || text.size() > ShortStr::kMaxLength;
             *recordFields[slots[c]] = ShortStr(text);
         }
-        TakeRecord(record, table.line(row), cut, replaced, duplicates, result);
+        TakeRecord(record, table.line(row), cut, leftOut, duplicates, result);
         if ((row - first) % kRowsBetweenProgress == 0) ReportProgress(progress, row - first, rows);
     }
     return result;
@@ -363,7 +363,7 @@ std::string ImportResult<Record>::report() const {
                           ? "1 " + std::string(Kind::one) + " wurde übernommen."
                           : std::to_string(records.size()) + " " + std::string(Kind::many) + " wurden übernommen.";
     AppendNotes(out, "Übersprungen", skipped);
-    AppendNotes(out, "Geändert übernommen", changed);
+    AppendNotes(out, "Geändert übernommen", changed, leftOut);
     return out;
 }
 

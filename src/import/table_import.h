@@ -50,16 +50,18 @@ struct ImportChoice {
     bool skipDuplicates = true;
 };
 
-// A cell as its field will store it: Windows-1252, line breaks as blanks, at most 255
-// characters, without the guard of a CSV export.
+// A cell as its field will store it: Windows-1252 by the rule of typed text (base
+// letters for letters with marks, other characters it lacks left out), line breaks as
+// blanks, at most 255 characters, without the guard of a CSV export.
 std::string StoredCellText(std::string_view utf8Cell);
 
-// A row's title as it will be stored: Windows-1252, without the guard of a CSV export.
+// A row's title as it will be stored, as StoredCellText stores it.
 std::string ImportedTitle(const CellTable& table, std::size_t row, const ImportChoice& choice);
 
 // Why a row was skipped or changed. Duplicate: its title is in the list already;
-// Repeated: an earlier row of the file has it.
-enum class ImportNoteKind { Duplicate, Repeated, NoName, Placeholder, Cut, Replaced };
+// Repeated: an earlier row of the file has it; LeftOut: it held characters Windows-1252
+// has nothing for.
+enum class ImportNoteKind { Duplicate, Repeated, NoName, Placeholder, Cut, LeftOut };
 
 // Tells, row by row, which titles of an import are duplicates: in the list already, or
 // brought by an earlier row. A blank title and the placeholder are never duplicates.
@@ -86,9 +88,10 @@ struct ImportResult {
     std::vector<Record> records;
     std::vector<ImportNote> skipped;
     std::vector<ImportNote> changed;
+    std::string leftOut;  // the characters left out of the rows taken: UTF-8, each once
 
-    // The summary for the person: how many rows were taken, skipped and changed, and
-    // for each kind of note the first few lines.
+    // The summary for the person: how many rows were taken, skipped and changed, for
+    // each kind of note the first few lines, and which characters were left out.
     std::string report() const;
 };
 

@@ -4,78 +4,16 @@
 #include <string>
 
 #include "data/cp1252.h"
-
-namespace {
-
-bool FitsCp1252(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return true;
-    const QString one = QString::fromUcs4(&c, 1);
-    return Utf8ToCp1252(one.toStdString()) != "?";
-}
-
-// Letters whose stroke or missing dot is part of the letter, so that Unicode gives them
-// no decomposition into a base letter and a mark.
-char32_t UndecomposedBase(char32_t c) {
-    switch (c) {
-        case U'ł':
-            return U'l';
-        case U'Ł':
-            return U'L';
-        case U'đ':
-            return U'd';
-        case U'Đ':
-            return U'D';
-        case U'ħ':
-            return U'h';
-        case U'Ħ':
-            return U'H';
-        case U'ı':
-            return U'i';
-        case U'ŧ':
-            return U't';
-        case U'Ŧ':
-            return U'T';
-        default:
-            return 0;
-    }
-}
-
-// The base letter of a letter with a mark, when Windows-1252 holds it; 0 otherwise.
-QString BaseLetter(char32_t c) {
-    if (const char32_t base = UndecomposedBase(c)) return QString::fromUcs4(&base, 1);
-    const QString decomposed = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_D);
-    QString base;
-    for (const QChar part : decomposed) {
-        if (!part.isMark()) base += part;
-    }
-    if (base.isEmpty() || base == QString::fromUcs4(&c, 1)) return {};
-    for (const char32_t b : base.toUcs4()) {
-        if (!QChar::isLetter(b) || !FitsCp1252(b)) return {};
-    }
-    return base;
-}
-
-}  // namespace
+#include "data/text_fitting.h"
 
 FittedText FitToCp1252(const QString& text) {
-    FittedText fitted;
-    fitted.text.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        if (FitsCp1252(c)) {
-            fitted.text += QString::fromUcs4(&c, 1);
-        } else if (const QString base = BaseLetter(c); !base.isEmpty()) {
-            fitted.text += base;
-        } else {
-            const QString one = QString::fromUcs4(&c, 1);
-            if (!fitted.refused.contains(one)) fitted.refused += one;
-        }
-    }
-    return fitted;
+    std::string leftOut;
+    const std::string cp1252 = FitUtf8ToCp1252(text.toStdString(), leftOut);
+    return {QString::fromStdString(Cp1252ToUtf8(cp1252)), QString::fromStdString(leftOut)};
 }
 
 QString RefusedCharactersMessage(const QString& refused) {
-    return QStringLiteral("Nicht übernommen: „%1“ – die Datei kann nur Zeichen aus Windows-1252 speichern.")
-        .arg(refused);
+    return QString::fromStdString(LeftOutCharactersMessage(refused.toStdString()));
 }
 
 QValidator::State Cp1252Validator::validate(QString& input, int& pos) const {

@@ -3,10 +3,8 @@
 #include <QString>
 #include <QValidator>
 
-// Text a person types or pastes, fitted to what a collection file can hold
-// (Windows-1252): a letter with a mark that Windows-1252 lacks becomes its base letter
-// (ź → z, Ō → O, ł → l); any other character it lacks is left out, so that nothing
-// turns into "?" when stored.
+// Text a person types or pastes, fitted to what a collection file can hold by the rule
+// of data/text_fitting.h, for the widgets.
 struct FittedText {
     QString text;
     QString refused;  // the characters left out, each once, in the order met

@@ -74,9 +74,12 @@ TEST(TableImport, TakesWhatCollectorsHave) {
          {{"K\xE4se", "", "", "", "gut"}, {"M\xFCnchen", "", "", "", "5 \x80"}}},
         {"Excel's Unicode text: UTF-16 with tabs",
          Utf16(u"Titel\tCDs\r\nKäse\t2\r\nWiedźmin\t1\r\n", false),
-         {{"K\xE4se", "2", "", "", ""}, {"Wied?min", "1", "", "", ""}},
+         {{"K\xE4se", "2", "", "", ""}, {"Wiedzmin", "1", "", "", ""}}},
+        {"letters with marks as typed, other characters Windows-1252 lacks left out",
+         "Titel;Kommentar\nDekalog;Kieślowski\nHeat;gut\nŁódź ✓;★★★ → ✓\n",
+         {{"Dekalog", "", "", "", "Kieslowski"}, {"Heat", "", "", "", "gut"}, {"L\363dz ", "", "", "", "  "}},
          {},
-         {{3, Replaced}}},
+         {{4, LeftOut}}},
         {"UTF-16 big-endian", Utf16(u"Titel|Genre\nAlien|Horror\n", true), {{"Alien", "", "", "Horror", ""}}},
         {"our own export, guards taken off exactly",
          "\xEF\xBB\xBFNummer;Filmname;CD-Anzahl;CD-Format;Genre;Kommentar\r\n1;'=1+1;'-2;DVD;;''=x\r\n",
@@ -120,15 +123,59 @@ TEST(TableImport, ColumnsThatGoNowhereAreProposedAsSuch) {
     EXPECT_EQ(choice.fields, (std::vector<ImportField>{Name, Skip, Genre}));
 }
 
+// Whatever the titles, a field goes to one column at most, and only a field the list
+// has: the first column that names it gets it, and content fills only fields still free.
+TEST(TableImport, TheProposalGivesNoFieldToTwoColumns) {
+    struct HeaderCase {
+        std::string rows;
+        std::vector<ImportField> films;  // the proposal for the film list
+    };
+    const HeaderCase cases[] = {
+        {"Titel;Name;Film\nAlien;Alien;Alien\n", {Name, Skip, Skip}},
+        {"Film;Titel\nAlien;Heat\n", {Name, Skip}},
+        {"CDs;Anzahl;Discs;Titel\n1;2;3;Alien\n", {CDAnzahl, Skip, Skip, Name}},
+        {"Kommentar;Bemerkung;Notiz;Titel\ngut;schön;alt;Alien\n", {Kommentar, Skip, Skip, Name}},
+        {"Titel;Genre;Kategorie;Format;Medium\nAlien;Horror;SF;DVD;DVD\n", {Name, Genre, Skip, CDFormat, Skip}},
+        {"Nr;Titel;Titel;CDs;CDs\n1;Alien;Heat;1;2\n2;Heat;Alien;2;1\n", {Skip, Name, Skip, CDAnzahl, Skip}},
+        // A named field stays with its column; the columns without a known title get
+        // only fields still free.
+        {"Titel;Sonstiges;Kommentar;Mehr\nAlien;ein langer Text;gut;noch ein sehr langer Text\n",
+         {Name, Skip, Kommentar, Skip}},
+        {"CDs;Was;Wie viele\n2;Alien;3\n", {CDAnzahl, Name, Skip}},
+        // No titles: content decides, one column per field.
+        {"Alien;Heat;2;3\nBrazil;Ran;1;1\n", {Name, Kommentar, CDAnzahl, Skip}},
+        {"1;Alien;2;gut\n2;Heat;1;gut\n", {Skip, Name, CDAnzahl, Kommentar}},
+        {"Alien;2;DVD;Horror;gut\n", {Name, CDAnzahl, CDFormat, Genre, Kommentar}},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.rows);
+        ImportChoice films;
+        ImportText(c.rows, {}, true, &films);
+        EXPECT_EQ(films.fields, c.films);
+        ImportChoice games;
+        ImportText<TSpiel>(c.rows, {}, true, &games);
+        const std::pair<ImportChoice, std::vector<ImportField>> proposals[] = {{films, RecordImportFields<TFilm>()},
+                                                                               {games, RecordImportFields<TSpiel>()}};
+        for (const auto& [choice, offered] : proposals) {
+            for (const ImportField field : choice.fields) {
+                if (field == Skip) continue;
+                EXPECT_EQ(std::count(choice.fields.begin(), choice.fields.end(), field), 1);
+                EXPECT_NE(std::find(offered.begin(), offered.end(), field), offered.end());
+            }
+        }
+    }
+}
+
 TEST(TableImport, RowsAlreadyInTheListAreSkippedUnlessWanted) {
     KnownTitles known;
     known.add(" ALIEN ");
     known.add("K\xE4se");
-    const std::string text = "Titel;CDs\nalien;2\nKÄSE;1\nHeat;1\n";
+    known.add("L\363dz");  // "Łódź" as typing stores it
+    const std::string text = "Titel;CDs\nalien;2\nKÄSE;1\nHeat;1\nŁódź;1\n";
     const ImportResult<TFilm> skipped = ImportText(text, known);
     EXPECT_EQ(skipped.records, (std::vector<TFilm>{{"Heat", "1", "", "", ""}}));
-    EXPECT_EQ(skipped.skipped, (std::vector<ImportNote>{{2, Duplicate}, {3, Duplicate}}));
-    EXPECT_EQ(ImportText(text, known, false).records.size(), 3u);
+    EXPECT_EQ(skipped.skipped, (std::vector<ImportNote>{{2, Duplicate}, {3, Duplicate}, {5, Duplicate}}));
+    EXPECT_EQ(ImportText(text, known, false).records.size(), 4u);
 }
 
 // A title the file has had already is skipped as one the list has: equal apart from
@@ -151,6 +198,7 @@ TEST(TableImport, RowsThatRepeatAnEarlierRowAreSkippedUnlessWanted) {
          {"Ein Ticket f\xFCr zwei"},
          {{3, Repeated}}},
         {"a title of the list, then again", "alien\nHeat\n ALIEN\n", {"Heat"}, {{2, Duplicate}, {4, Duplicate}}},
+        {"marked letters as typing fits them", "Łódź\nLÓDZ\nŁÓDŹ\n", {"L\363dz"}, {{3, Repeated}, {4, Repeated}}},
         {"ß is not ss", "Straße\nStrasse\n", {"Stra\337e", "Strasse"}, {}},
         {"rows without a title repeat nothing",
          "x\nx\n \n \nHeat\n",
@@ -194,16 +242,18 @@ TEST(TableImport, TheReportCountsAndNamesTheFirstLinesOfEachKind) {
     import.skipped.push_back({8, Repeated});
     import.skipped.push_back({9, NoName});
     import.changed.push_back({10, Cut});
-    import.changed.push_back({10, Replaced});
+    import.changed.push_back({10, LeftOut});
+    import.changed.push_back({12, LeftOut});
+    import.leftOut = "✓→";
     EXPECT_EQ(import.report(),
               "1 Film wurde übernommen.\n\n"
               "Übersprungen: 8 Zeilen\n"
               "schon in der Liste: 6 – Zeilen 2, 3, 4, 5, 6 …\n"
               "schon weiter oben in der Datei: 1 – Zeile 8\n"
               "ohne Namen: 1 – Zeile 9\n\n"
-              "Geändert übernommen: 1 Zeile\n"
+              "Geändert übernommen: 2 Zeilen\n"
               "nach 255 Zeichen abgeschnitten: 1 – Zeile 10\n"
-              "Zeichen ohne Windows-1252-Entsprechung als „?“ übernommen: 1 – Zeile 10");
+              "Zeichen ohne Windows-1252-Entsprechung ausgelassen („✓→“): 2 – Zeilen 10, 12");
     EXPECT_EQ(ImportResult<TSpiel>().report(), "0 Spiele wurden übernommen.");
 }
 

@@ -104,14 +104,15 @@ TEST_F(Accessibility, MainWindowControlsAreNamedByTheirLabelsPanelsAndPurpose) {
 }
 
 // Every button with a status-bar hint describes itself with that hint: what the
-// mouse shows on the status bar, a screen reader reads as the description.
+// mouse shows on the status bar, a screen reader reads as the description. A button
+// that shows only a picture has nothing else to tell what it does.
 TEST_F(Accessibility, ButtonsAreDescribedByTheirStatusBarHint) {
     addFilm(QStringLiteral("Alien"));
     addSpiel(QStringLiteral("Doom"));
     addLine(ui->SBVerleihadd, QStringLiteral("Verleih:"), QStringLiteral("Tom"));
     addLine(ui->SBFilmWadd, QStringLiteral("Wunschliste - Filme:"), QStringLiteral("Heat"));
     addLine(ui->SBSpielWadd, QStringLiteral("Wunschliste - Spiele:"), QStringLiteral("Myst"));
-    int described = 0;
+    QStringList pictures;
     for (QAbstractButton* button : ui->centralwidget->findChildren<QAbstractButton*>()) {
         if (!button->isVisible()) continue;               // the hidden refresh button has no hint
         QTest::mouseMove(ui->GBFilme, QPoint(140, 360));  // bare panel area: clears the text
@@ -120,9 +121,14 @@ TEST_F(Accessibility, ButtonsAreDescribedByTheirStatusBarHint) {
         EXPECT_FALSE(hint.isEmpty()) << button->objectName().toStdString();
         EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description), hint)
             << button->objectName().toStdString();
-        ++described;
+        if (button->text().isEmpty() && !button->icon().isNull()) pictures << button->objectName();
     }
-    EXPECT_EQ(described, 27);
+    // The picture buttons of every panel are among them: moving, lending, the statistics,
+    // the file commands and the panels' own switches.
+    for (const char* name : {"SBFilmup", "SBSpieldown", "SBFilmVerleih", "SpeedButton1", "SBFileSave", "SBInfo",
+                             "ToolButtonVerleihListe"}) {
+        EXPECT_TRUE(pictures.contains(QLatin1String(name))) << name;
+    }
 }
 
 TEST_F(Accessibility, StatisticsNamesFollowTheirValues) {

@@ -181,6 +181,39 @@ TEST_F(CsvCommands, RepeatedRowsOfTheFileArriveOnce) {
     EXPECT_EQ(names, (std::vector<std::string>{"Am\xE9lie", "\326dipussi", "BLADE RUNNER", "Ein Ticket f\xFCr zwei"}));
 }
 
+// Imported text keeps to the rule of typed text: a title typed as "Łódź" is in the list
+// when the file brings "Łódź"; a letter with a mark comes as its base letter, any other
+// character Windows-1252 lacks stays out, and the report names it and its rows.
+TEST_F(CsvCommands, ImportedTextIsFittedAsTypedText) {
+    for (const char32_t c : QStringLiteral("Łódź").toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        QTest::sendKeyEvent(QTest::Press, ui->EFFilm, Qt::Key_unknown, one, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, ui->EFFilm, Qt::Key_unknown, one, Qt::NoModifier);
+    }
+    ASSERT_EQ(ui->EFFilm->text(), QStringLiteral("Lódz"));
+    addFilm(ui->EFFilm->text());
+    WriteBytes(dir.file("liste.csv"), "Titel;Kommentar\nŁódź;Drama\nDekalog;Kieślowski ✓\nHeat;gut\nBrazil;☂ ✓\n");
+    expectImport("liste.csv", [](QDialog& window) {
+        auto* preview = Named<QTableWidget>(window, "TVImportVorschau");
+        EXPECT_EQ(preview->verticalHeaderItem(0)->text(), QStringLiteral("2 doppelt"));
+        Press(window, Qt::Key_Return);
+    });
+    platform.expectMessage(QStringLiteral("3 Filme wurden übernommen.\n\n"
+                                          "Übersprungen: 1 Zeile\n"
+                                          "schon in der Liste: 1 – Zeile 2\n\n"
+                                          "Geändert übernommen: 2 Zeilen\n"
+                                          "Zeichen ohne Windows-1252-Entsprechung ausgelassen („✓☂“): 2 – Zeilen 3, 5"),
+                           kImportDone, MsgButtons::Ok, MsgIcon::Warning);
+    pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_I}});
+    EXPECT_TRUE(platform.done());
+
+    const TDatBas saved = saveAndReadBack();
+    ASSERT_EQ(saved.FilmCount(), 4);
+    EXPECT_EQ(saved.films().all()[0].Name.str(), "L\363dz");
+    EXPECT_EQ(saved.films().all()[1].Kommentar.str(), "Kieslowski ");
+    EXPECT_EQ(saved.films().all()[3].Kommentar.str(), " ");
+}
+
 TEST_F(CsvCommands, OneUndoTakesBackTheWholeImportAndOneRedoBringsItBack) {
     addFilm(QStringLiteral("Alien"));
     WriteBytes(dir.file("liste.csv"), "Name\nHeat\nRonin\nTron\n");

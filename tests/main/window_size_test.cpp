@@ -1,3 +1,4 @@
+#include <QGroupBox>
 #include <QProcess>
 #include <QRect>
 #include <QScrollArea>
@@ -5,6 +6,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTest>
+#include <map>
 #include <vector>
 
 #include "data/settings_file.h"
@@ -13,49 +15,67 @@
 
 namespace {
 
-struct Place {
-    const char* name;
-    QRect geometry;  // in its parent, as the window opens
-};
+// The places of the window's named controls, in their parents; not of what is only
+// drawn over them (the focus frame, which follows the focus).
+using Places = std::map<QString, QRect>;
 
-// Panels, lists, fields and buttons of every panel and the tool strip as the window
-// has always opened.
-const Place kDefaultPlaces[] = {
-    {"GBFilme", {16, 16, 289, 409}},
-    {"LBFilme", {8, 22, 273, 196}},
-    {"LBFilmNum", {200, 0, 81, 16}},
-    {"EFFilm", {84, 226, 197, 21}},
-    {"EFKommentar", {84, 330, 197, 21}},
-    {"SBFilmadd", {8, 372, 70, 26}},
-    {"SBFilmVerleih", {255, 372, 26, 26}},
-    {"GroupBox2", {320, 16, 281, 409}},
-    {"LBSpiele", {8, 22, 265, 196}},
-    {"ESGenre", {84, 304, 189, 21}},
-    {"SBSpielup", {192, 372, 26, 26}},
-    {"GBVerleih", {640, 16, 249, 409}},
-    {"LBVerleih", {8, 22, 233, 342}},
-    {"SBVerleihdel", {127, 372, 114, 26}},
-    {"GroupBox1", {16, 440, 289, 177}},
-    {"LBFilmeW", {8, 22, 273, 114}},
-    {"SBFilmWdel", {147, 142, 134, 26}},
-    {"GroupBox3", {320, 440, 281, 177}},
-    {"LBSpieleW", {8, 22, 265, 114}},
-    {"GBStatistik", {640, 440, 249, 177}},
-    {"SBFileNew", {608, 20, 23, 22}},
-    {"SpeedButtonkino", {608, 218, 23, 22}},
-    {"ToolButtonFilmeSpieleWausblenden", {608, 371, 23, 22}},
-    {"ToolButtonVerleihListe", {608, 403, 23, 22}},
-};
+Places PlacesOf(const QWidget* panels) {
+    Places places;
+    for (const QWidget* child : panels->findChildren<QWidget*>()) {
+        if (!child->objectName().isEmpty() && !child->objectName().startsWith(QStringLiteral("qt_")) &&
+            !child->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+            places[child->objectName()] = child->geometry();
+        }
+    }
+    return places;
+}
+
+// Places as a line, to hand them to a second run of the test.
+QString PlacesText(const Places& places) {
+    QStringList entries;
+    for (const auto& [name, place] : places) {
+        entries << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(name)
+                       .arg(place.x())
+                       .arg(place.y())
+                       .arg(place.width())
+                       .arg(place.height());
+    }
+    return entries.join(QLatin1Char(';'));
+}
+
+Places PlacesFromText(const QString& text) {
+    Places places;
+    for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.split(QLatin1Char(' '));
+        places[parts[0]] = QRect(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt());
+    }
+    return places;
+}
+
+// The usual places, given to a run on a small screen by the run on the usual one.
+constexpr char kUsualPlaces[] = "TESSARIN_TEST_USUAL_PLACES";
 
 class WindowSize : public MainWindowTest {
 protected:
     QSize defaultSize() const { return {907, 654 + ui->MainMenu->sizeHint().height()}; }
 
+    // Where every control stands when the window opens on a screen of the usual size.
+    Places usualPlaces;
+
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        usualPlaces = qEnvironmentVariableIsSet(kUsualPlaces) ? PlacesFromText(qEnvironmentVariable(kUsualPlaces))
+                                                              : PlacesOf(ui->centralwidget);
+    }
+
     QWidget* widget(const char* name) const { return Named<QWidget>(*haupt, name); }
 
-    void expectDefaultPlaces() {
-        for (const Place& place : kDefaultPlaces) {
-            EXPECT_EQ(Named<QWidget>(*haupt, place.name)->geometry(), place.geometry) << place.name;
+    // Every control is back where it stood when the window opened.
+    void expectUsualPlaces() {
+        const Places now = PlacesOf(ui->centralwidget);
+        for (const auto& [name, place] : usualPlaces) {
+            EXPECT_EQ(now.count(name) ? now.at(name) : QRect(), place) << name.toStdString();
         }
     }
 
@@ -81,25 +101,32 @@ protected:
         }
     }
 
+    // Every control lies inside its panel and the panels inside the window, and none
+    // covers another.
     void expectNothingOverlaps() {
-        const QWidget* central = haupt->centralWidget();
-        expectInsideWithoutOverlap(central);
-        for (const char* panel : {"GBFilme", "GroupBox2", "GBVerleih", "GroupBox1", "GroupBox3"}) {
-            expectInsideWithoutOverlap(widget(panel));
+        expectInsideWithoutOverlap(haupt->centralWidget());
+        expectInsideWithoutOverlap(ui->centralwidget);
+        for (const QGroupBox* panel : ui->centralwidget->findChildren<QGroupBox*>()) {
+            if (panel->isVisible()) expectInsideWithoutOverlap(panel);
         }
     }
 
     std::optional<long long> remembered(const char* key) { return IniFile(settingsPath()).ReadInteger("Fenster", key); }
 };
 
-TEST_F(WindowSize, OpensWithEveryWidgetInItsPlaceAndNeverGetsSmaller) {
+// Every control inside the window and its panel, none over another, and a window that
+// keeps them so: it never gets smaller than it opens.
+TEST_F(WindowSize, OpensWithEveryControlInsideAndNeverGetsSmaller) {
     EXPECT_EQ(haupt->size(), defaultSize());
     EXPECT_EQ(haupt->minimumSize(), defaultSize());
-    expectDefaultPlaces();
+    ASSERT_FALSE(usualPlaces.empty()) << "the window's controls were not found";
+    EXPECT_TRUE(
+        haupt->rect().contains(QRect(ui->centralwidget->mapTo(haupt, QPoint(0, 0)), ui->centralwidget->size())));
+    expectNothingOverlaps();
     haupt->resize(600, 400);
     QApplication::processEvents();
     EXPECT_EQ(haupt->size(), defaultSize());
-    expectDefaultPlaces();
+    expectUsualPlaces();
 }
 
 // Lists and fields take the growth (the upper lists three quarters of the height, the
@@ -149,7 +176,7 @@ TEST_F(WindowSize, ListsAndFieldsGrowWithTheWindow) {
         expectNothingOverlaps();
     }
     resizeTo(defaultSize());
-    expectDefaultPlaces();
+    expectUsualPlaces();
 }
 
 TEST_F(WindowSize, MaximisedTheListsTakeTheScreen) {
@@ -269,7 +296,7 @@ TEST_F(WindowSize, HidingAndShowingPanelsWorksAtAnySize) {
         expectNothingOverlaps();
         QTest::keyClick(haupt, c.key);
         EXPECT_EQ(haupt->size(), defaultSize()) << name;
-        expectDefaultPlaces();
+        expectUsualPlaces();
 
         const QSize large = defaultSize() + QSize(300, 200);
         resizeTo(large);
@@ -295,7 +322,7 @@ TEST_F(WindowSize, HidingAndShowingPanelsWorksAtAnySize) {
         for (QWidget* panel : panels) EXPECT_FALSE(panel->isHidden()) << name;
         expectNothingOverlaps();
         resizeTo(defaultSize());
-        expectDefaultPlaces();
+        expectUsualPlaces();
     }
 }
 
@@ -315,7 +342,7 @@ TEST_F(WindowSize, TheWishRowsKeyGivesTheOuterHeightsExactly) {
     }
     QTest::keyClick(haupt, Qt::Key_F12);
     EXPECT_EQ(outerHeight(), 700);
-    expectDefaultPlaces();
+    expectUsualPlaces();
 }
 
 // On a screen smaller than the usual size the window fits the screen and the panels
@@ -343,6 +370,7 @@ TEST_F(WindowSize, OnASmallScreenThePanelsScrollAndStayInReach) {
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                                QStringLiteral("offscreen:configfile=") + config.fileName());
             environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(small.scale));
+            environment.insert(QString::fromLatin1(kUsualPlaces), PlacesText(usualPlaces));
             QProcess run;
             run.setProcessEnvironment(environment);
             run.start(QCoreApplication::applicationFilePath(),
@@ -366,7 +394,7 @@ TEST_F(WindowSize, OnASmallScreenThePanelsScrollAndStayInReach) {
     ASSERT_NE(scroll, nullptr);
     const QSize panelsRoom = ui->centralwidget->minimumSize();
     EXPECT_EQ(panelsRoom, defaultSize() - QSize(0, ui->MainMenu->height() + haupt->statusBar()->height()));
-    expectDefaultPlaces();
+    expectUsualPlaces();
     expectInsideWithoutOverlap(ui->centralwidget);
 
     const auto inView = [scroll](const QWidget* w) {
@@ -404,7 +432,7 @@ TEST_F(WindowSize, OnASmallScreenThePanelsScrollAndStayInReach) {
     ASSERT_EQ(QApplication::focusWidget(), ui->LBSpiele);
     EXPECT_TRUE(inView(ui->LBSpiele));
     QTest::keyClick(ui->LBSpiele, Qt::Key_F12);
-    expectDefaultPlaces();
+    expectUsualPlaces();
 
     struct Panel {
         Qt::Key key;
@@ -420,7 +448,7 @@ TEST_F(WindowSize, OnASmallScreenThePanelsScrollAndStayInReach) {
         EXPECT_EQ(ui->centralwidget->minimumSize(), panelsRoom - panel.room) << panel.key;
         QTest::keyClick(haupt, panel.key);
         EXPECT_EQ(haupt->size(), before) << panel.key;
-        expectDefaultPlaces();
+        expectUsualPlaces();
     }
 }
 

@@ -12,7 +12,11 @@
 #include <QTest>
 #include <QThread>
 #include <QTranslator>
+#include <map>
+#include <optional>
 
+#include "data/cp1252.h"
+#include "data/text_fitting.h"
 #include "platform/fitted_text.h"
 #include "support/shown_dialog.h"
 #include "support/test_files.h"
@@ -198,6 +202,32 @@ TEST(FitToCp1252, BaseLettersForMarkedLettersNothingForTheRest) {
         const FittedText fitted = FitToCp1252(c.typed);
         EXPECT_EQ(fitted.text, c.fitted);
         EXPECT_EQ(fitted.refused, c.refused);
+    }
+}
+
+// The core's table of base letters against Unicode's canonical decompositions as Qt
+// knows them: a character Windows-1252 lacks whose decomposition, marks taken off, is one
+// letter Windows-1252 holds gets that letter, and no other gets one, apart from the
+// letters whose stroke or missing dot is part of the letter.
+TEST(FitToCp1252, BaseLettersAreUnicodesDecompositions) {
+    const std::map<char32_t, char32_t> strokes = {{U'ł', U'l'}, {U'Ł', U'L'}, {U'đ', U'd'}, {U'Đ', U'D'}, {U'ħ', U'h'},
+                                                  {U'Ħ', U'H'}, {U'ı', U'i'}, {U'ŧ', U't'}, {U'Ŧ', U'T'}};
+    const auto holds = [](char32_t c) { return Cp1252Byte(c).has_value(); };
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if ((c >= 0xD800 && c <= 0xDFFF) || holds(c)) continue;
+        std::optional<char32_t> expected;
+        if (const auto stroke = strokes.find(c); stroke != strokes.end()) {
+            expected = stroke->second;
+        } else {
+            QString base;
+            for (const QChar part : QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_D)) {
+                if (!part.isMark()) base += part;
+            }
+            const auto letters = base.toUcs4();
+            const char32_t letter = letters.size() == 1 ? static_cast<char32_t>(letters[0]) : 0;
+            if (letter != 0 && letter != c && QChar::isLetter(letter) && holds(letter)) expected = letter;
+        }
+        ASSERT_EQ(FittedCodePoint(c), expected) << "U+" << QString::number(c, 16).toStdString();
     }
 }
 
