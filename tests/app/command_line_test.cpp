@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 
 #include "data/collection_file.h"
 #include "export/csv.h"
@@ -250,7 +253,9 @@ TEST(CommandLine, FileErrorsEndWithCodeOneAndLeaveTheTargetAlone) {
 }
 
 // A collection larger than the memory the run may use ends with a German message and
-// code 1, never with the system killing the process; nothing is written.
+// code 1, never with the system killing the process, where the export holds the
+// collection (the catalogue, the workbooks); nothing is written. The exports written
+// as the file is read are not refused (ALargeCsvExportRunsInFiftyMegabytes).
 TEST(CommandLine, ACollectionTooLargeForTheMemoryLimitIsRefused) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit of this test allows";
@@ -258,14 +263,83 @@ TEST(CommandLine, ACollectionTooLargeForTheMemoryLimitIsRefused) {
     TempDir dir;
     WriteBytes(dir.file("riesig.tsl"), "");
     ASSERT_EQ(::truncate(dir.file("riesig.tsl").c_str(), 2'000'000LL * 3072), 0);  // 6 GB, sparse
-    for (const char* format : {"txt", "pdf"}) {
-        SCOPED_TRACE(format);
-        const ProgramRun run = RunTessarin(dir.path(), std::string("--export ") + format + " riesig.tsl ziel",
-                                           "prlimit --as=3000000000 --core=0");
+    for (const char* arguments : {"pdf riesig.tsl ziel", "xlsx riesig.tsl ziel.xlsx"}) {
+        SCOPED_TRACE(arguments);
+        const ProgramRun run =
+            RunTessarin(dir.path(), std::string("--export ") + arguments, "prlimit --as=3000000000 --core=0");
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "tessarin: Die Datei \"riesig.tsl\" ist zu groß für den verfügbaren Arbeitsspeicher.\n");
         EXPECT_EQ(dir.listing(), "riesig.tsl\n");
     }
+}
+
+// A collection file of count films named "Film Nummer 0000001" and so on, each with
+// the same short fields and nothing else; written a block of rows at a time, as the
+// file's layout has it: a row of twelve fields, each a length byte and 255 bytes.
+void WriteFilmCollection(const std::string& path, std::size_t count) {
+    constexpr std::size_t kField = 256;
+    constexpr std::size_t kRow = 12 * kField;
+    constexpr std::size_t kBlockRows = 1024;
+    const auto field = [](std::string_view text) {
+        std::string bytes(kField, '\0');
+        bytes[0] = static_cast<char>(text.size());
+        bytes.replace(1, text.size(), text);
+        return bytes;
+    };
+    std::string row = field("Film Nummer 0000000") + field("1") + field("DVD") + field("Drama") + field("gut erhalten");
+    while (row.size() < kRow) row += field("x");
+    std::string block;
+    for (std::size_t i = 0; i < kBlockRows; ++i) block += row;
+    std::ofstream out(path, std::ios::binary);
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t rows = std::min(kBlockRows, count - done);
+        for (std::size_t i = 0; i < rows; ++i) {
+            const std::string number = std::to_string(done + i + 1);
+            block.replace(i * kRow + 1 + 19 - number.size(), number.size(), number);
+        }
+        out.write(block.data(), static_cast<std::streamsize>(rows * kRow));
+        done += rows;
+    }
+    ASSERT_TRUE(out.flush()) << path;
+}
+
+// The CSV export of 300,000 films (a collection file of 900 MB) reads the file a block
+// of rows at a time and writes as it goes: it runs in a memory cgroup of 50 MB, which
+// holding the collection (over 700 MB) would overrun many times.
+TEST(CommandLine, ALargeCsvExportRunsInFiftyMegabytes) {
+    if (kAddressSanitizer) GTEST_SKIP() << "memory limits do not work under AddressSanitizer";
+    constexpr std::size_t kFilms = 300'000;
+    TempDir dir;
+    WriteFilmCollection(dir.file("gross.tsl"), kFilms);
+    const std::string arguments = "--export csv gross.tsl ziel.csv";
+    ProgramRun run;
+    if (CanMakeMemoryCgroup()) {
+        const ChildResult child = RunInChild({.cgroupMemoryBytes = 50 << 20}, [&](std::string& message) {
+            const ProgramRun inCgroup = RunTessarin(dir.path(), arguments);
+            message = inCgroup.err;
+            return inCgroup.exitCode;
+        });
+        run.exitCode = child.exitCode;
+        run.err = child.message;
+    } else {
+        // Address space is no resident size: the libraries and thread stacks of Qt alone
+        // take hundreds of megabytes of it. 1 GB still refuses holding the collection.
+        std::cout << "No memory cgroup can be made here: the limit is RLIMIT_AS of 1 GB.\n";
+        run = RunTessarin(dir.path(), arguments, "prlimit --as=1000000000 --core=0");
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string csv = ReadBytes(dir.file("ziel.csv"));
+    const std::string head =
+        "\xEF\xBB\xBFNummer;Filmname;CD-Anzahl;CD-Format;Genre;Kommentar\r\n"
+        "1;Film Nummer 0000001;1;DVD;Drama;gut erhalten\r\n"
+        "2;Film Nummer 0000002;1;DVD;Drama;gut erhalten\r\n";
+    EXPECT_EQ(csv.substr(0, head.size()), head);
+    const std::string tail =
+        "\r\n299999;Film Nummer 0299999;1;DVD;Drama;gut erhalten\r\n"
+        "300000;Film Nummer 0300000;1;DVD;Drama;gut erhalten\r\n";
+    EXPECT_TRUE(csv.ends_with(tail)) << csv.substr(csv.size() - std::min(csv.size(), tail.size()));
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), static_cast<std::ptrdiff_t>(kFilms + 1));
 }
 
 // A call that starts with a file opens the window with it; what follows the file is
