@@ -273,6 +273,51 @@ TEST(CommandLine, ACollectionTooLargeForTheMemoryLimitIsRefused) {
     }
 }
 
+// Every list long enough that the exports pass their text on to the target several
+// times, walking the collection file once for each list: the bytes are those of the
+// export held whole. A torn last row, found after the target's temporary file was
+// made, leaves the old target and nothing else.
+TEST(CommandLine, LongExportsAreWrittenWholeOrNotAtAll) {
+    TempDir dir;
+    TDatBas store;
+    CollectionLines lines;
+    for (int i = 0; i < 40000; ++i) {
+        const std::string n = std::to_string(i);
+        store.FilmAdd(TFilm{"Film " + n, "1", "DVD", i % 7 == 0 ? "    " : "Drama", "<b>\"gut\"; & mehr</b>"});
+        store.SpielAdd(TSpiel{"Spiel " + n, "2", "Adventure", "=1+1"});
+        if (i % 3 == 0) lines.verleih.push_back("Tom - Film " + n);
+        if (i % 4 == 0) lines.filmWunsch.push_back("Wunschfilm " + n);
+        if (i % 5 == 0) lines.spielWunsch.push_back("Wunschspiel " + n);
+    }
+    WriteCollectionFile(dir.file("sammlung.tsl"), store, lines);
+    const std::pair<const char*, std::string> cases[] = {
+        {"txt sammlung.tsl ziel", std::string(TextReportLines(store, lines).text())},
+        {"html sammlung.tsl ziel", std::string(HtmlPageLines(store, lines).text())},
+        {"dif sammlung.tsl ziel", std::string(DifLines<TFilm>(store).text())},
+        {"dif --spiele sammlung.tsl ziel", std::string(DifLines<TSpiel>(store).text())},
+        {"csv sammlung.tsl ziel", std::string(CsvLines<TFilm>(store).text())},
+        {"csv --spiele sammlung.tsl ziel", std::string(CsvLines<TSpiel>(store).text())},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        SCOPED_TRACE(arguments);
+        EXPECT_GT(expected.size(), std::size_t{1} << 20);
+        const ProgramRun run = RunTessarin(dir.path(), std::string("--export ") + arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(ReadBytes(dir.file("ziel")) == expected) << "not the bytes of the export held whole";
+    }
+
+    std::ofstream(dir.file("sammlung.tsl"), std::ios::binary | std::ios::app) << std::string(100, 'x');
+    for (const auto& [arguments, expected] : cases) {
+        SCOPED_TRACE(arguments);
+        WriteBytes(dir.file("ziel"), "alt");
+        const ProgramRun run = RunTessarin(dir.path(), std::string("--export ") + arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("sammlung.tsl"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadBytes(dir.file("ziel")), "alt");
+        EXPECT_EQ(dir.listing(), "sammlung.tsl\nziel\n");
+    }
+}
+
 // A collection file of count films named "Film Nummer 0000001" and so on, each with
 // the same short fields and nothing else; written a block of rows at a time, as the
 // file's layout has it: a row of twelve fields, each a length byte and 255 bytes.
