@@ -67,21 +67,22 @@ void WriteStreamed(const std::string& target, const std::function<void(ExportTex
     out.commit();
 }
 
+// A workbook holds the one list: written row by row as the collection file is read.
 void WriteWorkbook(const std::string& collectionPath, CollectionList list, const std::string& target) {
-    const Collection c = ReadCollection(collectionPath);
+    const CollectionFileSource source(collectionPath);
     WithRecordType(list, [&]<typename Record> {
-        const auto& records = c.store.records<Record>().all();
-        if (records.empty()) {
+        const std::size_t records = source.count(RecordKind<Record>::list);
+        if (records == 0) {
             Fail(CommandLineExit::FileFailed,
                  QStringLiteral("Die Sammlung %1 enthält keine %2.")
                      .arg(Quoted(Shown(collectionPath)), QString::fromUtf8(RecordKind<Record>::many)));
         }
-        const std::string tooLong = WorkbookRowLimitText(records.size() + 1, target);
+        const std::string tooLong = WorkbookRowLimitText(records + 1, target);
         if (!tooLong.empty()) {
             Fail(CommandLineExit::FileFailed,
                  QString::fromStdString(tooLong).replace(QLatin1Char('\r'), QLatin1Char(' ')));
         }
-        SaveWorkbook(RecordWorkbook<Record>(records), target);
+        SaveRecordWorkbook<Record>(source, target);
     });
 }
 

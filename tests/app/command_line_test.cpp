@@ -254,8 +254,8 @@ TEST(CommandLine, FileErrorsEndWithCodeOneAndLeaveTheTargetAlone) {
 
 // A collection larger than the memory the run may use ends with a German message and
 // code 1, never with the system killing the process, where the export holds the
-// collection (the catalogue, the workbooks); nothing is written. The exports written
-// as the file is read are not refused (ALargeCsvExportRunsInFiftyMegabytes).
+// collection (the catalogue); nothing is written. The exports written as the file is
+// read are not refused (ALargeCsvExportRunsInFiftyMegabytes).
 TEST(CommandLine, ACollectionTooLargeForTheMemoryLimitIsRefused) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit of this test allows";
@@ -263,14 +263,10 @@ TEST(CommandLine, ACollectionTooLargeForTheMemoryLimitIsRefused) {
     TempDir dir;
     WriteBytes(dir.file("riesig.tsl"), "");
     ASSERT_EQ(::truncate(dir.file("riesig.tsl").c_str(), 2'000'000LL * 3072), 0);  // 6 GB, sparse
-    for (const char* arguments : {"pdf riesig.tsl ziel", "xlsx riesig.tsl ziel.xlsx"}) {
-        SCOPED_TRACE(arguments);
-        const ProgramRun run =
-            RunTessarin(dir.path(), std::string("--export ") + arguments, "prlimit --as=3000000000 --core=0");
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "tessarin: Die Datei \"riesig.tsl\" ist zu groß für den verfügbaren Arbeitsspeicher.\n");
-        EXPECT_EQ(dir.listing(), "riesig.tsl\n");
-    }
+    const ProgramRun run = RunTessarin(dir.path(), "--export pdf riesig.tsl ziel", "prlimit --as=3000000000 --core=0");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "tessarin: Die Datei \"riesig.tsl\" ist zu groß für den verfügbaren Arbeitsspeicher.\n");
+    EXPECT_EQ(dir.listing(), "riesig.tsl\n");
 }
 
 // Every list long enough that the exports pass their text on to the target several
