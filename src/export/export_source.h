@@ -23,7 +23,7 @@ public:
     std::size_t count(CollectionList list) const;
 };
 
-// The collection open in the window.
+// The collection open in the window; without lines, its films and games alone.
 class StoreSource : public ExportSource {
 public:
     explicit StoreSource(const TDatBas& store);

@@ -68,9 +68,9 @@ public:
 // An export written to its file as it goes, so that it holds about a megabyte however
 // long it gets. The file is replaced by commit() alone, whole; destroyed before, it
 // leaves the file that was there as it was. The file is made with the first bytes
-// passed on, so a collection that cannot be read is told before the target is
-// touched. A failure throws FileError with the text "Datei <path> kann nicht erstellt
-// werden" and the reason.
+// passed on: a short export given up on the way (an empty collection, a file that
+// cannot be read) never touches the target. A failure throws FileError with the text
+// "Datei <path> kann nicht erstellt werden" and the reason.
 class ExportFile : public ExportText {
 public:
     explicit ExportFile(std::string path);
