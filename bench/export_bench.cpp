@@ -83,8 +83,9 @@ void BM_RawWriteOfHtmlSize(benchmark::State& state) {
 void SaveFilmWorkbook(benchmark::State& state, const char* name) {
     const std::string path = BenchPath(name);
     const auto& all = Big().store.films().all();
-    const RecordList<TFilm>::Records films(all.begin(), all.begin() + 60000);
-    for (auto _ : state) SaveWorkbook(RecordWorkbook<TFilm>(films), path);
+    TDatBas films;
+    for (std::size_t i = 0; i < 60000; ++i) films.FilmAdd(all[i]);
+    for (auto _ : state) SaveRecordWorkbook<TFilm>(StoreSource(films), path);
     ::unlink(path.c_str());
 }
 

@@ -40,71 +40,95 @@ struct RunFailure {
 
 [[noreturn]] void Fail(CommandLineExit exit, const QString& message) { throw RunFailure{exit, message}; }
 
+// A name for messages: the bytes given need not be UTF-8, the message must be.
+QString Shown(std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+
 QString Quoted(const QString& path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
 
+Collection ReadCollection(const std::string& path) {
+    Collection c;
+    ReadCollectionFile(path, c.store, c.lines);
+    return c;
+}
+
 // The menu's text and HTML exports refuse a collection without any entry.
-void RequireEntries(const Collection& c, const QString& path) {
-    if (CollectionIsEmpty(c.store, c.lines)) {
+void RefuseEmpty(bool empty, const std::string& path) {
+    if (empty) {
         Fail(CommandLineExit::FileFailed,
-             QStringLiteral("Keine Daten vorhanden: Die Sammlung %1 ist leer.").arg(Quoted(path)));
+             QStringLiteral("Keine Daten vorhanden: Die Sammlung %1 ist leer.").arg(Quoted(Shown(path))));
     }
 }
 
-void WriteWorkbook(const Collection& c, CollectionList list, const QString& collectionPath, const std::string& target) {
+// The exports written as the collection file is read: however large the collection,
+// they hold a block of its rows and a block of their text.
+void WriteStreamed(const std::string& target, const std::function<void(ExportText& out)>& write) {
+    ExportFile out(target);
+    write(out);
+    out.commit();
+}
+
+// A workbook holds the one list: written row by row as the collection file is read.
+void WriteWorkbook(const std::string& collectionPath, CollectionList list, const std::string& target) {
+    const CollectionFileSource source(collectionPath);
     WithRecordType(list, [&]<typename Record> {
-        const auto& records = c.store.records<Record>().all();
-        if (records.empty()) {
+        const std::size_t records = source.count(RecordKind<Record>::list);
+        if (records == 0) {
             Fail(CommandLineExit::FileFailed,
                  QStringLiteral("Die Sammlung %1 enthält keine %2.")
-                     .arg(Quoted(collectionPath), QString::fromUtf8(RecordKind<Record>::many)));
+                     .arg(Quoted(Shown(collectionPath)), QString::fromUtf8(RecordKind<Record>::many)));
         }
-        const std::string tooLong = WorkbookRowLimitText(records.size() + 1, target);
+        const std::string tooLong = WorkbookRowLimitText(records + 1, target);
         if (!tooLong.empty()) {
             Fail(CommandLineExit::FileFailed,
                  QString::fromStdString(tooLong).replace(QLatin1Char('\r'), QLatin1Char(' ')));
         }
-        SaveWorkbook(RecordWorkbook<Record>(records), target);
+        SaveRecordWorkbook<Record>(source, target);
     });
 }
 
-// One format of --export. perList formats write the film or the game list.
+// One format of --export, writing the collection file at collectionPath to target.
+// perList formats write the film or the game list, as list names it.
 struct ExportFormat {
     const char* name;
     bool perList;
     const char* requiredSuffix;  // the ending the target must have, if any
-    // list names the film or the game list for perList formats.
-    std::function<void(const Collection&, CollectionList list, const QString& collectionPath,
-                       const std::string& target)>
-        write;
+    std::function<void(const std::string& collectionPath, CollectionList list, const std::string& target)> write;
 };
 
 const std::vector<ExportFormat>& Formats() {
     static const std::vector<ExportFormat> formats = {
         {"txt", false, nullptr,
-         [](const Collection& c, CollectionList, const QString& path, const std::string& target) {
-             RequireEntries(c, path);
-             WriteExportFile(target, TextReportLines(c.store, c.lines));
+         [](const std::string& path, CollectionList, const std::string& target) {
+             WriteStreamed(target, [&](ExportText& out) {
+                 RefuseEmpty(WriteTextReport(out, CollectionFileSource(path)) == 0, path);
+             });
          }},
         {"html", false, nullptr,
-         [](const Collection& c, CollectionList, const QString& path, const std::string& target) {
-             RequireEntries(c, path);
-             WriteExportFile(target, HtmlPageLines(c.store, c.lines));
+         [](const std::string& path, CollectionList, const std::string& target) {
+             WriteStreamed(target, [&](ExportText& out) {
+                 RefuseEmpty(WriteHtmlPage(out, CollectionFileSource(path)) == 0, path);
+             });
          }},
         {"dif", true, nullptr,
-         [](const Collection& c, CollectionList list, const QString&, const std::string& target) {
-             WithRecordType(list, [&]<typename Record> { WriteExportFile(target, DifLines<Record>(c.store)); });
+         [](const std::string& path, CollectionList list, const std::string& target) {
+             WithRecordType(list, [&]<typename Record> {
+                 WriteStreamed(target, [&](ExportText& out) { WriteDif<Record>(out, CollectionFileSource(path)); });
+             });
          }},
         {"xls", true, ".xls", WriteWorkbook},
         {"xlsx", true, ".xlsx", WriteWorkbook},
         {"csv", true, nullptr,
-         [](const Collection& c, CollectionList list, const QString&, const std::string& target) {
-             WithRecordType(list, [&]<typename Record> { WriteExportFile(target, CsvLines<Record>(c.store)); });
+         [](const std::string& path, CollectionList list, const std::string& target) {
+             WithRecordType(list, [&]<typename Record> {
+                 WriteStreamed(target, [&](ExportText& out) { WriteCsv<Record>(out, CollectionFileSource(path)); });
+             });
          }},
         {"pdf", false, nullptr,
-         [](const Collection& c, CollectionList, const QString& path, const std::string& target) {
-             RequireEntries(c, path);
-             WriteCataloguePdf(target,
-                               CatalogueContent{c.store, c.lines, QFileInfo(path).fileName(), QDate::currentDate()});
+         [](const std::string& path, CollectionList, const std::string& target) {
+             const Collection c = ReadCollection(path);
+             RefuseEmpty(CollectionIsEmpty(c.store, c.lines), path);
+             WriteCataloguePdf(
+                 target, CatalogueContent{c.store, c.lines, QFileInfo(Shown(path)).fileName(), QDate::currentDate()});
          }},
     };
     return formats;
@@ -153,9 +177,6 @@ const ExportFormat& FormatNamed(const QString& name) {
     }
     WrongUsage(QStringLiteral("Unbekanntes Format „%1“; möglich sind: %2.").arg(name, FormatNames(false)));
 }
-
-// A name for messages: the bytes given need not be UTF-8, the message must be.
-QString Shown(std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size()) return false;
@@ -231,12 +252,6 @@ Request ParseArguments(int argc, char* argv[]) {
     return request;
 }
 
-Collection ReadCollection(const std::string& path) {
-    Collection c;
-    ReadCollectionFile(path, c.store, c.lines);
-    return c;
-}
-
 void RunExport(const Request& request) {
     if (!request.format) {
         if (request.filme || request.spiele)
@@ -261,9 +276,7 @@ void RunExport(const Request& request) {
     if (IsSameFile(collectionPath, target)) {
         WrongUsage(QStringLiteral("ZIEL ist die Sammlung selbst; sie würde überschrieben."));
     }
-    const Collection collection = ReadCollection(collectionPath);
-    format.write(collection, request.spiele ? CollectionList::Spiele : CollectionList::Filme, Shown(collectionPath),
-                 target);
+    format.write(collectionPath, request.spiele ? CollectionList::Spiele : CollectionList::Filme, target);
 }
 
 }  // namespace

@@ -81,9 +81,10 @@ void ReserveFor(std::size_t fileSize, TDatBas& store) {
                   static_cast<std::size_t>(store.SpielCount()) + expectedRows);
 }
 
-void ReadRows(ReadableFile& file, TDatBas& store, CollectionLines& lines, const FileProgress& progress) {
+// Hands each whole row of the file to takeRow, reading a block of rows at a time.
+template <typename TakeRow>
+void ReadRows(ReadableFile& file, const TakeRow& takeRow, const FileProgress& progress) {
     const std::size_t fileSize = file.size();
-    ReserveFor(fileSize, store);
     // One row more than the file holds, so its end is seen in the first short read.
     const std::size_t blockRows = std::min(kRowsPerBlock, fileSize / sizeof(TDateiSatz) + 1);
     auto block = std::make_unique<TDateiSatz[]>(blockRows);
@@ -94,13 +95,23 @@ void ReadRows(ReadableFile& file, TDatBas& store, CollectionLines& lines, const 
         done += got;
         if (progress) progress(std::min(done, fileSize), fileSize);
         const std::size_t wholeRows = got / sizeof(TDateiSatz);
-        for (std::size_t i = 0; i < wholeRows; ++i) TakeRow(block[i], store, lines);
+        for (std::size_t i = 0; i < wholeRows; ++i) takeRow(block[i]);
         if (got % sizeof(TDateiSatz) != 0) {
             ThrowFileError(FileAction::Read, file.path(),
                            "Lesen über das Dateiende hinaus, die letzte Zeile der Datei ist unvollständig");
         }
         if (got < blockRows * sizeof(TDateiSatz)) break;
     }
+}
+
+CollectionRow TextsOf(const TDateiSatz& row) {
+    const TFilm& f = row.Film;
+    const TSpiel& s = row.Spiel;
+    return {{f.Name.view(), f.CDAnzahl.view(), f.CDFormat.view(), f.Genre.view(), f.Kommentar.view()},
+            {s.Name.view(), s.CDAnzahl.view(), s.Genre.view(), s.Kommentar.view()},
+            row.Verleih.view(),
+            row.FilmWunsch.view(),
+            row.SpielWunsch.view()};
 }
 
 }  // namespace
@@ -143,7 +154,9 @@ void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines
     RefuseIfTooLarge(file.size(), path);
     if (onOpened) onOpened();
     try {
-        ReadRows(file, store, lines, progress);
+        ReserveFor(file.size(), store);
+        ReadRows(
+            file, [&](TDateiSatz& row) { TakeRow(row, store, lines); }, progress);
     } catch (const std::bad_alloc&) {
         // Half a collection would look like the whole one; free it all.
         store.FilmClear();
@@ -151,6 +164,11 @@ void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines
         lines = CollectionLines();
         ThrowTooLarge(path);
     }
+}
+
+void ForEachCollectionRow(const std::string& path, const std::function<void(const CollectionRow& row)>& visit) {
+    ReadableFile file(path);
+    ReadRows(file, [&](const TDateiSatz& row) { visit(TextsOf(row)); }, {});
 }
 
 void RefuseTooLargeCollection(const std::string& path) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "atomic_file.h"
@@ -46,6 +48,21 @@ inline bool CollectionIsEmpty(const TDatBas& store, const CollectionLines& lines
 // store and lines are left empty and TooLargeError is thrown.
 void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines& lines,
                         const std::function<void()>& onOpened = {}, const FileProgress& progress = {});
+
+// The texts of one row of a collection file, placeholder slots ("x") as they stand:
+// the film's five and the game's four fields in their stored order, then the lines.
+struct CollectionRow {
+    std::array<std::string_view, 5> film;
+    std::array<std::string_view, 4> spiel;
+    std::string_view verleih;
+    std::string_view filmWunsch;
+    std::string_view spielWunsch;
+};
+
+// Calls visit with each row of the file at path in turn; the texts are valid during
+// the call only. Holds a block of rows at a time, whatever the file's size. Throws
+// FileError as ReadCollectionFile does, a torn last row after every whole row.
+void ForEachCollectionRow(const std::string& path, const std::function<void(const CollectionRow& row)>& visit);
 
 // Throws TooLargeError when the entries of the collection file at path cannot fit into
 // the memory this process may use, before anything is read: the collection already

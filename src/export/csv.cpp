@@ -1,5 +1,7 @@
 #include "export/csv.h"
 
+#include <span>
+
 #include "data/cp1252.h"
 #include "data/record_kind.h"
 
@@ -11,7 +13,7 @@ bool StartsAFormula(char c) { return c == '=' || c == '+' || c == '-' || c == '@
 
 // A cell is quoted when it holds ";", a quotation mark or a line break; a quotation
 // mark inside it is doubled.
-void AppendCsvCell(ExportLines& out, std::string_view utf8) {
+void AppendCsvCell(ExportText& out, std::string_view utf8) {
     if (utf8.find_first_of(";\"\r\n") == std::string_view::npos) {
         out.append(utf8);
         return;
@@ -27,30 +29,30 @@ void AppendCsvCell(ExportLines& out, std::string_view utf8) {
     out.append("\"");
 }
 
-template <typename Records>
-void AppendCsvRecords(ExportLines& out, const Records& records) {
-    std::size_t n = 0;
-    std::string storage;
-    for (const auto& record : records) {
-        out.append(std::to_string(++n));
-        for (const ShortStr* field : Fields(record)) {
-            out.append(";");
-            AppendCsvCell(out, GuardedCsvCell(Cp1252ToUtf8(OnOneLine(field->view(), storage))));
-        }
-        out.endLine();
-    }
-}
-
 }  // namespace
 
 template <typename Record>
-ExportLines CsvLines(const TDatBas& store) {
-    ExportLines out;
+void WriteCsv(ExportText& out, const ExportSource& source) {
     out.append(kByteOrderMark);
     const auto& titles = RecordKind<Record>::exportTitles;
     for (std::size_t i = 0; i < titles.size(); ++i) out.append(i == 0 ? "" : ";").append(titles[i]);
     out.endLine();
-    AppendCsvRecords(out, store.records<Record>().all());
+    std::size_t n = 0;
+    std::string storage;
+    source.forEach(RecordKind<Record>::list, [&](std::span<const std::string_view> texts) {
+        out.append(std::to_string(++n));
+        for (const std::string_view field : texts) {
+            out.append(";");
+            AppendCsvCell(out, GuardedCsvCell(Cp1252ToUtf8(OnOneLine(field, storage))));
+        }
+        out.endLine();
+    });
+}
+
+template <typename Record>
+ExportLines CsvLines(const TDatBas& store) {
+    ExportLines out;
+    WriteCsv<Record>(out, StoreSource(store));
     return out;
 }
 
@@ -68,5 +70,7 @@ std::string_view UnguardedCsvCell(std::string_view text) {
     return text.substr(1);
 }
 
+template void WriteCsv<TFilm>(ExportText&, const ExportSource&);
+template void WriteCsv<TSpiel>(ExportText&, const ExportSource&);
 template ExportLines CsvLines<TFilm>(const TDatBas&);
 template ExportLines CsvLines<TSpiel>(const TDatBas&);

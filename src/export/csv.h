@@ -12,6 +12,9 @@
 // titles, then one line per record with its running number; a line break in a field
 // becomes a blank, as in every export.
 template <typename Record>
+void WriteCsv(ExportText& out, const ExportSource& source);
+// The same of the list in the store, held whole.
+template <typename Record>
 ExportLines CsvLines(const TDatBas& store);
 
 // A cell that spreadsheet programs would take for a formula (it starts with =, +, -,

@@ -1,6 +1,6 @@
 #include "export/exports.h"
 
-#include <type_traits>
+#include <span>
 
 #include "data/atomic_file.h"
 #include "data/cp1252.h"
@@ -12,37 +12,39 @@ namespace {
 
 std::string Cp(const std::string& utf8) { return Utf8ToCp1252(utf8); }
 
-void Append(ExportLines& out, std::initializer_list<std::string_view> lines) {
+void Append(ExportText& out, std::initializer_list<std::string_view> lines) {
     for (const std::string_view line : lines) out.push_back(line);
 }
 
 // ---- Text report ----
 
-void TextSection(ExportLines& out, const char* heading, const char* underline, const std::vector<std::string>& entries,
-                 bool closingBlanks) {
-    if (entries.empty()) return;
-    Append(out, {heading, underline, " "});
-    std::string storage;
-    for (const auto& entry : entries) {
-        out.append(" ").append(OnOneLine(entry, storage));
-        out.endLine();
-    }
-    if (closingBlanks) Append(out, {" ", " ", " ", " "});
+// How an entry stands in the text report: a film or game as in the main window's lists.
+std::string EntryText(CollectionList list, std::span<const std::string_view> texts) {
+    if (list == CollectionList::Filme) return FilmEntryText(texts[0], texts[1], texts[2]);
+    if (list == CollectionList::Spiele) return SpielEntryText(texts[0], texts[RecordKind<TSpiel>::genreField]);
+    return std::string(texts[0]);
 }
 
-template <typename Records>
-std::vector<std::string> EntryTexts(const Records& records) {
-    std::vector<std::string> texts;
-    texts.reserve(records.size());
-    for (const auto& record : records) texts.push_back(EntryText(record));
-    return texts;
+// A section of the list's entries under its heading; none when the list is empty.
+std::size_t TextSection(ExportText& out, const char* heading, const char* underline, const ExportSource& source,
+                        CollectionList list, bool closingBlanks) {
+    std::size_t entries = 0;
+    std::string storage;
+    source.forEach(list, [&](std::span<const std::string_view> texts) {
+        if (entries++ == 0) Append(out, {heading, underline, " "});
+        const std::string entry = EntryText(list, texts);
+        out.append(" ").append(OnOneLine(entry, storage));
+        out.endLine();
+    });
+    if (entries > 0 && closingBlanks) Append(out, {" ", " ", " ", " "});
+    return entries;
 }
 
 // ---- HTML page ----
 
 // User text goes into the page with its markup characters escaped, so a title can
 // neither break the page nor run as script in the reader's browser.
-void AppendHtml(ExportLines& out, std::string_view raw) {
+void AppendHtml(ExportText& out, std::string_view raw) {
     std::string storage;
     const std::string_view text = OnOneLine(raw, storage);
     std::size_t plain = 0;
@@ -72,31 +74,31 @@ void AppendHtml(ExportLines& out, std::string_view raw) {
 
 constexpr std::string_view kEmptyCell = "     <td>&nbsp;</td>";
 
-void AppendCell(ExportLines& out, const ShortStr& value) {
+void AppendCell(ExportText& out, std::string_view value) {
     if (value.empty()) {
         out.append(kEmptyCell);
         return;
     }
     out.append("<td>");
-    AppendHtml(out, value.view());
+    AppendHtml(out, value);
     out.append("</td>");
 }
 
 // A film genre of exactly four blanks shows as an empty cell; an empty genre as "<td></td>".
-void AppendFilmGenreCell(ExportLines& out, const ShortStr& genre) {
-    if (genre.view() == "    ") {
+void AppendFilmGenreCell(ExportText& out, std::string_view genre) {
+    if (genre == "    ") {
         out.append(kEmptyCell);
         return;
     }
     out.append("<td>");
-    AppendHtml(out, genre.view());
+    AppendHtml(out, genre);
     out.append("</td>");
 }
 
 // " <tr><td>n</td><td>Name</td>", the start of a film or game row.
-void AppendRowStart(ExportLines& out, std::size_t n, const ShortStr& name) {
+void AppendRowStart(ExportText& out, std::size_t n, std::string_view name) {
     out.append(" <tr><td>").append(std::to_string(n)).append("</td><td>");
-    AppendHtml(out, name.view());
+    AppendHtml(out, name);
     out.append("</td>");
 }
 
@@ -105,7 +107,7 @@ const std::string kTableLine =
 const std::string kSectionEnd = "</table><br><br><br>";
 constexpr std::string_view kRowEnd = "     </td></tr> ";
 
-void HtmlHeaderRows(ExportLines& out, const char* nameTitle, bool withFormat) {
+void HtmlHeaderRows(ExportText& out, const char* nameTitle, bool withFormat) {
     Append(out, {" <tr>", "     <td width=\"40\"><b>#</b></td> ", std::string("     <td><b>") + nameTitle + "</b></td>",
                  "     <td><b>CD-Anzahl</b></td>"});
     if (withFormat) out.push_back("     <td><b>CD-Format</b></td>");
@@ -116,44 +118,46 @@ void HtmlHeaderRows(ExportLines& out, const char* nameTitle, bool withFormat) {
 }
 
 // The cells after the name; a film's genre has its own rule.
-void AppendFieldCells(ExportLines& out, const TFilm& f) {
-    AppendCell(out, f.CDAnzahl);
-    AppendCell(out, f.CDFormat);
-    AppendFilmGenreCell(out, f.Genre);
-    AppendCell(out, f.Kommentar);
+void AppendFieldCells(ExportText& out, CollectionList list, std::span<const std::string_view> texts) {
+    for (std::size_t i = 1; i < texts.size(); ++i) {
+        if (list == CollectionList::Filme && i == RecordKind<TFilm>::genreField) {
+            AppendFilmGenreCell(out, texts[i]);
+        } else {
+            AppendCell(out, texts[i]);
+        }
+    }
 }
 
-void AppendFieldCells(ExportLines& out, const TSpiel& s) {
-    AppendCell(out, s.CDAnzahl);
-    AppendCell(out, s.Genre);
-    AppendCell(out, s.Kommentar);
-}
-
-template <typename Records>
-void HtmlRecordSection(ExportLines& out, const char* heading, const char* nameTitle, const Records& records) {
-    if (records.empty()) return;
-    Append(out, {heading, kTableLine});
-    HtmlHeaderRows(out, nameTitle, std::is_same_v<typename Records::value_type, TFilm>);
-    for (std::size_t n = 0; n < records.size(); ++n) {
-        AppendRowStart(out, n + 1, records[n].Name);
-        AppendFieldCells(out, records[n]);
+// The table of the films or games; none when the list is empty.
+std::size_t HtmlRecordSection(ExportText& out, const char* heading, const char* nameTitle, const ExportSource& source,
+                              CollectionList list) {
+    std::size_t n = 0;
+    source.forEach(list, [&](std::span<const std::string_view> texts) {
+        if (n++ == 0) {
+            Append(out, {heading, kTableLine});
+            HtmlHeaderRows(out, nameTitle, list == CollectionList::Filme);
+        }
+        AppendRowStart(out, n, texts[0]);
+        AppendFieldCells(out, list, texts);
         out.push_back(kRowEnd);
-    }
-    out.push_back(kSectionEnd);
+    });
+    if (n > 0) out.push_back(kSectionEnd);
+    return n;
 }
 
-void HtmlLineSection(ExportLines& out, const char* heading, const std::vector<std::string>& entries) {
-    if (entries.empty()) return;
-    Append(out, {heading, kTableLine});
-    for (std::size_t n = 0; n < entries.size(); ++n) {
-        out.append(" <tr><td width=\"40\">").append(std::to_string(n + 1)).append("</td><td>");
-        AppendHtml(out, entries[n]);
+std::size_t HtmlLineSection(ExportText& out, const char* heading, const ExportSource& source, CollectionList list) {
+    std::size_t n = 0;
+    source.forEach(list, [&](std::span<const std::string_view> texts) {
+        if (n++ == 0) Append(out, {heading, kTableLine});
+        out.append(" <tr><td width=\"40\">").append(std::to_string(n)).append("</td><td>");
+        AppendHtml(out, texts[0]);
         out.endLine();
-    }
-    out.push_back(kSectionEnd);
+    });
+    if (n > 0) out.push_back(kSectionEnd);
+    return n;
 }
 
-void HtmlHead(ExportLines& out, const std::string& home) {
+void HtmlHead(ExportText& out, const std::string& home) {
     const std::string rule = "    <!-- " + std::string(76, '-') + " -->";
     Append(
         out,
@@ -198,7 +202,7 @@ void HtmlHead(ExportLines& out, const std::string& home) {
         });
 }
 
-void HtmlFoot(ExportLines& out, const Credits& credits) {
+void HtmlFoot(ExportText& out, const Credits& credits) {
     const std::string home = Cp(credits.makerHomePage);
     Append(out, {
                     " ",
@@ -245,71 +249,68 @@ std::string DifString(std::string_view text) {
     return out + "\"";
 }
 
-void DifRowStart(ExportLines& out) { Append(out, {"-1,0", "BOT"}); }
+void DifRowStart(ExportText& out) { Append(out, {"-1,0", "BOT"}); }
 
-void DifValue(ExportLines& out, const std::string& line) { Append(out, {"1,0", line}); }
+void DifValue(ExportText& out, std::string_view line) { Append(out, {"1,0", line}); }
 
 // A cell holding one blank, quoted like every string value: a bare blank line is no
 // string value, and some readers drop the whole table over it.
-void DifBlankCell(ExportLines& out) { DifValue(out, "\" \""); }
+void DifBlankCell(ExportText& out) { DifValue(out, "\" \""); }
+
+[[noreturn]] void ThrowNotCreated(const std::string& path, const FileError& e) {
+    throw FileError("Datei " + path + " kann nicht erstellt werden.\n" + e.reason() + ".", path, e.reason());
+}
 
 }  // namespace
 
-ExportLines TextReportLines(const TDatBas& store, const CollectionLines& lines) {
+std::size_t WriteTextReport(ExportText& out, const ExportSource& source) {
     const Credits& credits = TessarinCredits();
-    ExportLines out;
     out.push_back(" ");
-    TextSection(out, " Filmliste: ", " ********** ", EntryTexts(store.films().all()), true);
-    TextSection(out, " Filme: Wunschliste: ", " ******************* ", lines.filmWunsch, true);
-    TextSection(out, " Spieleliste: ", " ************ ", EntryTexts(store.spiele().all()), true);
-    TextSection(out, " Spiele: Wunschliste: ", " ******************** ", lines.spielWunsch, true);
-    TextSection(out, " Verliehen: ", " ********** ", lines.verleih, false);
+    std::size_t entries = TextSection(out, " Filmliste: ", " ********** ", source, CollectionList::Filme, true);
+    entries +=
+        TextSection(out, " Filme: Wunschliste: ", " ******************* ", source, CollectionList::FilmWuensche, true);
+    entries += TextSection(out, " Spieleliste: ", " ************ ", source, CollectionList::Spiele, true);
+    entries += TextSection(out, " Spiele: Wunschliste: ", " ******************** ", source,
+                           CollectionList::SpielWuensche, true);
+    entries += TextSection(out, " Verliehen: ", " ********** ", source, CollectionList::Verleih, false);
     Append(out, {" ", " ", " " + std::string(42, '_') + " ", " Diese CD-Lite wurde mit: Tessarin v0.1b",
                  " Programmiert von: " + Cp(credits.makerName) + " [" + Cp(credits.makerHomePage) + " ]",
                  " " + std::string(57, '\xAF') + " ", " ", " "});
-    return out;
+    return entries;
 }
 
-ExportLines HtmlPageLines(const TDatBas& store, const CollectionLines& lines) {
+std::size_t WriteHtmlPage(ExportText& out, const ExportSource& source) {
     const Credits& credits = TessarinCredits();
-    ExportLines out;
-    std::size_t lineBytes = 0;
-    for (const auto* list : {&lines.filmWunsch, &lines.spielWunsch, &lines.verleih}) {
-        for (const auto& line : *list) lineBytes += line.size() + 40;
-    }
-    out.reserve(static_cast<std::size_t>(store.FilmCount()) * 200 + static_cast<std::size_t>(store.SpielCount()) * 160 +
-                lineBytes + 8192);
     HtmlHead(out, Cp(credits.makerHomePage));
-    HtmlRecordSection(out, "<center><b><u>Filme :</u></b><br><br>", "Film", store.films().all());
-    HtmlLineSection(out, "<b><u>Wunschfilme :</u></b><br><br>", lines.filmWunsch);
-    HtmlRecordSection(out, "<b><u>Spiele :</u></b><br><br>", "Spiel", store.spiele().all());
-    HtmlLineSection(out, "<b><u>Wunschspiele :</u></b><br><br>", lines.spielWunsch);
-    HtmlLineSection(out, "<b><u>Verliehen :</u></b><br><br>", lines.verleih);
+    std::size_t entries =
+        HtmlRecordSection(out, "<center><b><u>Filme :</u></b><br><br>", "Film", source, CollectionList::Filme);
+    entries += HtmlLineSection(out, "<b><u>Wunschfilme :</u></b><br><br>", source, CollectionList::FilmWuensche);
+    entries += HtmlRecordSection(out, "<b><u>Spiele :</u></b><br><br>", "Spiel", source, CollectionList::Spiele);
+    entries += HtmlLineSection(out, "<b><u>Wunschspiele :</u></b><br><br>", source, CollectionList::SpielWuensche);
+    entries += HtmlLineSection(out, "<b><u>Verliehen :</u></b><br><br>", source, CollectionList::Verleih);
     HtmlFoot(out, credits);
-    return out;
+    return entries;
 }
 
 template <typename Record>
-ExportLines DifLines(const TDatBas& store) {
+void WriteDif(ExportText& out, const ExportSource& source) {
     using Kind = RecordKind<Record>;
-    const auto& records = store.records<Record>().all();
-    const std::size_t count = records.size();
-    ExportLines out;
-    out.reserve(count * 120 + 1024);
     Append(out,
            {"TABLE", "0,1", "\"EXCEL\"", "VECTORS", "0,18", "\"\"", "TUPLES", "0,8", "\"\"", "DATA", "0,0", "\"\""});
     DifRowStart(out);
     DifBlankCell(out);
-    DifValue(out, "\"Die CD-Sammlung enthaelt " + std::to_string(count) + " " + std::string(Kind::many) + "\"");
+    DifValue(out, "\"Die CD-Sammlung enthaelt " + std::to_string(source.count(Kind::list)) + " " +
+                      std::string(Kind::many) + "\"");
     DifRowStart(out);
     DifRowStart(out);
     for (const std::string_view title : Kind::exportTitles) DifValue(out, std::string("\"").append(title) + "\"");
     DifRowStart(out);
-    for (std::size_t n = 0; n < count; ++n) {
+    std::size_t n = 0;
+    source.forEach(Kind::list, [&](std::span<const std::string_view> texts) {
         DifRowStart(out);
-        DifValue(out, DifString(std::to_string(n + 1) + " "));
-        for (const ShortStr* field : Fields(records[n])) DifValue(out, DifString(field->str() + " "));
-    }
+        DifValue(out, DifString(std::to_string(++n) + " "));
+        for (const std::string_view field : texts) DifValue(out, DifString(std::string(field) + " "));
+    });
     DifRowStart(out);
     DifBlankCell(out);
     DifRowStart(out);
@@ -317,6 +318,27 @@ ExportLines DifLines(const TDatBas& store) {
     DifValue(out, "\"Diese CD-Sammlung wurde erstellt mit: Tessarin " + std::string(Kind::difVersion) + "  [ " +
                       Cp(TessarinCredits().difHomePage) + " ]\"");
     Append(out, {"-1,0", "EOD"});
+}
+
+template void WriteDif<TFilm>(ExportText&, const ExportSource&);
+template void WriteDif<TSpiel>(ExportText&, const ExportSource&);
+
+ExportLines TextReportLines(const TDatBas& store, const CollectionLines& lines) {
+    ExportLines out;
+    WriteTextReport(out, StoreSource(store, lines));
+    return out;
+}
+
+ExportLines HtmlPageLines(const TDatBas& store, const CollectionLines& lines) {
+    ExportLines out;
+    WriteHtmlPage(out, StoreSource(store, lines));
+    return out;
+}
+
+template <typename Record>
+ExportLines DifLines(const TDatBas& store) {
+    ExportLines out;
+    WriteDif<Record>(out, StoreSource(store));
     return out;
 }
 
@@ -332,10 +354,31 @@ std::vector<std::string> ExportLines::lines() const {
     return out;
 }
 
+ExportFile::ExportFile(std::string path)
+    : ExportText([this](std::string_view bytes) { write(bytes); }), path_(std::move(path)) {}
+
+void ExportFile::write(std::string_view bytes) {
+    try {
+        if (!file_) file_.emplace(path_);
+        file_->write(bytes);
+    } catch (const FileError& e) {
+        ThrowNotCreated(path_, e);
+    }
+}
+
+void ExportFile::commit() {
+    passOnHeld();
+    try {
+        file_->commit();
+    } catch (const FileError& e) {
+        ThrowNotCreated(path_, e);
+    }
+}
+
 void WriteExportFile(const std::string& path, std::string_view bytes) {
     try {
         WriteFileAtomically(path, bytes);
     } catch (const FileError& e) {
-        throw FileError("Datei " + path + " kann nicht erstellt werden.\n" + e.reason() + ".", path, e.reason());
+        ThrowNotCreated(path, e);
     }
 }

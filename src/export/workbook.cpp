@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <span>
 
 #include "data/atomic_file.h"
 #include "data/cp1252.h"
@@ -127,9 +128,13 @@ void CopyInto(AtomicFile& file, const std::string& from, const std::string& targ
     }
 }
 
+// The rows of a sheet handed to visit one after the other.
+using SheetRows = std::function<void(const std::function<void(const std::vector<SheetCell>& row)>& visit)>;
+
 // libxlsxwriter writes only to a file name of its own: a scratch file, which then
 // goes to the target by the program's one write path.
-void SaveXlsx(const SheetTable& table, const std::string& path, const WorkbookProgress& progress) {
+void SaveXlsx(const std::string& sheetName, std::size_t rowCount, const SheetRows& rows, const std::string& path,
+              const WorkbookProgress& progress) {
     AtomicFile file(path);  // a refused target is reported before the work is done
     const ScratchFile scratch(path);
     lxw_workbook_options options{};
@@ -138,15 +143,23 @@ void SaveXlsx(const SheetTable& table, const std::string& path, const WorkbookPr
     lxw_workbook* book = workbook_new_opt(scratch.path().c_str(), &options);
     if (!book) ThrowXlsxError(path, LXW_ERROR_MEMORY_MALLOC_FAILED, errno);
     // Rows are held in a temporary file while they are written; without it there is no sheet.
-    lxw_worksheet* sheet = workbook_add_worksheet(book, table.name.c_str());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.c_str());
     if (!sheet) {
         const int error = errno;
         workbook_close(book);
         ThrowXlsxError(path, LXW_ERROR_CREATING_TMPFILE, error);
     }
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        if (progress && r % 4096 == 0) progress(r, table.rows.size());
-        for (std::size_t c = 0; c < table.rows[r].size(); ++c) WriteXlsxCell(sheet, r, c, table.rows[r][c]);
+    std::size_t r = 0;
+    try {
+        rows([&](const std::vector<SheetCell>& row) {
+            if (progress && r % 4096 == 0) progress(r, rowCount);
+            for (std::size_t c = 0; c < row.size(); ++c) WriteXlsxCell(sheet, r, c, row[c]);
+            ++r;
+        });
+    } catch (...) {
+        // The rows' source failed (a collection file that cannot be read): no workbook.
+        lxw_workbook_free(book);
+        throw;
     }
     errno = 0;
     const lxw_error result = workbook_close(book);
@@ -169,7 +182,10 @@ bool SavesAsXlsx(const std::string& path) {
 
 void SaveWorkbook(const SheetTable& table, const std::string& path, const WorkbookProgress& progress) {
     if (SavesAsXlsx(path)) {
-        SaveXlsx(table, path, progress);
+        const auto rows = [&table](const auto& visit) {
+            for (const auto& row : table.rows) visit(row);
+        };
+        SaveXlsx(table.name, table.rows.size(), rows, path, progress);
     } else {
         WriteFileAtomically(path, XlsWorkbookBytes(table));
     }
@@ -211,21 +227,37 @@ SheetTable WorkbookFromGrid(std::size_t rows, std::size_t columns,
     return table;
 }
 
+namespace {
+
+// The rows of the film or game list as the table overview shows it: the column
+// titles, then one row per record numbered from 1, each field on one line.
 template <typename Record>
-SheetTable RecordWorkbook(const typename RecordList<Record>::Records& records) {
-    const auto& titles = RecordKind<Record>::tableTitles;
-    std::vector<std::string> cells;  // row by row, as the grid of the overview holds them
-    cells.reserve((records.size() + 1) * titles.size());
-    for (const std::string_view title : titles) cells.emplace_back(title);
-    for (std::size_t n = 0; n < records.size(); ++n) {
-        cells.push_back(std::to_string(n + 1));
-        for (const ShortStr* field : Fields(records[n])) cells.push_back(field->str());
-    }
-    const std::size_t columns = titles.size();
-    return WorkbookFromGrid(
-        records.size() + 1, columns,
-        [&](std::size_t column, std::size_t row) -> const std::string& { return cells[row * columns + column]; });
+void RecordRows(const ExportSource& source, const std::function<void(const std::vector<SheetCell>& row)>& visit) {
+    std::vector<SheetCell> row;
+    for (const std::string_view title : RecordKind<Record>::tableTitles) row.emplace_back(std::string(title));
+    visit(row);
+    std::size_t n = 0;
+    std::string storage;
+    source.forEach(RecordKind<Record>::list, [&](std::span<const std::string_view> texts) {
+        row[0] = static_cast<double>(++n);
+        for (std::size_t i = 0; i < texts.size(); ++i) row[i + 1] = Cp1252ToUtf8(OnOneLine(texts[i], storage));
+        visit(row);
+    });
 }
 
-template SheetTable RecordWorkbook<TFilm>(const RecordList<TFilm>::Records&);
-template SheetTable RecordWorkbook<TSpiel>(const RecordList<TSpiel>::Records&);
+}  // namespace
+
+template <typename Record>
+void SaveRecordWorkbook(const ExportSource& source, const std::string& path) {
+    if (!SavesAsXlsx(path)) {
+        SheetTable table{kSheetName, {}};
+        RecordRows<Record>(source, [&table](const std::vector<SheetCell>& row) { table.rows.push_back(row); });
+        SaveWorkbook(table, path);
+        return;
+    }
+    const auto rows = [&source](const auto& visit) { RecordRows<Record>(source, visit); };
+    SaveXlsx(kSheetName, 0, rows, path, {});
+}
+
+template void SaveRecordWorkbook<TFilm>(const ExportSource&, const std::string&);
+template void SaveRecordWorkbook<TSpiel>(const ExportSource&, const std::string&);

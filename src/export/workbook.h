@@ -7,6 +7,7 @@
 
 #include "data/datbas.h"
 #include "data/record_kind.h"
+#include "export/export_source.h"
 #include "export/sheet_table.h"
 
 // The Excel export. What once drove an installed spreadsheet application (start it
@@ -33,7 +34,9 @@ std::string WorkbookRowLimitText(std::size_t rows, const std::string& path);
 SheetTable WorkbookFromGrid(std::size_t rows, std::size_t columns,
                             const std::function<const std::string&(std::size_t column, std::size_t row)>& cell);
 
-// The film or game list laid out as the table overview shows it: the column titles,
-// then one row per record, numbered from 1.
+// Saves the film or game list of source as SaveWorkbook does, laid out as the table
+// overview shows it: the column titles, then one row per record, numbered from 1.
+// Written row by row as the source gives them, so an .xlsx workbook holds a row at a
+// time (an .xls one holds its at most 65,536 rows).
 template <typename Record>
-SheetTable RecordWorkbook(const typename RecordList<Record>::Records& records);
+void SaveRecordWorkbook(const ExportSource& source, const std::string& path);

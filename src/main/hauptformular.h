@@ -290,7 +290,8 @@ private:
     // Warns "Es sind keine Filme/Spiele eingetragen!" when that list is empty.
     template <typename Record>
     bool refuseEmptyList();
-    void exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines, const QString& successText);
+    void exportTo(FileDialog& dialog, const std::function<void(ExportText& out)>& writeExport,
+                  const QString& successText);
     // Lets the user choose the file, has write put the export there under a progress
     // window with "Abbrechen", offers to open it. write returns false when cancelled,
     // having written nothing.

@@ -45,13 +45,15 @@ void TFHaupt::setupExportDialogs() {
                                   NameFilters(QStringLiteral("PDF-Dateien (*.pdf)|*.pdf")), QStringLiteral("pdf"));
 }
 
-void TFHaupt::exportTo(FileDialog& dialog, const std::function<ExportLines()>& makeLines, const QString& successText) {
+void TFHaupt::exportTo(FileDialog& dialog, const std::function<void(ExportText& out)>& writeExport,
+                       const QString& successText) {
     const auto write = [&](const std::string& path, Progress& progress) {
         if (!progress.step(0, 2)) return false;
-        const ExportLines lines = makeLines();
-        // The last moment to stop: after it the file is written whole.
+        ExportFile out(path);
+        writeExport(out);
+        // The last moment to stop: after it the file is replaced whole.
         if (!progress.step(1, 2)) return false;
-        WriteExportFile(path, lines);
+        out.commit();
         progress.step(2, 2);
         return true;
     };
@@ -83,33 +85,35 @@ bool TFHaupt::refuseEmptyExport() {
 void TFHaupt::txtexportClick() {
     if (refuseEmptyExport()) return;
     exportTo(
-        SaveDialogtxt_, [this] { return TextReportLines(*DatBas_, collectionLines()); }, kReportWritten);
+        SaveDialogtxt_, [this](ExportText& out) { WriteTextReport(out, StoreSource(*DatBas_, collectionLines())); },
+        kReportWritten);
 }
 
 void TFHaupt::HTMLDateihtmhtml1Click() {
     if (refuseEmptyExport()) return;
     exportTo(
-        SaveDialoghtml_, [this] { return HtmlPageLines(*DatBas_, collectionLines()); }, kReportWritten);
+        SaveDialoghtml_, [this](ExportText& out) { WriteHtmlPage(out, StoreSource(*DatBas_, collectionLines())); },
+        kReportWritten);
 }
 
 void TFHaupt::ExportDifFilmClick() {
     exportTo(
-        SaveDialogdif_, [this] { return DifLines<TFilm>(*DatBas_); }, kDifWritten);
+        SaveDialogdif_, [this](ExportText& out) { WriteDif<TFilm>(out, StoreSource(*DatBas_)); }, kDifWritten);
 }
 
 void TFHaupt::ExportDifSpielClick() {
     exportTo(
-        SaveDialogdif_, [this] { return DifLines<TSpiel>(*DatBas_); }, kDifWritten);
+        SaveDialogdif_, [this](ExportText& out) { WriteDif<TSpiel>(out, StoreSource(*DatBas_)); }, kDifWritten);
 }
 
 void TFHaupt::ExportCsvFilmClick() {
     exportTo(
-        SaveDialogcsv_, [this] { return CsvLines<TFilm>(*DatBas_); }, kReportWritten);
+        SaveDialogcsv_, [this](ExportText& out) { WriteCsv<TFilm>(out, StoreSource(*DatBas_)); }, kReportWritten);
 }
 
 void TFHaupt::ExportCsvSpielClick() {
     exportTo(
-        SaveDialogcsv_, [this] { return CsvLines<TSpiel>(*DatBas_); }, kReportWritten);
+        SaveDialogcsv_, [this](ExportText& out) { WriteCsv<TSpiel>(out, StoreSource(*DatBas_)); }, kReportWritten);
 }
 
 void TFHaupt::PdfExportClick() {

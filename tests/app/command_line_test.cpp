@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 
 #include "data/collection_file.h"
 #include "export/csv.h"
@@ -250,7 +253,9 @@ TEST(CommandLine, FileErrorsEndWithCodeOneAndLeaveTheTargetAlone) {
 }
 
 // A collection larger than the memory the run may use ends with a German message and
-// code 1, never with the system killing the process; nothing is written.
+// code 1, never with the system killing the process, where the export holds the
+// collection (the catalogue); nothing is written. The exports written as the file is
+// read are not refused (ALargeCsvExportRunsInFiftyMegabytes).
 TEST(CommandLine, ACollectionTooLargeForTheMemoryLimitIsRefused) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit of this test allows";
@@ -258,14 +263,124 @@ TEST(CommandLine, ACollectionTooLargeForTheMemoryLimitIsRefused) {
     TempDir dir;
     WriteBytes(dir.file("riesig.tsl"), "");
     ASSERT_EQ(::truncate(dir.file("riesig.tsl").c_str(), 2'000'000LL * 3072), 0);  // 6 GB, sparse
-    for (const char* format : {"txt", "pdf"}) {
-        SCOPED_TRACE(format);
-        const ProgramRun run = RunTessarin(dir.path(), std::string("--export ") + format + " riesig.tsl ziel",
-                                           "prlimit --as=3000000000 --core=0");
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "tessarin: Die Datei \"riesig.tsl\" ist zu groß für den verfügbaren Arbeitsspeicher.\n");
-        EXPECT_EQ(dir.listing(), "riesig.tsl\n");
+    const ProgramRun run = RunTessarin(dir.path(), "--export pdf riesig.tsl ziel", "prlimit --as=3000000000 --core=0");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "tessarin: Die Datei \"riesig.tsl\" ist zu groß für den verfügbaren Arbeitsspeicher.\n");
+    EXPECT_EQ(dir.listing(), "riesig.tsl\n");
+}
+
+// Every list long enough that the exports pass their text on to the target several
+// times, walking the collection file once for each list: the bytes are those of the
+// export held whole. A torn last row, found after the target's temporary file was
+// made, leaves the old target and nothing else.
+TEST(CommandLine, LongExportsAreWrittenWholeOrNotAtAll) {
+    TempDir dir;
+    TDatBas store;
+    CollectionLines lines;
+    for (int i = 0; i < 40000; ++i) {
+        const std::string n = std::to_string(i);
+        store.FilmAdd(TFilm{"Film " + n, "1", "DVD", i % 7 == 0 ? "    " : "Drama", "<b>\"gut\"; & mehr</b>"});
+        store.SpielAdd(TSpiel{"Spiel " + n, "2", "Adventure", "=1+1"});
+        if (i % 3 == 0) lines.verleih.push_back("Tom - Film " + n);
+        if (i % 4 == 0) lines.filmWunsch.push_back("Wunschfilm " + n);
+        if (i % 5 == 0) lines.spielWunsch.push_back("Wunschspiel " + n);
     }
+    WriteCollectionFile(dir.file("sammlung.tsl"), store, lines);
+    const std::pair<const char*, std::string> cases[] = {
+        {"txt sammlung.tsl ziel", std::string(TextReportLines(store, lines).text())},
+        {"html sammlung.tsl ziel", std::string(HtmlPageLines(store, lines).text())},
+        {"dif sammlung.tsl ziel", std::string(DifLines<TFilm>(store).text())},
+        {"dif --spiele sammlung.tsl ziel", std::string(DifLines<TSpiel>(store).text())},
+        {"csv sammlung.tsl ziel", std::string(CsvLines<TFilm>(store).text())},
+        {"csv --spiele sammlung.tsl ziel", std::string(CsvLines<TSpiel>(store).text())},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        SCOPED_TRACE(arguments);
+        EXPECT_GT(expected.size(), std::size_t{1} << 20);
+        const ProgramRun run = RunTessarin(dir.path(), std::string("--export ") + arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(ReadBytes(dir.file("ziel")) == expected) << "not the bytes of the export held whole";
+    }
+
+    std::ofstream(dir.file("sammlung.tsl"), std::ios::binary | std::ios::app) << std::string(100, 'x');
+    for (const auto& [arguments, expected] : cases) {
+        SCOPED_TRACE(arguments);
+        WriteBytes(dir.file("ziel"), "alt");
+        const ProgramRun run = RunTessarin(dir.path(), std::string("--export ") + arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("sammlung.tsl"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadBytes(dir.file("ziel")), "alt");
+        EXPECT_EQ(dir.listing(), "sammlung.tsl\nziel\n");
+    }
+}
+
+// A collection file of count films named "Film Nummer 0000001" and so on, each with
+// the same short fields and nothing else; written a block of rows at a time, as the
+// file's layout has it: a row of twelve fields, each a length byte and 255 bytes.
+void WriteFilmCollection(const std::string& path, std::size_t count) {
+    constexpr std::size_t kField = 256;
+    constexpr std::size_t kRow = 12 * kField;
+    constexpr std::size_t kBlockRows = 1024;
+    const auto field = [](std::string_view text) {
+        std::string bytes(kField, '\0');
+        bytes[0] = static_cast<char>(text.size());
+        bytes.replace(1, text.size(), text);
+        return bytes;
+    };
+    std::string row = field("Film Nummer 0000000") + field("1") + field("DVD") + field("Drama") + field("gut erhalten");
+    while (row.size() < kRow) row += field("x");
+    std::string block;
+    for (std::size_t i = 0; i < kBlockRows; ++i) block += row;
+    std::ofstream out(path, std::ios::binary);
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t rows = std::min(kBlockRows, count - done);
+        for (std::size_t i = 0; i < rows; ++i) {
+            const std::string number = std::to_string(done + i + 1);
+            block.replace(i * kRow + 1 + 19 - number.size(), number.size(), number);
+        }
+        out.write(block.data(), static_cast<std::streamsize>(rows * kRow));
+        done += rows;
+    }
+    ASSERT_TRUE(out.flush()) << path;
+}
+
+// The CSV export of 300,000 films (a collection file of 900 MB) reads the file a block
+// of rows at a time and writes as it goes: it runs in a memory cgroup of 50 MB, which
+// holding the collection (over 700 MB) would overrun many times.
+TEST(CommandLine, ALargeCsvExportRunsInFiftyMegabytes) {
+    if (kAddressSanitizer) GTEST_SKIP() << "memory limits do not work under AddressSanitizer";
+    constexpr std::size_t kFilms = 300'000;
+    TempDir dir;
+    WriteFilmCollection(dir.file("gross.tsl"), kFilms);
+    const std::string arguments = "--export csv gross.tsl ziel.csv";
+    ProgramRun run;
+    if (CanMakeMemoryCgroup()) {
+        const ChildResult child = RunInChild({.cgroupMemoryBytes = 50 << 20}, [&](std::string& message) {
+            const ProgramRun inCgroup = RunTessarin(dir.path(), arguments);
+            message = inCgroup.err;
+            return inCgroup.exitCode;
+        });
+        run.exitCode = child.exitCode;
+        run.err = child.message;
+    } else {
+        // Address space is no resident size: the libraries and thread stacks of Qt alone
+        // take hundreds of megabytes of it. 1 GB still refuses holding the collection.
+        std::cout << "No memory cgroup can be made here: the limit is RLIMIT_AS of 1 GB.\n";
+        run = RunTessarin(dir.path(), arguments, "prlimit --as=1000000000 --core=0");
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string csv = ReadBytes(dir.file("ziel.csv"));
+    const std::string head =
+        "\xEF\xBB\xBFNummer;Filmname;CD-Anzahl;CD-Format;Genre;Kommentar\r\n"
+        "1;Film Nummer 0000001;1;DVD;Drama;gut erhalten\r\n"
+        "2;Film Nummer 0000002;1;DVD;Drama;gut erhalten\r\n";
+    EXPECT_EQ(csv.substr(0, head.size()), head);
+    const std::string tail =
+        "\r\n299999;Film Nummer 0299999;1;DVD;Drama;gut erhalten\r\n"
+        "300000;Film Nummer 0300000;1;DVD;Drama;gut erhalten\r\n";
+    EXPECT_TRUE(csv.ends_with(tail)) << csv.substr(csv.size() - std::min(csv.size(), tail.size()));
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), static_cast<std::ptrdiff_t>(kFilms + 1));
 }
 
 // A call that starts with a file opens the window with it; what follows the file is

@@ -396,6 +396,32 @@ TEST(ExportFile, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(dir.listing(), "liste.txt\n");
 }
 
+// An export is passed on to its file as it goes and put in place whole. A write refused
+// part-way (here by the file size limit, after a megabyte was passed on) leaves the old
+// file and no temporary file beside it.
+TEST(ExportFile, ALongExportIsPutInPlaceWholeOrNotAtAll) {
+    TempDir dir;
+    const std::string path = dir.file("liste.csv");
+    TDatBas store;
+    for (int i = 0; i < 80000; ++i) store.FilmAdd(TFilm{"Film " + std::to_string(i), "1", "DVD", "Drama", "gut"});
+    const ExportLines whole = CsvLines<TFilm>(store);
+    ASSERT_GT(whole.text().size(), std::size_t{2} << 20);  // passed on twice at least
+    const auto write = [&] {
+        ExportFile out(path);
+        WriteCsv<TFilm>(out, StoreSource(store));
+        out.commit();
+    };
+    WriteBytes(path, "alt");
+    const ChildResult limited = FileErrorInChild({.maxFileBytes = 1 << 20}, write);
+    EXPECT_EQ(limited.exitCode, 1);
+    EXPECT_EQ(limited.message, "Datei " + path + " kann nicht erstellt werden.\nDie Datei ist zu groß.");
+    EXPECT_EQ(ReadBytes(path), "alt");
+    EXPECT_EQ(dir.listing(), "liste.csv\n");
+    write();
+    EXPECT_EQ(ReadBytes(path), whole.text());
+    EXPECT_EQ(dir.listing(), "liste.csv\n");
+}
+
 // LibreOffice Calc, told that the file is Windows-1252, reads every row and every cell
 // as written: umlauts, the euro sign, quotes, and the blank cells of the frame rows.
 TEST(Dif, LibreOfficeReadsEveryCell) {
