@@ -48,7 +48,7 @@ const CollectionLines& BigLines() {
     return lines;
 }
 
-constexpr std::size_t kFileBytes = static_cast<std::size_t>(kRows) * sizeof(TDateiSatz);
+constexpr std::size_t kFileBytes = static_cast<std::size_t>(kRows) * kCollectionRowBytes;
 
 void BM_WriteCollection(benchmark::State& state) {
     const std::string path = BenchPath("tessarin-bench.tsl");
@@ -58,7 +58,7 @@ void BM_WriteCollection(benchmark::State& state) {
 
 void BM_WriteRawSameBytes(benchmark::State& state) {
     const std::string path = BenchPath("tessarin-bench-raw.bin");
-    std::vector<char> block(256 * sizeof(TDateiSatz), 'r');
+    std::vector<char> block(256 * kCollectionRowBytes, 'r');
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         for (std::size_t done = 0; done < kFileBytes; done += block.size()) {
@@ -85,7 +85,7 @@ void BM_ReadCollection(benchmark::State& state) {
 
 void BM_ReadRawSameBytes(benchmark::State& state) {
     const std::string path = BenchPath("tessarin-bench.tsl");
-    std::vector<char> block(256 * sizeof(TDateiSatz));
+    std::vector<char> block(256 * kCollectionRowBytes);
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY);
         while (::read(fd, block.data(), block.size()) > 0) {

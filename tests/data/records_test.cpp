@@ -39,7 +39,7 @@ TEST(Cp1252, MapsTheSpecialBlockAndReplacesTheRest) {
 TEST(Records, TextIsCutTo255Characters) {
     EXPECT_EQ(ShortStr(std::string(300, 'a')).str(), std::string(255, 'a'));
     EXPECT_EQ(ShortStr(std::string(255, 'b')).str(), std::string(255, 'b'));
-    EXPECT_EQ(ShortStr("").length, 0);
+    EXPECT_TRUE(ShortStr("").empty());
     EXPECT_TRUE(ShortStr("x").isPlaceholder());
     EXPECT_FALSE(ShortStr("X").isPlaceholder());
     EXPECT_FALSE(ShortStr("x ").isPlaceholder());

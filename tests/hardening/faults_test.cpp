@@ -432,7 +432,7 @@ protected:
                     return keepCopy ? store.keep(replaced, renamed).value_or("") : std::string();
                 },
                 [&](std::size_t rows, std::size_t) {
-                    if (afterRows) afterRows(static_cast<rlim_t>(rows * sizeof(TDateiSatz)));
+                    if (afterRows) afterRows(static_cast<rlim_t>(rows * kCollectionRowBytes));
                 });
         });
     }
