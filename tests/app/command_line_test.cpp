@@ -257,7 +257,8 @@ TEST(CommandLine, ACollectionTooLargeForTheMemoryLimitIsRefused) {
 #endif
     TempDir dir;
     WriteBytes(dir.file("riesig.tsl"), "");
-    ASSERT_EQ(::truncate(dir.file("riesig.tsl").c_str(), 2'000'000LL * 3072), 0);  // 6 GB, sparse
+    // 20,000,000 entries with empty texts need about 4.8 GB (61 GB of file, sparse).
+    ASSERT_EQ(::truncate(dir.file("riesig.tsl").c_str(), 20'000'000LL * 3072), 0);
     for (const char* format : {"txt", "pdf"}) {
         SCOPED_TRACE(format);
         const ProgramRun run = RunTessarin(dir.path(), std::string("--export ") + format + " riesig.tsl ziel",
