@@ -1,6 +1,6 @@
 // Writing and reading a collection of 100,000 rows, each beside its physical limit
 // measured in the same run: the same bytes written raw with the same flush, and read
-// raw from the page cache. Peak memory is reported against the bytes of the records.
+// raw from the page cache. Peak memory is reported against the size of the file.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -115,23 +115,16 @@ void BM_ReadRawIntoFreshMemory(benchmark::State& state) {
 }
 
 // Loading alone, in a fresh process (this one already holds the source collection):
-// reports the peak resident size against the bytes that the loaded records take.
+// reports the peak resident size against the size of the file.
 int MemoryProbe(const char* path) {
     TDatBas store;
     CollectionLines lines;
     ReadCollectionFile(path, store, lines);
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::size_t lineBytes = 0;
-    for (const auto* list : {&lines.verleih, &lines.filmWunsch, &lines.spielWunsch}) {
-        for (const auto& l : *list) lineBytes += l.size();
-    }
-    const double recordBytes = static_cast<double>(store.FilmCount()) * sizeof(TFilm) +
-                               static_cast<double>(store.SpielCount()) * sizeof(TSpiel) +
-                               static_cast<double>(lineBytes);
-    std::printf("peak resident %.1f MiB for %.1f MiB of records and lines (%.2fx)\n",
-                static_cast<double>(usage.ru_maxrss) / 1024.0, recordBytes / 1048576.0,
-                static_cast<double>(usage.ru_maxrss) * 1024.0 / recordBytes);
+    const double peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    std::printf("peak resident %.1f MiB for a file of %.1f MiB (%.2fx)\n", peakBytes / 1048576.0,
+                static_cast<double>(kFileBytes) / 1048576.0, peakBytes / static_cast<double>(kFileBytes));
     return 0;
 }
 
