@@ -113,10 +113,19 @@ std::string WriteBenchFile(int entries) {
     std::vector<char> row(kRowBytes);
     for (int i = 0; i < entries; ++i) {
         const std::string n = std::to_string(i);
-        const std::string texts[kSlotsPerRow] = {
-            "Der Film Nummer " + n, "2", "DVD", "Drama", "Kommentar " + n,        // film
-            "Das Spiel Nummer " + n, "1", "Sport", "Kommentar " + n,              // game
-            "Verliehen an Person " + n, "Filmwunsch " + n, "Spielwunsch " + n};  // lines
+        // A film (five texts), a game (four), a lending line, a film wish and a game wish.
+        const std::string texts[kSlotsPerRow] = {"Der Film Nummer " + n,
+                                                 "2",
+                                                 "DVD",
+                                                 "Drama",
+                                                 "Kommentar " + n,
+                                                 "Das Spiel Nummer " + n,
+                                                 "1",
+                                                 "Sport",
+                                                 "Kommentar " + n,
+                                                 "Verliehen an Person " + n,
+                                                 "Filmwunsch " + n,
+                                                 "Spielwunsch " + n};
         std::fill(row.begin(), row.end(), '\0');
         for (std::size_t s = 0; s < kSlotsPerRow; ++s) PutSlot(row.data() + s * kSlotBytes, texts[s]);
         if (std::fwrite(row.data(), 1, row.size(), out) != row.size()) std::abort();
@@ -247,7 +256,13 @@ void BM_LaunchAndOpen(benchmark::State& state) {
 
 // The times shown are CPU times (medians in the counters), not the wall clock.
 BENCHMARK(BM_LaunchEmpty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CReader)->Arg(100000)->Arg(10000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CReader)
+    ->Arg(100000)
+    ->Arg(10000)
+    ->Arg(300000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_LaunchAndOpen)
     ->Arg(100000)
     ->Arg(10000)

@@ -181,9 +181,9 @@ void RefuseIfTooLarge(std::size_t fileSize, const std::string& path) {
 void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines,
                          const std::function<void()>& onCreated, const AtomicFile::ReplaceHook& keepReplaced,
                          const FileProgress& progress) {
-    const std::size_t rows = std::max({static_cast<std::size_t>(store.FilmCount()),
-                                       static_cast<std::size_t>(store.SpielCount()), lines.verleih.size(),
-                                       lines.filmWunsch.size(), lines.spielWunsch.size()});
+    const std::size_t rows =
+        std::max({static_cast<std::size_t>(store.FilmCount()), static_cast<std::size_t>(store.SpielCount()),
+                  lines.verleih.size(), lines.filmWunsch.size(), lines.spielWunsch.size()});
     AtomicFile file(path, keepReplaced);
     file.reserve(static_cast<off_t>(rows * kCollectionRowBytes));
     if (onCreated) onCreated();
