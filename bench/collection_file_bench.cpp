@@ -1,6 +1,6 @@
 // Writing and reading a collection of 100,000 rows, each beside its physical limit
 // measured in the same run: the same bytes written raw with the same flush, and read
-// raw from the page cache. Peak memory is reported against the bytes of the records.
+// raw from the page cache. Peak memory is reported against the size of the file.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -47,7 +47,7 @@ const CollectionLines& BigLines() {
     return lines;
 }
 
-constexpr std::size_t kFileBytes = static_cast<std::size_t>(kRows) * sizeof(TDateiSatz);
+constexpr std::size_t kFileBytes = static_cast<std::size_t>(kRows) * kCollectionRowBytes;
 
 void BM_WriteCollection(benchmark::State& state) {
     const std::string path = BenchPath("tessarin-bench.tsl");
@@ -57,7 +57,7 @@ void BM_WriteCollection(benchmark::State& state) {
 
 void BM_WriteRawSameBytes(benchmark::State& state) {
     const std::string path = BenchPath("tessarin-bench-raw.bin");
-    std::vector<char> block(256 * sizeof(TDateiSatz), 'r');
+    std::vector<char> block(256 * kCollectionRowBytes, 'r');
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         for (std::size_t done = 0; done < kFileBytes; done += block.size()) {
@@ -84,7 +84,7 @@ void BM_ReadCollection(benchmark::State& state) {
 
 void BM_ReadRawSameBytes(benchmark::State& state) {
     const std::string path = BenchPath("tessarin-bench.tsl");
-    std::vector<char> block(256 * sizeof(TDateiSatz));
+    std::vector<char> block(256 * kCollectionRowBytes);
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY);
         while (::read(fd, block.data(), block.size()) > 0) {
@@ -114,23 +114,16 @@ void BM_ReadRawIntoFreshMemory(benchmark::State& state) {
 }
 
 // Loading alone, in a fresh process (this one already holds the source collection):
-// reports the peak resident size against the bytes that the loaded records take.
+// reports the peak resident size against the size of the file.
 int MemoryProbe(const char* path) {
     TDatBas store;
     CollectionLines lines;
     ReadCollectionFile(path, store, lines);
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::size_t lineBytes = 0;
-    for (const auto* list : {&lines.verleih, &lines.filmWunsch, &lines.spielWunsch}) {
-        for (const auto& l : *list) lineBytes += l.size();
-    }
-    const double recordBytes = static_cast<double>(store.FilmCount()) * sizeof(TFilm) +
-                               static_cast<double>(store.SpielCount()) * sizeof(TSpiel) +
-                               static_cast<double>(lineBytes);
-    std::printf("peak resident %.1f MiB for %.1f MiB of records and lines (%.2fx)\n",
-                static_cast<double>(usage.ru_maxrss) / 1024.0, recordBytes / 1048576.0,
-                static_cast<double>(usage.ru_maxrss) * 1024.0 / recordBytes);
+    const double peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    std::printf("peak resident %.1f MiB for a file of %.1f MiB (%.2fx)\n", peakBytes / 1048576.0,
+                static_cast<double>(kFileBytes) / 1048576.0, peakBytes / static_cast<double>(kFileBytes));
     return 0;
 }
 

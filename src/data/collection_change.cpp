@@ -291,7 +291,7 @@ void ChangeWriter::u32(std::uint32_t value) {
 template <typename Record>
 void ChangeWriter::record(const Record& record) {
     for (const ShortStr* field : Fields(record)) {
-        bytes_.push_back(static_cast<char>(field->length));
+        bytes_.push_back(static_cast<char>(field->size()));
         bytes_.append(field->view());
     }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -16,48 +17,154 @@
 
 namespace {
 
-// Rows read per system call: large enough that the per-call cost vanishes,
-// small enough to stay in the cache.
-constexpr std::size_t kRowsPerBlock = 256;
+// Rows read per system call: about 1 MiB, a whole number of rows, so that the per-call
+// cost vanishes and a row never spans two blocks.
+constexpr std::size_t kRowsPerBlock = (std::size_t{1} << 20) / kCollectionRowBytes;
 // Rows formed and written at a time: about 100 KB, so the rows just formed are still in
 // the core's own cache when the kernel copies them (a quarter less time than 256 rows).
 constexpr std::size_t kRowsPerWrite = 32;
 
-const ShortStr kPlaceholder("x");
+constexpr std::string_view kPlaceholder = "x";
 
-TFilm PlaceholderFilm() { return {kPlaceholder, kPlaceholder, kPlaceholder, kPlaceholder, kPlaceholder}; }
-
-TSpiel PlaceholderSpiel() { return {kPlaceholder, kPlaceholder, kPlaceholder, kPlaceholder}; }
-
-template <typename List, typename T>
-const T& EntryOrPlaceholder(const List& list, std::size_t i, const T& placeholder) {
-    return i < list.size() ? list[i] : placeholder;
+// The twelve texts of a row in the file's order.
+template <typename Row, typename Visit>
+void ForEachSlot(Row& row, Visit visit) {
+    for (auto& text : row.film) visit(text);
+    for (auto& text : row.spiel) visit(text);
+    visit(row.verleih);
+    visit(row.filmWunsch);
+    visit(row.spielWunsch);
 }
 
-ShortStr LineOrPlaceholder(const std::vector<std::string>& list, std::size_t i) {
-    return i < list.size() ? ShortStr(list[i]) : kPlaceholder;
+CollectionRow RowTexts(const char* bytes) {
+    CollectionRow row;
+    ForEachSlot(row, [&](std::string_view& text) {
+        text = {bytes + 1, static_cast<unsigned char>(bytes[0])};
+        bytes += kCollectionSlotBytes;
+    });
+    return row;
 }
 
-void ZeroTails(TFilm& f) {
-    for (ShortStr* s : {&f.Name, &f.CDAnzahl, &f.CDFormat, &f.Genre, &f.Kommentar}) s->zeroTail();
+void PutRow(const CollectionRow& row, char* bytes) {
+    ForEachSlot(row, [&](std::string_view text) {
+        const std::size_t length = std::min(text.size(), ShortStr::kMaxLength);
+        bytes[0] = static_cast<char>(length);
+        std::memcpy(bytes + 1, text.data(), length);
+        std::memset(bytes + 1 + length, 0, ShortStr::kMaxLength - length);
+        bytes += kCollectionSlotBytes;
+    });
 }
 
-void ZeroTails(TSpiel& s) {
-    for (ShortStr* f : {&s.Name, &s.CDAnzahl, &s.Genre, &s.Kommentar}) f->zeroTail();
-}
-
-void TakeRow(TDateiSatz& row, TDatBas& store, CollectionLines& lines) {
-    if (!row.Film.Name.isPlaceholder()) {
-        ZeroTails(row.Film);
-        store.FilmAdd(row.Film);
+// The texts of row i of the collection: the entries at i, the placeholder past the end
+// of a shorter list.
+template <typename Record, std::size_t N>
+void PutEntry(const RecordList<Record>& list, std::size_t i, std::array<std::string_view, N>& texts) {
+    if (i >= list.all().size()) {
+        texts.fill(kPlaceholder);
+        return;
     }
-    if (!row.Spiel.Name.isPlaceholder()) {
-        ZeroTails(row.Spiel);
-        store.SpielAdd(row.Spiel);
+    const auto fields = Fields(list.all()[i]);
+    for (std::size_t f = 0; f < N; ++f) texts[f] = fields[f]->view();
+}
+
+std::string_view LineOrPlaceholder(const std::vector<std::string>& list, std::size_t i) {
+    return i < list.size() ? std::string_view(list[i]) : kPlaceholder;
+}
+
+CollectionRow RowOf(const TDatBas& store, const CollectionLines& lines, std::size_t i) {
+    CollectionRow row;
+    PutEntry(store.films(), i, row.film);
+    PutEntry(store.spiele(), i, row.spiel);
+    row.verleih = LineOrPlaceholder(lines.verleih, i);
+    row.filmWunsch = LineOrPlaceholder(lines.filmWunsch, i);
+    row.spielWunsch = LineOrPlaceholder(lines.spielWunsch, i);
+    return row;
+}
+
+// What the store holds for the entries of a file. A row of full lists with short texts
+// takes its records and three line strings; a text longer than a field (or a line
+// string) holds inside itself takes a heap block of its length besides, with the
+// allocator's bookkeeping.
+constexpr std::size_t kHeldPerFullRow = sizeof(TFilm) + sizeof(TSpiel) + 3 * sizeof(std::string);
+constexpr std::size_t kHeapBlockOverhead = 16;
+
+std::size_t HeapBytesOf(std::string_view text) {
+    return text.size() > ShortStr::kInlineLength ? text.size() + kHeapBlockOverhead : 0;
+}
+
+void AddRecord(TDatBas& store, TFilm&& film) { store.FilmAdd(std::move(film)); }
+void AddRecord(TDatBas& store, TSpiel&& spiel) { store.SpielAdd(std::move(spiel)); }
+
+// Appends the entries of rows to a store and its lines, weighing what they hold as it
+// goes. Before it exceeds the memory there was at the start, it fails as an allocation
+// would: in a container, memory taken past the limit kills the process instead.
+class RowTaker {
+public:
+    RowTaker(TDatBas& store, CollectionLines& lines, std::size_t rows)
+        : store_(store), lines_(lines), rowsLeft_(rows), usable_(UsableMemory()) {
+        store.reserve(static_cast<std::size_t>(store.FilmCount()) + rows,
+                      static_cast<std::size_t>(store.SpielCount()) + rows);
+        for (auto* list : {&lines.verleih, &lines.filmWunsch, &lines.spielWunsch}) list->reserve(list->size() + rows);
     }
-    if (!row.Verleih.isPlaceholder()) lines.verleih.push_back(row.Verleih.str());
-    if (!row.FilmWunsch.isPlaceholder()) lines.filmWunsch.push_back(row.FilmWunsch.str());
-    if (!row.SpielWunsch.isPlaceholder()) lines.spielWunsch.push_back(row.SpielWunsch.str());
+
+    void take(const CollectionRow& row) {
+        takeEntry<TFilm>(row.film);
+        takeEntry<TSpiel>(row.spiel);
+        takeLine(row.verleih, lines_.verleih);
+        takeLine(row.filmWunsch, lines_.filmWunsch);
+        takeLine(row.spielWunsch, lines_.spielWunsch);
+        if (rowsLeft_ > 0) --rowsLeft_;
+        if (held_ + rowsLeft_ * kHeldPerFullRow > usable_) throw std::bad_alloc();
+    }
+
+private:
+    template <typename Record, std::size_t N>
+    void takeEntry(const std::array<std::string_view, N>& texts) {
+        if (IsPlaceholderText(texts[0])) return;
+        Record record;
+        const auto fields = Fields(record);
+        for (std::size_t f = 0; f < N; ++f) {
+            *fields[f] = ShortStr(texts[f]);
+            held_ += HeapBytesOf(texts[f]);
+        }
+        AddRecord(store_, std::move(record));
+        held_ += sizeof(Record);
+    }
+
+    void takeLine(std::string_view text, std::vector<std::string>& list) {
+        if (IsPlaceholderText(text)) return;
+        list.emplace_back(text);
+        held_ += sizeof(std::string) + HeapBytesOf(text);
+    }
+
+    TDatBas& store_;
+    CollectionLines& lines_;
+    std::size_t rowsLeft_;
+    std::size_t usable_;
+    std::size_t held_ = 0;
+};
+
+// Reads the file in blocks and hands each whole row to take. A torn last row throws
+// FileError once the whole rows before it were taken.
+template <typename Take>
+void ReadRows(ReadableFile& file, const FileProgress& progress, const Take& take) {
+    const std::size_t fileSize = file.size();
+    // One row more than the file holds, so its end is seen in the first short read.
+    const std::size_t blockBytes = std::min(kRowsPerBlock, fileSize / kCollectionRowBytes + 1) * kCollectionRowBytes;
+    const auto block = std::make_unique_for_overwrite<char[]>(blockBytes);
+    std::size_t done = 0;
+    for (;;) {
+        const std::size_t got = file.read(block.get(), blockBytes);
+        done += got;
+        if (progress) progress(std::min(done, fileSize), fileSize);
+        const char* const end = block.get() + got / kCollectionRowBytes * kCollectionRowBytes;
+        for (const char* row = block.get(); row != end; row += kCollectionRowBytes) take(RowTexts(row));
+        if (got % kCollectionRowBytes != 0) {
+            ThrowFileError(FileAction::Read, file.path(),
+                           "Lesen über das Dateiende hinaus, die letzte Zeile der Datei ist unvollständig");
+        }
+        if (got < blockBytes) break;
+    }
 }
 
 [[noreturn]] void ThrowTooLarge(const std::string& path) {
@@ -66,52 +173,10 @@ void TakeRow(TDateiSatz& row, TDatBas& store, CollectionLines& lines) {
 }
 
 // A file whose entries cannot fit into the memory this process may use is refused
-// before any of it is touched: in a container, memory taken past the limit kills the
-// process instead of failing an allocation.
+// before any of it is touched. What its texts add beyond the records is weighed while
+// it is read.
 void RefuseIfTooLarge(std::size_t fileSize, const std::string& path) {
-    const std::size_t perRow = sizeof(TFilm) + sizeof(TSpiel) + 3 * sizeof(std::string);
-    if (fileSize / sizeof(TDateiSatz) > UsableMemory() / perRow) ThrowTooLarge(path);
-}
-
-// Room for the records of a file of fileSize bytes, taken at once so the lists do
-// not grow step by step.
-void ReserveFor(std::size_t fileSize, TDatBas& store) {
-    const auto expectedRows = fileSize / sizeof(TDateiSatz);
-    store.reserve(static_cast<std::size_t>(store.FilmCount()) + expectedRows,
-                  static_cast<std::size_t>(store.SpielCount()) + expectedRows);
-}
-
-// Hands each whole row of the file to takeRow, reading a block of rows at a time.
-template <typename TakeRow>
-void ReadRows(ReadableFile& file, const TakeRow& takeRow, const FileProgress& progress) {
-    const std::size_t fileSize = file.size();
-    // One row more than the file holds, so its end is seen in the first short read.
-    const std::size_t blockRows = std::min(kRowsPerBlock, fileSize / sizeof(TDateiSatz) + 1);
-    auto block = std::make_unique<TDateiSatz[]>(blockRows);
-    char* bytes = reinterpret_cast<char*>(block.get());
-    std::size_t done = 0;
-    for (;;) {
-        const std::size_t got = file.read(bytes, blockRows * sizeof(TDateiSatz));
-        done += got;
-        if (progress) progress(std::min(done, fileSize), fileSize);
-        const std::size_t wholeRows = got / sizeof(TDateiSatz);
-        for (std::size_t i = 0; i < wholeRows; ++i) takeRow(block[i]);
-        if (got % sizeof(TDateiSatz) != 0) {
-            ThrowFileError(FileAction::Read, file.path(),
-                           "Lesen über das Dateiende hinaus, die letzte Zeile der Datei ist unvollständig");
-        }
-        if (got < blockRows * sizeof(TDateiSatz)) break;
-    }
-}
-
-CollectionRow TextsOf(const TDateiSatz& row) {
-    const TFilm& f = row.Film;
-    const TSpiel& s = row.Spiel;
-    return {{f.Name.view(), f.CDAnzahl.view(), f.CDFormat.view(), f.Genre.view(), f.Kommentar.view()},
-            {s.Name.view(), s.CDAnzahl.view(), s.Genre.view(), s.Kommentar.view()},
-            row.Verleih.view(),
-            row.FilmWunsch.view(),
-            row.SpielWunsch.view()};
+    if (fileSize / kCollectionRowBytes > UsableMemory() / kHeldPerFullRow) ThrowTooLarge(path);
 }
 
 }  // namespace
@@ -119,28 +184,19 @@ CollectionRow TextsOf(const TDateiSatz& row) {
 void WriteCollectionFile(const std::string& path, const TDatBas& store, const CollectionLines& lines,
                          const std::function<void()>& onCreated, const AtomicFile::ReplaceHook& keepReplaced,
                          const FileProgress& progress) {
-    const auto& films = store.films().all();
-    const auto& spiele = store.spiele().all();
-    const std::size_t rows = std::max(
-        {films.size(), spiele.size(), lines.verleih.size(), lines.filmWunsch.size(), lines.spielWunsch.size()});
-    const TFilm placeholderFilm = PlaceholderFilm();
-    const TSpiel placeholderSpiel = PlaceholderSpiel();
-
+    const std::size_t rows =
+        std::max({static_cast<std::size_t>(store.FilmCount()), static_cast<std::size_t>(store.SpielCount()),
+                  lines.verleih.size(), lines.filmWunsch.size(), lines.spielWunsch.size()});
     AtomicFile file(path, keepReplaced);
-    file.reserve(static_cast<off_t>(rows * sizeof(TDateiSatz)));
+    file.reserve(static_cast<off_t>(rows * kCollectionRowBytes));
     if (onCreated) onCreated();
     const std::size_t blockRows = std::min(kRowsPerWrite, std::max<std::size_t>(rows, 1));
-    auto block = std::make_unique<TDateiSatz[]>(blockRows);
+    const auto block = std::make_unique_for_overwrite<char[]>(blockRows * kCollectionRowBytes);
     std::size_t filled = 0;
     for (std::size_t i = 0; i < rows; ++i) {
-        TDateiSatz& row = block[filled++];
-        row.Film = EntryOrPlaceholder(films, i, placeholderFilm);
-        row.Spiel = EntryOrPlaceholder(spiele, i, placeholderSpiel);
-        row.Verleih = LineOrPlaceholder(lines.verleih, i);
-        row.FilmWunsch = LineOrPlaceholder(lines.filmWunsch, i);
-        row.SpielWunsch = LineOrPlaceholder(lines.spielWunsch, i);
+        PutRow(RowOf(store, lines, i), block.get() + filled++ * kCollectionRowBytes);
         if (filled == blockRows || i + 1 == rows) {
-            file.write(block.get(), filled * sizeof(TDateiSatz));
+            file.write(block.get(), filled * kCollectionRowBytes);
             filled = 0;
             if (progress) progress(i + 1, rows);
         }
@@ -154,9 +210,8 @@ void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines
     RefuseIfTooLarge(file.size(), path);
     if (onOpened) onOpened();
     try {
-        ReserveFor(file.size(), store);
-        ReadRows(
-            file, [&](TDateiSatz& row) { TakeRow(row, store, lines); }, progress);
+        RowTaker taker(store, lines, file.size() / kCollectionRowBytes);
+        ReadRows(file, progress, [&](const CollectionRow& row) { taker.take(row); });
     } catch (const std::bad_alloc&) {
         // Half a collection would look like the whole one; free it all.
         store.FilmClear();
@@ -166,11 +221,11 @@ void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines
     }
 }
 
-void ForEachCollectionRow(const std::string& path, const std::function<void(const CollectionRow& row)>& visit) {
-    ReadableFile file(path);
-    ReadRows(file, [&](const TDateiSatz& row) { visit(TextsOf(row)); }, {});
-}
-
 void RefuseTooLargeCollection(const std::string& path) {
     if (const auto stamp = StampOf(path)) RefuseIfTooLarge(static_cast<std::size_t>(stamp->size), path);
+}
+
+void ForEachCollectionRow(const std::string& path, const std::function<void(const CollectionRow& row)>& visit) {
+    ReadableFile file(path);
+    ReadRows(file, {}, visit);
 }

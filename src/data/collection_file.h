@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,16 +12,24 @@
 #include "datbas.h"
 #include "records.h"
 
-// One row of a collection file (.tsl): a film, a game, a lending line, a film wish
-// and a game wish, side by side. The file is nothing but these rows.
-struct TDateiSatz {
-    TFilm Film;
-    TSpiel Spiel;
-    ShortStr Verleih;
-    ShortStr FilmWunsch;
-    ShortStr SpielWunsch;
+// A collection file (.tsl) is nothing but rows of twelve slots: a film (five texts), a
+// game (four), a lending line, a film wish and a game wish. A slot is one length byte and
+// room for 255 Windows-1252 characters; the bytes after the text are zero. A slot that
+// holds no entry holds the placeholder "x".
+inline constexpr std::size_t kCollectionSlotBytes = 256;
+inline constexpr std::size_t kCollectionSlotsPerRow = 12;
+inline constexpr std::size_t kCollectionRowBytes = kCollectionSlotBytes * kCollectionSlotsPerRow;
+static_assert(kCollectionRowBytes == 3072);
+
+// The texts of one row of a collection file, in the file's order, placeholders as they
+// stand. The views point into the reader's buffer.
+struct CollectionRow {
+    std::array<std::string_view, 5> film;
+    std::array<std::string_view, 4> spiel;
+    std::string_view verleih;
+    std::string_view filmWunsch;
+    std::string_view spielWunsch;
 };
-static_assert(sizeof(TDateiSatz) == 3072);
 
 // Reports rows (or bytes) done of total while a collection file is written or read.
 using FileProgress = std::function<void(std::size_t done, std::size_t total)>;
@@ -43,28 +52,20 @@ inline bool CollectionIsEmpty(const TDatBas& store, const CollectionLines& lines
 // Appends the entries of the file at path to store and lines, skipping placeholder
 // slots. onOpened runs once the file is open, before the first row is read. A torn
 // last row throws FileError after all whole rows have been taken. A folder, pipe or
-// device is refused without blocking. A file too large for the memory this process
-// may use throws TooLargeError before onOpened; when memory runs out all the same,
-// store and lines are left empty and TooLargeError is thrown.
+// device is refused without blocking. A file whose records alone are too large for the
+// memory this process may use throws TooLargeError before onOpened; when its texts turn
+// out to need more than there is, or memory runs out all the same, store and lines are
+// left empty and TooLargeError is thrown.
 void ReadCollectionFile(const std::string& path, TDatBas& store, CollectionLines& lines,
                         const std::function<void()>& onOpened = {}, const FileProgress& progress = {});
-
-// The texts of one row of a collection file, placeholder slots ("x") as they stand:
-// the film's five and the game's four fields in their stored order, then the lines.
-struct CollectionRow {
-    std::array<std::string_view, 5> film;
-    std::array<std::string_view, 4> spiel;
-    std::string_view verleih;
-    std::string_view filmWunsch;
-    std::string_view spielWunsch;
-};
-
-// Calls visit with each row of the file at path in turn; the texts are valid during
-// the call only. Holds a block of rows at a time, whatever the file's size. Throws
-// FileError as ReadCollectionFile does, a torn last row after every whole row.
-void ForEachCollectionRow(const std::string& path, const std::function<void(const CollectionRow& row)>& visit);
 
 // Throws TooLargeError when the entries of the collection file at path cannot fit into
 // the memory this process may use, before anything is read: the collection already
 // open can stay as it is. A file that cannot be looked at is left to the reading.
 void RefuseTooLargeCollection(const std::string& path);
+
+// Hands each whole row of the collection file at path to visit, in order, keeping none
+// of them: the row's texts are valid during the call only. Fails like the reader: a torn
+// last row throws FileError after the whole rows were visited; a folder, pipe or device
+// is refused.
+void ForEachCollectionRow(const std::string& path, const std::function<void(const CollectionRow& row)>& visit);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "large_block_allocator.h"
@@ -11,6 +12,7 @@
 // 1..count are ignored by every operation, so a caller's record stays as it was.
 // The records lie in one contiguous block: access by position is constant time,
 // which keeps loading, saving, exporting and sorting linear in the collection size.
+// Records are moved, never copied, when the list itself rearranges them.
 template <typename Record>
 class RecordList {
 public:
@@ -21,6 +23,7 @@ public:
         if (contains(n)) out = items_[n - 1];
     }
     void add(const Record& record) { items_.push_back(record); }
+    void add(Record&& record) { items_.push_back(std::move(record)); }
     // Puts a copy at position n (1..count+1); the records from n on move down one place.
     void insert(int n, const Record& record) {
         if (n >= 1 && n <= count() + 1) items_.insert(items_.begin() + (n - 1), record);
@@ -47,14 +50,14 @@ public:
         std::vector<bool> placed(order.size(), false);
         for (std::size_t start = 0; start < order.size(); ++start) {
             if (placed[start]) continue;
-            Record first = items_[start];
+            Record first = std::move(items_[start]);
             std::size_t i = start;
             while (order[i] != start) {
-                items_[i] = items_[order[i]];
+                items_[i] = std::move(items_[order[i]]);
                 placed[i] = true;
                 i = order[i];
             }
-            items_[i] = first;
+            items_[i] = std::move(first);
             placed[i] = true;
         }
     }
@@ -72,6 +75,7 @@ class TDatBas {
 public:
     void FilmGet(int n, TFilm& out) const { films_.get(n, out); }
     void FilmAdd(const TFilm& film) { films_.add(film); }
+    void FilmAdd(TFilm&& film) { films_.add(std::move(film)); }
     void FilmSet(int n, const TFilm& film) { films_.set(n, film); }
     void FilmDelete(int n) { films_.remove(n); }
     int FilmCount() const { return films_.count(); }
@@ -79,6 +83,7 @@ public:
 
     void SpielGet(int n, TSpiel& out) const { spiele_.get(n, out); }
     void SpielAdd(const TSpiel& spiel) { spiele_.add(spiel); }
+    void SpielAdd(TSpiel&& spiel) { spiele_.add(std::move(spiel)); }
     void SpielSet(int n, const TSpiel& spiel) { spiele_.set(n, spiel); }
     void SpielDelete(int n) { spiele_.remove(n); }
     int SpielCount() const { return spiele_.count(); }

@@ -2,13 +2,41 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 ShortStr::ShortStr(std::string_view cp1252) {
-    length = static_cast<std::uint8_t>(std::min(cp1252.size(), kMaxLength));
-    std::memcpy(chars, cp1252.data(), length);
+    const std::size_t length = std::min(cp1252.size(), kMaxLength);
+    char* text = bytes_;
+    if (length > kInlineLength) {
+        text = static_cast<char*>(::operator new(length));
+        std::memcpy(bytes_, &text, sizeof text);
+    }
+    std::memcpy(text, cp1252.data(), length);
+    bytes_[kLengthByte] = static_cast<char>(length);
 }
 
-void ShortStr::zeroTail() { std::memset(chars + length, 0, kMaxLength - length); }
+ShortStr::ShortStr(ShortStr&& other) noexcept {
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    std::memset(other.bytes_, 0, sizeof other.bytes_);
+}
+
+ShortStr& ShortStr::operator=(const ShortStr& other) {
+    if (this != &other) *this = ShortStr(other);
+    return *this;
+}
+
+ShortStr& ShortStr::operator=(ShortStr&& other) noexcept {
+    if (this != &other) {
+        release();
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+        std::memset(other.bytes_, 0, sizeof other.bytes_);
+    }
+    return *this;
+}
+
+void ShortStr::release() noexcept {
+    if (onHeap()) ::operator delete(heapBlock());
+}
 
 std::string LineBreaksToBlanks(std::string_view text) {
     std::string out;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -9,14 +10,14 @@
 // case, nothing else), so an entry with exactly this text would vanish on reading.
 inline bool IsPlaceholderText(std::string_view cp1252) { return cp1252 == "x"; }
 
-// A text field as the collection file stores it: one length byte, then up to
-// 255 Windows-1252 characters. The bytes after the text are always zero in memory,
-// so a record is written out byte for byte and the same collection gives the same file.
-struct ShortStr {
+// A text field of a record: up to 255 Windows-1252 characters. It takes the memory its
+// text needs: up to 15 characters lie inside the field's own 16 bytes, a longer text in
+// one heap block of exactly its length. The collection file's fixed slots are the file
+// reader's and writer's business alone.
+class ShortStr {
+public:
     static constexpr std::size_t kMaxLength = 255;
-
-    std::uint8_t length = 0;
-    char chars[kMaxLength] = {};
+    static constexpr std::size_t kInlineLength = 15;
 
     ShortStr() = default;
     // Takes Windows-1252 bytes; text past 255 characters is cut off.
@@ -24,17 +25,35 @@ struct ShortStr {
     ShortStr(std::string_view cp1252);
     ShortStr(const std::string& cp1252) : ShortStr(std::string_view(cp1252)) {}
     ShortStr(const char* cp1252) : ShortStr(std::string_view(cp1252)) {}
+    ShortStr(const ShortStr& other) : ShortStr(other.view()) {}
+    ShortStr(ShortStr&& other) noexcept;
+    ShortStr& operator=(const ShortStr& other);
+    ShortStr& operator=(ShortStr&& other) noexcept;
+    ~ShortStr() { release(); }
 
-    std::string_view view() const { return {chars, length}; }
+    std::size_t size() const { return static_cast<unsigned char>(bytes_[kLengthByte]); }
+    std::string_view view() const { return {onHeap() ? heapBlock() : bytes_, size()}; }
     std::string str() const { return std::string(view()); }
-    bool empty() const { return length == 0; }
+    bool empty() const { return size() == 0; }
     bool isPlaceholder() const { return IsPlaceholderText(view()); }
-    // Clears the bytes after the text, which carry no meaning in a file.
-    void zeroTail();
 
     friend bool operator==(const ShortStr& a, const ShortStr& b) { return a.view() == b.view(); }
+
+private:
+    static constexpr std::size_t kLengthByte = kInlineLength;
+
+    bool onHeap() const { return size() > kInlineLength; }
+    char* heapBlock() const {
+        char* block = nullptr;
+        std::memcpy(&block, bytes_, sizeof block);
+        return block;
+    }
+    void release() noexcept;
+
+    // The text itself, or the address of its heap block; the last byte is the length.
+    alignas(char*) char bytes_[kInlineLength + 1] = {};
 };
-static_assert(sizeof(ShortStr) == 256);
+static_assert(sizeof(ShortStr) == 16);
 
 struct TFilm {
     ShortStr Name;
@@ -45,7 +64,7 @@ struct TFilm {
 
     friend bool operator==(const TFilm&, const TFilm&) = default;
 };
-static_assert(sizeof(TFilm) == 1280);
+static_assert(sizeof(TFilm) == 5 * sizeof(ShortStr));
 
 struct TSpiel {
     ShortStr Name;
@@ -55,7 +74,7 @@ struct TSpiel {
 
     friend bool operator==(const TSpiel&, const TSpiel&) = default;
 };
-static_assert(sizeof(TSpiel) == 1024);
+static_assert(sizeof(TSpiel) == 4 * sizeof(ShortStr));
 
 // A field or line holds one line of text: each CR, LF or CR LF in typed or pasted
 // text becomes one blank. Works on Windows-1252 and UTF-8 bytes alike.

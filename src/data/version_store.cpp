@@ -175,28 +175,16 @@ void CopyVersion(const std::string& source, const std::string& target) {
 }
 
 // The films and games of a collection file, counted the way the reader takes them:
-// whole rows only, placeholder slots skipped.
+// whole rows only, placeholder slots skipped. A version that cannot be read counts
+// what was read of it.
 void CountEntries(const std::string& path, KeptVersion& version) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    constexpr std::size_t kRows = 256;
-    auto rows = std::make_unique<TDateiSatz[]>(kRows);
-    std::size_t carried = 0;  // bytes of a row begun in the last block
-    char* bytes = reinterpret_cast<char*>(rows.get());
-    for (;;) {
-        const ssize_t got = ::read(fd, bytes + carried, kRows * sizeof(TDateiSatz) - carried);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        const std::size_t have = carried + static_cast<std::size_t>(got);
-        const std::size_t whole = have / sizeof(TDateiSatz);
-        for (std::size_t i = 0; i < whole; ++i) {
-            if (!rows[i].Film.Name.isPlaceholder()) ++version.films;
-            if (!rows[i].Spiel.Name.isPlaceholder()) ++version.spiele;
-        }
-        carried = have % sizeof(TDateiSatz);
-        std::copy(bytes + whole * sizeof(TDateiSatz), bytes + have, bytes);
+    try {
+        ForEachCollectionRow(path, [&](const CollectionRow& row) {
+            if (!IsPlaceholderText(row.film[0])) ++version.films;
+            if (!IsPlaceholderText(row.spiel[0])) ++version.spiele;
+        });
+    } catch (const FileError&) {
     }
-    ::close(fd);
 }
 
 }  // namespace

@@ -262,7 +262,8 @@ TEST(CommandLine, ACollectionTooLargeForTheMemoryLimitIsRefused) {
 #endif
     TempDir dir;
     WriteBytes(dir.file("riesig.tsl"), "");
-    ASSERT_EQ(::truncate(dir.file("riesig.tsl").c_str(), 2'000'000LL * 3072), 0);  // 6 GB, sparse
+    // 20,000,000 entries with empty texts need about 4.8 GB (61 GB of file, sparse).
+    ASSERT_EQ(::truncate(dir.file("riesig.tsl").c_str(), 20'000'000LL * 3072), 0);
     const ProgramRun run = RunTessarin(dir.path(), "--export pdf riesig.tsl ziel", "prlimit --as=3000000000 --core=0");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "tessarin: Die Datei \"riesig.tsl\" ist zu groß für den verfügbaren Arbeitsspeicher.\n");

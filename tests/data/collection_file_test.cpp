@@ -225,6 +225,58 @@ TEST_F(CollectionFileTest, TornLastRowKeepsWholeRowsThenFails) {
     EXPECT_EQ(store.FilmCount(), 2);
 }
 
+// Texts at the edges of what a field holds inside itself (15 and 16 characters) and of
+// a slot (255), in rows enough to span several read blocks, with lists of different
+// lengths: reading and writing again gives the same bytes, zeros after each text and
+// placeholders included.
+TEST_F(CollectionFileTest, TextsOfEveryLengthGiveTheSameBytesBack) {
+    const std::string texts[] = {"", "a", std::string(15, 'b'), std::string(16, 'c'), std::string(255, '\xE4')};
+    std::string file;
+    for (std::size_t r = 0; r < 1000; ++r) {
+        std::vector<std::pair<std::size_t, std::string>> row;
+        for (std::size_t offset = 0; offset < kRow; offset += 256) {
+            const bool gamesEnded = offset >= SpielName && offset < Verleih && r >= 950;
+            const bool linesEnded = offset >= Verleih && r >= 900;
+            const bool formatX = offset == FilmCDFormat && r % 7 == 0;  // "x" inside an entry is a text
+            row.emplace_back(offset, gamesEnded || linesEnded || formatX ? "x" : texts[(r + offset / 256) % 5]);
+        }
+        file += MakeRow(row);
+    }
+    WriteBytes(path, file);
+    TDatBas store;
+    CollectionLines lines;
+    Reload(store, lines);
+    EXPECT_EQ(store.FilmCount(), 1000);
+    EXPECT_EQ(store.SpielCount(), 950);
+    EXPECT_EQ(lines.verleih.size(), 900u);
+    WriteCollectionFile(path, store, lines);
+    EXPECT_TRUE(ReadBytes(path) == file) << "the bytes changed";
+}
+
+// The visitor hands over each row's texts as the file has them, placeholders included,
+// and fails on a torn row only after the whole rows before it.
+TEST_F(CollectionFileTest, TheRowVisitorSeesEveryTextAsItStands) {
+    WriteBytes(path, MakeRow({{FilmName, "Alien"}, {FilmKommentar, std::string(255, 'k')}, {SpielGenre, ""}}) +
+                         MakeRow({{SpielWunsch, "Doom"}}) + std::string(100, 'z'));
+    std::vector<std::vector<std::string>> seen;
+    try {
+        ForEachCollectionRow(path, [&](const CollectionRow& row) {
+            std::vector<std::string> texts(row.film.begin(), row.film.end());
+            texts.insert(texts.end(), row.spiel.begin(), row.spiel.end());
+            for (std::string_view line : {row.verleih, row.filmWunsch, row.spielWunsch}) texts.emplace_back(line);
+            seen.push_back(texts);
+        });
+        FAIL() << "no error for a torn row";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("Dateiende"), std::string::npos) << e.what();
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (std::vector<std::string>{"Alien", "x", "x", "x", std::string(255, 'k'), "x", "x", "", "x", "x",
+                                                 "x", "x"}));
+    EXPECT_EQ(seen[1], (std::vector<std::string>{"x", "x", "x", "x", "x", "x", "x", "x", "x", "x", "x", "Doom"}));
+    EXPECT_THROW(ForEachCollectionRow(dir.path(), [](const CollectionRow&) {}), FileError);
+}
+
 TEST_F(CollectionFileTest, ReadErrorsNameTheFileAndTheReason) {
     const std::string missing = dir.file("fehlt.tsl");
     try {

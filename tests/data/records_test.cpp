@@ -39,10 +39,32 @@ TEST(Cp1252, MapsTheSpecialBlockAndReplacesTheRest) {
 TEST(Records, TextIsCutTo255Characters) {
     EXPECT_EQ(ShortStr(std::string(300, 'a')).str(), std::string(255, 'a'));
     EXPECT_EQ(ShortStr(std::string(255, 'b')).str(), std::string(255, 'b'));
-    EXPECT_EQ(ShortStr("").length, 0);
+    EXPECT_TRUE(ShortStr("").empty());
     EXPECT_TRUE(ShortStr("x").isPlaceholder());
     EXPECT_FALSE(ShortStr("X").isPlaceholder());
     EXPECT_FALSE(ShortStr("x ").isPlaceholder());
+}
+
+// A text inside the field (up to 15 characters) and one in its own heap block stay whole
+// and apart through copies, moves and assignments.
+TEST(Records, TextsOfEveryLengthSurviveCopiesAndMoves) {
+    for (const std::size_t length : {0, 1, 15, 16, 255}) {
+        SCOPED_TRACE(length);
+        const std::string text(length, 't');
+        ShortStr original(text);
+        ShortStr copy(original);
+        ShortStr assigned("vorher, lang genug für den Heap");
+        assigned = original;
+        ShortStr moved(std::move(copy));
+        ShortStr moveAssigned("kurz");
+        moveAssigned = std::move(assigned);
+        original = ShortStr("geändert und länger als fünfzehn");
+        for (const ShortStr* s : {&moved, &moveAssigned}) EXPECT_EQ(s->view(), text);
+        EXPECT_EQ(original.view(), "geändert und länger als fünfzehn");
+        const ShortStr& same = moved;
+        moved = same;
+        EXPECT_EQ(moved.view(), text);
+    }
 }
 
 TEST(Records, OnlyTheLowerCaseXAloneIsThePlaceholder) {

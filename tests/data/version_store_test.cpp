@@ -51,7 +51,7 @@ TEST_F(VersionStoreTest, EverySaveKeepsTheReplacedFile) {
     EXPECT_EQ(versions[0].films, 2);
     EXPECT_EQ(versions[1].films, 1);
     EXPECT_EQ(versions[0].spiele, 1);
-    EXPECT_EQ(versions[0].size, 2u * sizeof(TDateiSatz));
+    EXPECT_EQ(versions[0].size, 2u * kCollectionRowBytes);
     EXPECT_GE(versions[0].written, versions[1].written);
     TDatBas current;
     CollectionLines lines;
@@ -107,7 +107,7 @@ TEST_F(VersionStoreTest, OldestGoFirstBeyondTheLimits) {
         std::size_t keptA;
         std::size_t keptB;
     };
-    const std::uint64_t row = sizeof(TDateiSatz);
+    const std::uint64_t row = kCollectionRowBytes;
     const Case cases[] = {
         {"ten per collection", VersionLimits{}, 13, 2, 10, 1},
         // Versions of A hold 1..n rows, of B 1 row; B's is the newest.
@@ -181,7 +181,7 @@ TEST_F(VersionStoreTest, ACollectionsNewestVersionAlwaysStays) {
         std::size_t keptA;
         std::size_t keptB;
     };
-    const std::uint64_t row = sizeof(TDateiSatz);
+    const std::uint64_t row = kCollectionRowBytes;
     // Ten versions of a of one row each; the limit is twelve rows in all.
     const Case cases[] = {
         {"b's old file larger than the whole limit", 13, 10, 0},
@@ -237,7 +237,7 @@ TEST_F(VersionStoreTest, ALargeCollectionLeavesTheOthersTheirVersions) {
 // What a person puts below the versions folder is theirs: pruning never touches it,
 // and a file in a collection's folder that the store did not write is no version.
 TEST_F(VersionStoreTest, APersonsOwnFilesAreNeitherListedNorRemoved) {
-    VersionStore store(root(), VersionLimits{1, 10 * sizeof(TDateiSatz)});
+    VersionStore store(root(), VersionLimits{1, 10 * kCollectionRowBytes});
     const std::string a = dir.file("a.tsl");
     save(store, a, 1);
     save(store, a, 2);
@@ -291,7 +291,7 @@ TEST_F(VersionStoreTest, UnwritableFolderFailsTheVersionNotTheSave) {
     EXPECT_EQ(child.exitCode, 0);
     EXPECT_NE(child.message.find("kann nicht erstellt werden: Zugriff verweigert"), std::string::npos) << child.message;
     EXPECT_NE(child.message.find(root()), std::string::npos) << child.message;
-    EXPECT_EQ(fs::file_size(path), 2 * sizeof(TDateiSatz));
+    EXPECT_EQ(fs::file_size(path), 2 * kCollectionRowBytes);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Any bytes as a collection file: the reader takes the whole rows and reports a torn
-// last one; what it took is written back and read again unchanged.
+// Any bytes as a collection file: the reader and the row visitor take the whole rows
+// and report a torn last one; what was taken is written back and read again unchanged.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -32,6 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (torn != (size % 3072 != 0)) std::abort();
     if (store.FilmCount() > static_cast<int>(size / 3072)) std::abort();
+    std::size_t visited = 0;
+    try {
+        ForEachCollectionRow(path, [&](const CollectionRow&) { ++visited; });
+    } catch (const FileError&) {
+    }
+    if (visited != size / kCollectionRowBytes) std::abort();
 
     // What was read survives a round trip.
     // In memory where the machine has it: every save is flushed to disk.

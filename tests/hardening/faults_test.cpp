@@ -432,7 +432,7 @@ protected:
                     return keepCopy ? store.keep(replaced, renamed).value_or("") : std::string();
                 },
                 [&](std::size_t rows, std::size_t) {
-                    if (afterRows) afterRows(static_cast<rlim_t>(rows * sizeof(TDateiSatz)));
+                    if (afterRows) afterRows(static_cast<rlim_t>(rows * kCollectionRowBytes));
                 });
         });
     }
@@ -541,9 +541,10 @@ TEST(BadInput, ACollectionTooLargeForMemoryLeavesItEmpty) {
     TempDir dir;
     const std::string huge = dir.file("riesig.tsl");
     const std::string small = dir.file("klein.tsl");
-    // Rows of zero bytes are entries with empty texts: 400,000 of them need about 900 MB.
+    // Rows of zero bytes are entries with empty texts: 2,000,000 of them need about
+    // 480 MB for their records and lines (6 GB of file, sparse).
     WriteBytes(huge, "");
-    ASSERT_EQ(::truncate(huge.c_str(), 400'000 * 3072), 0);
+    ASSERT_EQ(::truncate(huge.c_str(), 2'000'000LL * kCollectionRowBytes), 0);
     WriteCollectionFile(small, Collection(1), CollectionLines());
     const ChildResult result = RunInChild({.extraMemoryBytes = 256 << 20}, [&](std::string& message) {
         TDatBas store;
@@ -560,6 +561,43 @@ TEST(BadInput, ACollectionTooLargeForMemoryLeavesItEmpty) {
     });
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.message, "Die Datei \"" + huge + "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+}
+
+// The records and line strings of 40,000 rows fit into 64 MB, their texts of 255
+// characters (about 130 MB) do not: the reader finds that while it takes them, before
+// the memory runs out, so even in a memory cgroup the process is not killed.
+TEST(BadInput, ACollectionWhoseTextsOutgrowTheMemoryIsRefusedWhileRead) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer ends the process at a memory limit instead of throwing";
+#endif
+    TempDir dir;
+    const std::string path = dir.file("lang.tsl");
+    std::string row(kCollectionRowBytes, '\0');
+    for (std::size_t slot = 0; slot < kCollectionRowBytes; slot += kCollectionSlotBytes) {
+        row[slot] = static_cast<char>(ShortStr::kMaxLength);
+        std::fill_n(row.begin() + static_cast<long>(slot) + 1, ShortStr::kMaxLength, 'L');
+    }
+    std::string rows;
+    for (int i = 0; i < 40'000; ++i) rows += row;
+    WriteBytes(path, rows);
+    for (const ChildLimits& limits : RealMemoryLimits(64 << 20)) {
+        SCOPED_TRACE(limits.cgroupMemoryBytes >= 0 ? "in a memory cgroup" : "under RLIMIT_AS");
+        const ChildResult result = RunInChild(limits, [&](std::string& message) {
+            TDatBas store;
+            CollectionLines lines;
+            bool opened = false;
+            try {
+                ReadCollectionFile(path, store, lines, [&] { opened = true; });
+                return 2;
+            } catch (const TooLargeError& e) {
+                message = e.what();
+            }
+            if (!opened) return 3;  // refused before reading: the records alone would fit
+            return store.FilmCount() == 0 && store.SpielCount() == 0 && lines.empty() ? 1 : 4;
+        });
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.message, "Die Datei \"" + path + "\" ist zu groß für den verfügbaren Arbeitsspeicher.");
+    }
 }
 
 }  // namespace

@@ -315,9 +315,10 @@ TEST(ImportMemory, RecordsThatWouldNotFitAreRefusedBeforeAnyIsTaken) {
     if (kAddressSanitizer) GTEST_SKIP() << "an address space limit does not work under AddressSanitizer";
     TempDir dir;
     const std::string path = dir.file("kurz.csv");
-    // A million rows take a table of some 30 MB, but nearly 4 GB of records.
-    WriteRepeated(path, "a\n", 2'000'000);
-    const ChildResult result = ImportInChild({.extraMemoryBytes = kGiB}, path);
+    // Three million rows take a table of some 80 MB, but with the room of the list they
+    // join about 750 MB of records.
+    WriteRepeated(path, "a\n", 6 * kMiB);
+    const ChildResult result = ImportInChild({.extraMemoryBytes = 512 * kMiB}, path);
     EXPECT_EQ(result.exitCode, 2) << result.message;
     EXPECT_EQ(result.message, "ImportError: " + kTooLarge);
 }

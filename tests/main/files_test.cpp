@@ -262,7 +262,8 @@ TEST_F(Files, ACollectionTooLargeForTheMemoryLeavesNothingBehind) {
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit of this test allows";
 #endif
     const std::string huge = dir.file("riesig.tsl");
-    constexpr unsigned long long kHugeSize = 2'000'000ULL * 3072;  // 6 GB, sparse
+    // 10,000,000 entries with empty texts need about 2.4 GB (31 GB of file, sparse).
+    constexpr unsigned long long kHugeSize = 10'000'000ULL * 3072;
     WriteBytes(huge, "");
     ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kHugeSize)), 0);
     const QString refused =

@@ -492,7 +492,7 @@ TEST_F(Versions, DamagedVersionLeavesTheCollectionAlone) {
     std::vector<std::string> kept;
     for (const auto& entry : fs::directory_iterator(folder)) kept.push_back(entry.path());
     std::sort(kept.begin(), kept.end());
-    fs::resize_file(kept.back(), 2 * sizeof(TDateiSatz) + 10);
+    fs::resize_file(kept.back(), 2 * kCollectionRowBytes + 10);
     showVersions(
         [](TFFruehereVersionen& dialog) { QTest::mouseClick(dialog.openButton(), Qt::LeftButton); },
         [&] { platform.expectErrorReportContaining(QStringLiteral("die letzte Zeile der Datei ist unvollständig")); });
@@ -566,7 +566,7 @@ TEST_F(Versions, AFileTooLargeToKeepWarnsOnceAndCostsNoOtherVersion) {
                            kApplicationTitle, MsgButtons::Ok, MsgIcon::Warning);
     QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(platform.done());
-    EXPECT_EQ(fs::file_size(b), 2 * sizeof(TDateiSatz));
+    EXPECT_EQ(fs::file_size(b), 2 * kCollectionRowBytes);
 
     // Once more, from another program's large file: asked about the change, no second warning.
     plantLargeB();
@@ -579,7 +579,7 @@ TEST_F(Versions, AFileTooLargeToKeepWarnsOnceAndCostsNoOtherVersion) {
                            MsgResult::Yes);
     QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(platform.done());
-    EXPECT_EQ(fs::file_size(b), 3 * sizeof(TDateiSatz));
+    EXPECT_EQ(fs::file_size(b), 3 * kCollectionRowBytes);
 
     const VersionStore store(state->path() + "/tessarin/versions");
     EXPECT_EQ(store.list(a).size(), 1u);
