@@ -157,7 +157,7 @@ TEST_F(Recovery, TheNextStartRestoresTheChanges) {
         EXPECT_EQ(Lines(ui->LBVerleih), lending);
         EXPECT_EQ(ui->LBSpiele->count(), c.named ? 1 : 0);
         EXPECT_TRUE(haupt->DateiGeaendert());
-        EXPECT_EQ(haupt->windowTitle().contains(QStringLiteral("Meine Sammlung.tsl")), c.named);
+        EXPECT_EQ(shownTitle().contains(QStringLiteral("Meine Sammlung.tsl")), c.named);
         EXPECT_EQ(ui->LSF->text(), c.named ? QStringLiteral("2 (2 CDs)") : QStringLiteral("1 (1 CDs)"));
 
         // Restored changes are kept again at once: a second crash loses nothing either.
@@ -314,7 +314,7 @@ TEST_F(Recovery, AMovedFileIsAskedForBeforeAnyChangeIsLeftOut) {
     platform.expectFileDialog(searchTitle, QString::fromStdString(moved));
     restartAfterCrash();
     EXPECT_EQ(filmNames(), (std::vector<std::string>{"Heat", "Neu"}));
-    EXPECT_TRUE(haupt->windowTitle().contains(QString::fromStdString(moved)));
+    EXPECT_TRUE(shownTitle().contains(QString::fromStdString(moved)));
     platform.expectFileDialog(kSaveTitle, QString::fromStdString(moved));
     QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(platform.lastProposedFileName(), QString::fromStdString(moved));
@@ -454,7 +454,7 @@ TEST_F(Versions, SavesAreKeptListedAndOpened) {
     });
     EXPECT_EQ(filmNames(), std::vector<std::string>{"Eins"});
     EXPECT_TRUE(haupt->DateiGeaendert());
-    EXPECT_FALSE(haupt->windowTitle().contains(QStringLiteral("a.tsl")));
+    EXPECT_FALSE(shownTitle().contains(QStringLiteral("a.tsl")));
     EXPECT_EQ(ReadBytes(file), current);
 
     // Unsaved from the first moment: a crash now restores the version.
@@ -600,7 +600,7 @@ TEST_F(Recovery, KilledProgramLosesNothing) {
     restartAfterCrash();
     EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Getippt", "Noch einer"}));
     EXPECT_TRUE(haupt->DateiGeaendert());
-    EXPECT_TRUE(haupt->windowTitle().contains(QStringLiteral("Meine Sammlung.tsl")));
+    EXPECT_TRUE(shownTitle().contains(QStringLiteral("Meine Sammlung.tsl")));
 }
 
 // Started with a file name relative to its folder, six changes, killed; the next start
@@ -626,7 +626,7 @@ TEST_F(Recovery, AStartFromAnotherFolderRestoresOnTheSameFile) {
     fs::current_path(folderBefore);
     EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Heat", "Eins", "Zwei", "Drei", "Vier", "Fuenf"}));
     EXPECT_EQ(Cp1252ToUtf8(haupt->DatBas().films().all()[0].Kommentar.view()), "Geaendert");
-    EXPECT_TRUE(haupt->windowTitle().contains(QString::fromStdString(fs::canonical(dir.path()).string())));
+    EXPECT_TRUE(shownTitle().contains(QString::fromStdString(fs::canonical(dir.path()).string())));
     EXPECT_EQ(ReadBytes(journal), journalBytes);
 }
 
