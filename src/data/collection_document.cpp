@@ -27,7 +27,7 @@ DocumentChange EditOf(CollectionList list, int first, int count, int selected) {
 }  // namespace
 
 CollectionDocument::CollectionDocument(const std::string& stateFolder)
-    : journal_(RecoveryFolder(stateFolder)), versions_(VersionsFolder(stateFolder)) {}
+    : journal_(RecoveryFolder(stateFolder)), backups_(BackupsFolder(stateFolder)) {}
 
 CollectionDocument::~CollectionDocument() = default;
 
@@ -218,10 +218,10 @@ void CollectionDocument::open(const std::string& path, const std::function<void(
     takeLines();
 }
 
-AtomicFile::ReplaceHook CollectionDocument::versionKeeper(std::optional<FileError>& failure, bool& tooLarge) {
+AtomicFile::ReplaceHook CollectionDocument::backupKeeper(std::optional<FileError>& failure, bool& tooLarge) {
     return [this, &failure, &tooLarge](const std::string& replaced, bool renamed) -> std::string {
         try {
-            if (auto kept = versions_.keep(replaced, renamed)) return *kept;
+            if (auto kept = backups_.keep(replaced, renamed)) return *kept;
             tooLarge = true;
         } catch (const FileError& e) {
             failure = e;
@@ -236,7 +236,7 @@ bool CollectionDocument::save(const std::string& path, const std::function<void(
                               const FileProgress& progress) {
     std::optional<FileError> keepFailure;
     bool tooLarge = false;
-    WriteCollectionFile(path, store_, lines_, onCreated, versionKeeper(keepFailure, tooLarge), progress);
+    WriteCollectionFile(path, store_, lines_, onCreated, backupKeeper(keepFailure, tooLarge), progress);
     takeFile(path);
     modified_ = false;
     edits_.history().markClean();
@@ -304,25 +304,25 @@ CollectionDocument::Restored CollectionDocument::restore(LeftJournal&& journal, 
     return restored;
 }
 
-std::vector<KeptVersion> CollectionDocument::earlierVersions() const {
+std::vector<KeptBackup> CollectionDocument::backups() const {
     if (file_.empty()) return {};
-    return versions_.list(file_);
+    return backups_.list(file_);
 }
 
-const VersionLimits& CollectionDocument::earlierVersionLimits() const { return versions_.limits(); }
+const BackupLimits& CollectionDocument::earlierBackupLimits() const { return backups_.limits(); }
 
-CollectionContent CollectionDocument::readVersion(const std::string& path) {
+CollectionContent CollectionDocument::readBackup(const std::string& path) {
     CollectionContent content;
     ReadCollectionFile(path, content.store, content.lines);
     return content;
 }
 
-void CollectionDocument::takeVersion(CollectionContent content, const std::string& versionPath) {
+void CollectionDocument::takeBackup(CollectionContent content, const std::string& backupPath) {
     store_ = std::move(content.store);
     lines_ = std::move(content.lines);
     takeFile({});
-    // Unsaved from the first moment: the journal begins at once, on the version.
-    journal_.restart({versionPath, false, StampOf(versionPath)});
+    // Unsaved from the first moment: the journal begins at once, on the backup.
+    journal_.restart({backupPath, false, StampOf(backupPath)});
     try {
         journal_.begin();
     } catch (const FileError& e) {

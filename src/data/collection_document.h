@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backup_store.h"
 #include "collection_edits.h"
 #include "collection_file.h"
 #include "collection_lines.h"
@@ -15,7 +16,6 @@
 #include "file_error.h"
 #include "file_identity.h"
 #include "recovery_journal.h"
-#include "version_store.h"
 
 // What one step did to the collection, as the document tells its listeners.
 struct DocumentChange {
@@ -48,7 +48,7 @@ struct CollectionContent {
 
 // The collection a person works on: the store and the three line lists, the edits
 // with their history, the file it came from with its identity and lock, the recovery
-// journal of its unsaved changes and the earlier versions its saves keep. Every change
+// journal of its unsaved changes and the backups its saves keep. Every change
 // goes through here: it is done as an undoable step, written to the journal, and told
 // to the listeners, one notification per step. Whether it holds unsaved changes
 // lives here and nowhere else.
@@ -57,10 +57,10 @@ struct CollectionContent {
 class CollectionDocument {
 public:
     using Listener = std::function<void(const DocumentChange& change)>;
-    // The state folder refused the journal or a kept version; the edit or save went on.
+    // The state folder refused the journal or a backup; the edit or save went on.
     using StateFolderWarning = std::function<void(const FileError& error)>;
 
-    // Journals and earlier versions live below stateFolder.
+    // Journals and backups live below stateFolder.
     explicit CollectionDocument(const std::string& stateFolder);
     ~CollectionDocument();
     CollectionDocument(const CollectionDocument&) = delete;
@@ -113,8 +113,8 @@ public:
     // rows and throws FileError; one too large for the memory leaves the document new
     // and throws TooLargeError.
     void open(const std::string& path, const std::function<void()>& onOpened = {}, const FileProgress& progress = {});
-    // Writes the collection to path, keeping the file it replaces as an earlier version,
-    // and makes path its file. False when that earlier version was too large to keep.
+    // Writes the collection to path, keeping the file it replaces as a backup,
+    // and makes path its file. False when that backup was too large to keep.
     // Throws FileError; the collection is then unchanged and still unsaved.
     bool save(const std::string& path, const std::function<void()>& onCreated = {}, const FileProgress& progress = {});
     // Whether saving to path would replace the collection's own file although someone
@@ -138,14 +138,14 @@ public:
     Restored restore(LeftJournal&& journal, const std::string& file, const std::function<void()>& onBaseOpened,
                      const FileProgress& progress = {});
 
-    // The earlier versions kept of the collection's file, newest first.
-    std::vector<KeptVersion> earlierVersions() const;
-    const VersionLimits& earlierVersionLimits() const;
-    // Reads a kept version without touching the document. Throws FileError.
-    static CollectionContent readVersion(const std::string& path);
-    // The version becomes the collection, unsaved from the first moment, belonging to
+    // The backups kept of the collection's file, newest first.
+    std::vector<KeptBackup> backups() const;
+    const BackupLimits& earlierBackupLimits() const;
+    // Reads a backup without touching the document. Throws FileError.
+    static CollectionContent readBackup(const std::string& path);
+    // The backup becomes the collection, unsaved from the first moment, belonging to
     // no file.
-    void takeVersion(CollectionContent content, const std::string& versionPath);
+    void takeBackup(CollectionContent content, const std::string& backupPath);
 
     // Whether journaled changes still wait to be brought onto the disk.
     bool journalUnsynced() const;
@@ -159,7 +159,7 @@ private:
     void markUnsavedFromStart();
     void notify(const DocumentChange& change) const;
     void warn(const FileError& error) const;
-    AtomicFile::ReplaceHook versionKeeper(std::optional<FileError>& failure, bool& tooLarge);
+    AtomicFile::ReplaceHook backupKeeper(std::optional<FileError>& failure, bool& tooLarge);
 
     TDatBas store_;
     CollectionLines lines_;
@@ -169,7 +169,7 @@ private:
     std::optional<FileStamp> stamp_;  // file_ as it was when the collection matched it
     std::unique_ptr<CollectionLock> lock_;
     RecoveryRecorder journal_;
-    VersionStore versions_;
+    BackupStore backups_;
     std::vector<Listener> listeners_;
     StateFolderWarning warnStateFolder_;
 };

@@ -148,7 +148,7 @@ private:
     void updateUndoActions();
     // nativePath is what the system is asked for; shownName goes into the title.
     void readCollection(const std::string& nativePath, const QString& shownName);
-    // Recovery of unsaved changes and earlier versions (hauptformular_recovery.cpp).
+    // Recovery of unsaved changes and the backups of saved files (hauptformular_recovery.cpp).
     void setupDocument();
     // Offers the changes that an ended run left; true when a collection was restored.
     bool offerRecovery();
@@ -160,8 +160,8 @@ private:
     void offerToRemoveUnreadable(LeftJournal& journal);
     // A state folder that cannot be written: one warning per run, never a refusal.
     void warnStateFolder(const FileError& error);
-    // A file too large to be kept as a version: one warning per run, the save goes on.
-    void warnVersionTooLarge(const std::string& nativePath);
+    // A file too large to be kept as a backup: one warning per run, the save goes on.
+    void warnBackupTooLarge(const std::string& nativePath);
     void setupImportDialog();
     template <typename Record>
     void showTable();
@@ -198,7 +198,7 @@ private:
     QString collectionPath_;  // the file named in the title; empty for a new collection
     QTimer* journalSync_ = nullptr;
     bool stateFolderWarned_ = false;
-    bool versionTooLargeWarned_ = false;
+    bool backupTooLargeWarned_ = false;
     std::map<const QObject*, QString> hints_;
     QLabel* hintLabel_ = nullptr;
     QString menuHint_;  // the hint a menu item showed last, while its menu is open

@@ -140,17 +140,17 @@ void TFHaupt::MainSaveClick() {
     const std::string file = QFile::encodeName(*path).toStdString();
     if (!mayReplace(file)) return;
     // The collection goes first: settings that cannot be written must not keep it from its file.
-    bool versionKept = true;
+    bool backupKept = true;
     {
         // Saving is never stopped half-way: no "Abbrechen".
         const auto progress = platform_.startProgress(QStringLiteral("Sammlung wird gespeichert …"), false);
-        versionKept = document_->save(
+        backupKept = document_->save(
             file, [&] { setTitle(*path); },
             [&](std::size_t done, std::size_t total) {
                 progress->step(static_cast<long long>(done), static_cast<long long>(total));
             });
     }
-    if (!versionKept) warnVersionTooLarge(file);
+    if (!backupKept) warnBackupTooLarge(file);
     rememberFile(*path, "savefilepath");
 }
 

@@ -1,5 +1,5 @@
-// Recovery of unsaved changes after a crash, and the earlier versions every save keeps.
-// The journal and the version folders are plain code (data/); the window asks and shows.
+// Recovery of unsaved changes after a crash, and the backups every save keeps ("Frühere
+// Versionen"). The document keeps journal and backups; the window asks and shows.
 #include <QAction>
 #include <QDateTime>
 #include <QFile>
@@ -94,10 +94,10 @@ void TFHaupt::warnStateFolder(const FileError& error) {
                          kApplicationTitle, MsgButtons::Ok, MsgIcon::Warning);
 }
 
-void TFHaupt::warnVersionTooLarge(const std::string& nativePath) {
-    if (versionTooLargeWarned_) return;
-    versionTooLargeWarned_ = true;
-    const auto gigabytes = static_cast<qulonglong>(document_->earlierVersionLimits().totalBytes >> 30);
+void TFHaupt::warnBackupTooLarge(const std::string& nativePath) {
+    if (backupTooLargeWarned_) return;
+    backupTooLargeWarned_ = true;
+    const auto gigabytes = static_cast<qulonglong>(document_->earlierBackupLimits().totalBytes >> 30);
     platform_.messageBox(QStringLiteral("Der bisherige Inhalt von „%1“ wird nicht als frühere Version aufbewahrt: "
                                         "Er ist größer als die %2 GB, die für die früheren Versionen aller "
                                         "Sammlungen zusammen bereitstehen. Die Sammlung ist gespeichert, die "
@@ -183,14 +183,14 @@ bool TFHaupt::restoreJournal(LeftJournal&& journal) {
 void TFHaupt::FruehereVersionenClick() {
     const std::string& file = document_->file();
     const QString name = file.empty() ? QString() : ShownBaseName(file);
-    TFFruehereVersionen dialog(name, document_->earlierVersions(), this);
+    TFFruehereVersionen dialog(name, document_->backups(), this);
     dialog.setResult(QDialog::Rejected);
     platform_.showModal(dialog);
-    const KeptVersion* chosen = dialog.chosen();
+    const KeptBackup* chosen = dialog.chosen();
     if (chosen == nullptr) return;
-    // Read first: a damaged version leaves the collection as it is.
-    CollectionContent content = CollectionDocument::readVersion(chosen->path);
+    // Read first: a damaged backup leaves the collection as it is.
+    CollectionContent content = CollectionDocument::readBackup(chosen->path);
     if (!offerToSave(kSaveFirstQuestion)) return;
     setTitle(QString());
-    document_->takeVersion(std::move(content), chosen->path);
+    document_->takeBackup(std::move(content), chosen->path);
 }

@@ -248,11 +248,11 @@ TEST_F(DocumentTest, SaveTakesTheFileAndKeepsWhatItReplaced) {
     EXPECT_EQ(document.file(), file);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].kind, Kind::Saved);
-    EXPECT_TRUE(document.earlierVersions().empty());
+    EXPECT_TRUE(document.backups().empty());
 
     document.remove<TFilm>(1, {});
     document.save(file);
-    const auto kept = document.earlierVersions();
+    const auto kept = document.backups();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].films, 3);
     EXPECT_FALSE(document.fileChangedElsewhere(file));
@@ -286,9 +286,9 @@ TEST_F(DocumentTest, OpenAndTakingAVersionReplaceTheWholeCollection) {
     EXPECT_FALSE(other.modified());
     EXPECT_EQ(other.file(), file);
 
-    const auto kept = other.earlierVersions();
+    const auto kept = other.backups();
     ASSERT_EQ(kept.size(), 1u);
-    other.takeVersion(CollectionDocument::readVersion(kept[0].path), kept[0].path);
+    other.takeBackup(CollectionDocument::readBackup(kept[0].path), kept[0].path);
     EXPECT_EQ(other.store().FilmCount(), 3);
     EXPECT_TRUE(other.modified());
     EXPECT_TRUE(other.file().empty());

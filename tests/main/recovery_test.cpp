@@ -16,9 +16,9 @@
 #include <fstream>
 #include <thread>
 
+#include "data/backup_store.h"
 #include "data/collection_file.h"
 #include "data/recovery_journal.h"
-#include "data/version_store.h"
 #include "dialogs/fruehere_versionen.h"
 #include "support/main_window_fixture.h"
 
@@ -488,7 +488,7 @@ TEST_F(Versions, DamagedVersionLeavesTheCollectionAlone) {
     platform.expectMessage(kSaveFirstQuestion, QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None,
                            MsgResult::No);
     ui->MainLoad->trigger();
-    const std::string folder = fs::path(VersionStore(state->path() + "/tessarin/versions").folderFor(file)).string();
+    const std::string folder = fs::path(BackupStore(state->path() + "/tessarin/versions").folderFor(file)).string();
     std::vector<std::string> kept;
     for (const auto& entry : fs::directory_iterator(folder)) kept.push_back(entry.path());
     std::sort(kept.begin(), kept.end());
@@ -581,7 +581,7 @@ TEST_F(Versions, AFileTooLargeToKeepWarnsOnceAndCostsNoOtherVersion) {
     EXPECT_TRUE(platform.done());
     EXPECT_EQ(fs::file_size(b), 3 * sizeof(TDateiSatz));
 
-    const VersionStore store(state->path() + "/tessarin/versions");
+    const BackupStore store(state->path() + "/tessarin/versions");
     EXPECT_EQ(store.list(a).size(), 1u);
     EXPECT_TRUE(store.list(b).empty());
 }
