@@ -25,15 +25,15 @@ QTableWidgetItem* Cell(const QString& text, Qt::Alignment alignment = Qt::AlignL
 
 }  // namespace
 
-TFFruehereVersionen::TFFruehereVersionen(const QString& collectionName, std::vector<KeptVersion> versions,
+TFFruehereVersionen::TFFruehereVersionen(const QString& collectionName, std::vector<KeptBackup> backups,
                                          QWidget* parent)
-    : QDialog(parent), versions_(std::move(versions)) {
+    : QDialog(parent), backups_(std::move(backups)) {
     setObjectName(QStringLiteral("FFruehereVersionen"));
     setWindowTitle(QStringLiteral("Frühere Versionen"));
     auto* layout = new QVBoxLayout(this);
     auto* caption = new QLabel(this);
     caption->setObjectName(QStringLiteral("LVersionen"));
-    if (versions_.empty()) {
+    if (backups_.empty()) {
         caption->setText(collectionName.isEmpty()
                              ? QStringLiteral("Eine neue, noch nie gespeicherte Sammlung hat keine früheren Versionen.")
                              : QStringLiteral("Von „%1“ sind keine früheren Versionen vorhanden.").arg(collectionName));
@@ -46,7 +46,7 @@ TFFruehereVersionen::TFFruehereVersionen(const QString& collectionName, std::vec
     caption->setWordWrap(true);
     layout->addWidget(caption);
 
-    list_ = new QTableWidget(static_cast<int>(versions_.size()), 4, this);
+    list_ = new QTableWidget(static_cast<int>(backups_.size()), 4, this);
     list_->setObjectName(QStringLiteral("LVVersionen"));
     list_->setAccessibleName(QStringLiteral("Frühere Versionen"));
     list_->setHorizontalHeaderLabels(
@@ -58,7 +58,7 @@ TFFruehereVersionen::TFFruehereVersionen(const QString& collectionName, std::vec
     list_->setTabKeyNavigation(false);
     const QLocale german(QLocale::German, QLocale::Germany);
     for (int row = 0; row < list_->rowCount(); ++row) {
-        const KeptVersion& v = versions_[static_cast<std::size_t>(row)];
+        const KeptBackup& v = backups_[static_cast<std::size_t>(row)];
         const QString when = QDateTime::fromSecsSinceEpoch(v.written).toString(QStringLiteral("dd.MM.yyyy, HH:mm:ss"));
         list_->setItem(row, 0, Cell(when));
         list_->setItem(row, 1, Cell(SizeText(v.size), Qt::AlignRight));
@@ -75,19 +75,19 @@ TFFruehereVersionen::TFFruehereVersionen(const QString& collectionName, std::vec
     QPushButton* cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("SBVersionAbbrechen"));
     open_->setDefault(true);
-    open_->setEnabled(!versions_.empty());
+    open_->setEnabled(!backups_.empty());
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(list_, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
-    if (!versions_.empty()) list_->selectRow(0);
+    if (!backups_.empty()) list_->selectRow(0);
     list_->setFocus();
     resize(560, 320);
 }
 
-const KeptVersion* TFFruehereVersionen::chosen() const {
+const KeptBackup* TFFruehereVersionen::chosen() const {
     if (result() != QDialog::Accepted) return nullptr;
     const int row = list_->currentRow();
-    if (row < 0 || row >= static_cast<int>(versions_.size())) return nullptr;
-    return &versions_[static_cast<std::size_t>(row)];
+    if (row < 0 || row >= static_cast<int>(backups_.size())) return nullptr;
+    return &backups_[static_cast<std::size_t>(row)];
 }

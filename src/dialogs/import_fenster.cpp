@@ -115,9 +115,16 @@ void TFImport::buildWindow(const QString& fileName) {
     setSizeGripEnabled(true);
     resize(780, 720);
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buildSourceRows(fileName));
+    buildPreviewAndColumns(*layout);
+    buildDuplicateChoice(*layout);
+    buildButtons(*layout);
+}
 
+// Where the rows come from: the file, its sheet, the target list, and for a text file
+// its separator and character set.
+QFormLayout* TFImport::buildSourceRows(const QString& fileName) {
     auto* form = new QFormLayout;
-    layout->addLayout(form);
     auto* file = new QLabel(fileName, this);
     file->setObjectName(QStringLiteral("LImportDatei"));
     file->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -137,13 +144,17 @@ void TFImport::buildWindow(const QString& fileName) {
     const bool text = source_.kind == SourceKind::Text;
     form->setRowVisible(separator_, text);
     form->setRowVisible(charset_, text);
+    return form;
+}
 
+// The title row switch, the preview, the column fields and the notes.
+void TFImport::buildPreviewAndColumns(QVBoxLayout& layout) {
     titleRow_ = new QCheckBox(QStringLiteral("&Erste Zeile enthält Spaltentitel"), this);
     titleRow_->setObjectName(QStringLiteral("CXImportSpaltentitel"));
-    layout->addWidget(titleRow_);
+    layout.addWidget(titleRow_);
 
     auto* previewLabel = new QLabel(QStringLiteral("&Vorschau:"), this);
-    layout->addWidget(previewLabel);
+    layout.addWidget(previewLabel);
     preview_ = new QTableWidget(this);
     preview_->setObjectName(QStringLiteral("TVImportVorschau"));
     preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -153,7 +164,7 @@ void TFImport::buildWindow(const QString& fileName) {
     // A table's name is not taken from the label that leads to it.
     preview_->setAccessibleName(QStringLiteral("Vorschau"));
     previewLabel->setBuddy(preview_);
-    layout->addWidget(preview_, 1);
+    layout.addWidget(preview_, 1);
 
     auto* columnsBox = new QGroupBox(QStringLiteral("Spalten"), this);
     auto* columnsLayout = new QVBoxLayout(columnsBox);
@@ -167,15 +178,17 @@ void TFImport::buildWindow(const QString& fileName) {
     scroll->setWidget(columnsWidget);
     scroll->setMaximumHeight(120);
     columnsLayout->addWidget(scroll);
-    layout->addWidget(columnsBox);
+    layout.addWidget(columnsBox);
 
     notes_ = new QLabel(this);
     notes_->setObjectName(QStringLiteral("LImportHinweise"));
     notes_->setWordWrap(true);
     notes_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     notes_->setFocusPolicy(Qt::TabFocus);
-    layout->addWidget(notes_);
+    layout.addWidget(notes_);
+}
 
+void TFImport::buildDuplicateChoice(QVBoxLayout& layout) {
     auto* duplicates = new QGroupBox(QStringLiteral("Einträge, die schon in der Liste stehen"), this);
     auto* duplicatesLayout = new QVBoxLayout(duplicates);
     skipDuplicates_ = new QRadioButton(QStringLiteral("Doppelte &überspringen"), duplicates);
@@ -185,15 +198,17 @@ void TFImport::buildWindow(const QString& fileName) {
     skipDuplicates_->setChecked(true);
     duplicatesLayout->addWidget(skipDuplicates_);
     duplicatesLayout->addWidget(takeDuplicates_);
-    layout->addWidget(duplicates);
+    layout.addWidget(duplicates);
+}
 
+void TFImport::buildButtons(QVBoxLayout& layout) {
     auto* buttons = new QDialogButtonBox(this);
     import_ = buttons->addButton(QStringLiteral("&Importieren"), QDialogButtonBox::AcceptRole);
     import_->setObjectName(QStringLiteral("SBImportieren"));
     QPushButton* cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("SBImportAbbrechen"));
     import_->setDefault(true);
-    layout->addWidget(buttons);
+    layout.addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }

@@ -15,6 +15,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class QVBoxLayout;
 
 // The import window: a file already read, seen as it will arrive. The person chooses
 // the list it goes to, how the file is read (sheet, separator, character set, title
@@ -42,6 +43,10 @@ protected:
 
 private:
     void buildWindow(const QString& fileName);
+    QFormLayout* buildSourceRows(const QString& fileName);
+    void buildPreviewAndColumns(QVBoxLayout& layout);
+    void buildDuplicateChoice(QVBoxLayout& layout);
+    void buildButtons(QVBoxLayout& layout);
     QComboBox* addCombo(QFormLayout* form, const QString& name, const QString& label, const QStringList& items);
     void reread();
     void rematch();

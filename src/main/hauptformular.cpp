@@ -1,13 +1,20 @@
 #include "main/hauptformular.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QStyleFactory>
 
 #include "data/file_error.h"
 #include "data/statistics.h"
 #include "main/app_windows.h"
+#include "main/collection_exports.h"
+#include "main/collection_panels.h"
+#include "main/list_filter.h"
 #include "ui_hauptformular.h"
 #include "widgets/list_box.h"
 #include "widgets/look.h"
@@ -16,6 +23,33 @@
 namespace {
 
 const QString kTitle = QStringLiteral(" Tessarin  [ v 1.0 ]");
+// Where the desktop may mark unsaved changes; the shown title leaves it out.
+const QString kModifiedPlaceholder = QStringLiteral("[*]");
+
+// The desktop learns of unsaved changes through setWindowModified. Where it has no mark
+// of its own, Qt would put a "*" into the title in the placeholder's place; the title
+// keeps its text instead.
+class TitleWithoutModifiedMark : public QProxyStyle {
+public:
+    TitleWithoutModifiedMark() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_TitleBar_ModifyNotification) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// One for every main window of the run: a window may still ask its style while it is
+// being destroyed, so the style outlives them all.
+QStyle* TitleStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new TitleWithoutModifiedMark;
+        style->setParent(qApp);
+    }
+    return style;
+}
 
 }  // namespace
 
@@ -27,7 +61,14 @@ TFHaupt::TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, 
       settingsPath_(std::move(settingsPath)),
       arguments_(std::move(arguments)),
       ui(std::make_unique<Ui::THauptformular>()) {
+    setStyle(TitleStyle());
     ui->setupUi(this);
+    setTitle(QString());
+    setupDocument();
+    panels_ = std::make_unique<CollectionPanels>(
+        platform_, ui.get(), *document_, filter_,
+        CollectionPanels::Window{this, [this](const QString& text) { setHint(text); }, [this] { SBStatistikClick(); },
+                                 [this] { FilmePopupMSuchenClick(); }});
     setupGrowing();
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -41,13 +82,13 @@ TFHaupt::TFHaupt(Platform& platform, AppWindows& windows, QString settingsPath, 
     }
     ApplyWindowLook(*this);
     styleStatistics();
-    buildPopupMenus();
+    panels_->buildPopupMenus();
     setupHints();
     setupAccess();
     connectCommands();
     setupFilter();  // before the undo keys, which its field keeps for its own typing
     setupUndo();
-    setupFieldFitting();
+    panels_->setupFieldFitting();
     clearMenuHintsOnClose();
     FormCreate();
     restoreWindowPlace();
@@ -66,28 +107,24 @@ void TFHaupt::styleStatistics() {
 }
 
 void TFHaupt::FormCreate() {
-    DatBas_ = std::make_unique<TDatBas>();
-    SortTreeF_ = std::make_unique<TDBSortTreeF>(*DatBas_);
-    SortTreeS_ = std::make_unique<TDBSortTreeS>(*DatBas_);
     IniDatei_ = std::make_unique<IniFile>(settingsPath_.toStdString());
-    edits_ = std::make_unique<CollectionEdits>(*DatBas_, lines_);
-    setupRecovery();
-    ui->LBFilme->showLines(std::make_unique<RecordLines<TFilm>>(DatBas_->films()));
-    ui->LBSpiele->showLines(std::make_unique<RecordLines<TSpiel>>(DatBas_->spiele()));
-    ui->LBVerleih->showLines(lines_.verleih);
-    ui->LBFilmeW->showLines(lines_.filmWunsch);
-    ui->LBSpieleW->showLines(lines_.spielWunsch);
+    const CollectionLines& lines = document_->lines();
+    ui->LBFilme->showLines(std::make_unique<RecordLines<TFilm>>(document_->store().films()));
+    ui->LBSpiele->showLines(std::make_unique<RecordLines<TSpiel>>(document_->store().spiele()));
+    ui->LBVerleih->showLines(lines.verleih);
+    ui->LBFilmeW->showLines(lines.filmWunsch);
+    ui->LBSpieleW->showLines(lines.spielWunsch);
     setupDialogs();
-    setupExportDialogs();
-    setupExcelDialog();
     setupImportDialog();
+    exports_ =
+        std::make_unique<CollectionExports>(platform_, windows_, *document_, *this, [this] { return collectionPath_; });
 }
 
 void TFHaupt::FormDestroy() {
-    edits_.reset();
-    SortTreeS_.reset();
-    SortTreeF_.reset();
-    DatBas_.reset();
+    exports_.reset();
+    filter_.reset();
+    panels_.reset();
+    document_.reset();
     IniDatei_.reset();
 }
 
@@ -99,7 +136,6 @@ void TFHaupt::showEvent(QShowEvent* event) {
 }
 
 void TFHaupt::FormShow() {
-    DateiGeaendert_ = false;
     applySettingsAtStart();
     // Changes a crashed run left come first: the restored collection wins over the start-up file.
     if (!offerRecovery()) loadStartupFile();
@@ -110,7 +146,7 @@ void TFHaupt::closeEvent(QCloseEvent* event) {
     bool mayClose = false;  // stays false when saving fails with an error
     RunGuarded(platform_, [&] { mayClose = offerToSave(QStringLiteral("Wollen Sie die Änderungen speichern ?")); });
     if (mayClose) {
-        recovery_->end();  // saved, or "Nein": nothing left to recover
+        document_->endJournal();  // saved, or "Nein": nothing left to recover
         try {
             rememberWindowPlace();
         } catch (const FileError&) {
@@ -125,12 +161,12 @@ void TFHaupt::closeEvent(QCloseEvent* event) {
 void TFHaupt::MainCloseClick() { close(); }
 
 bool TFHaupt::offerToSave(const QString& question) {
-    if (!DateiGeaendert_) return true;
+    if (!document_->modified()) return true;
     const MsgResult answer =
         platform_.messageBox(question, QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None);
     if (answer != MsgResult::Yes) return true;
     MainSaveClick();
-    return !DateiGeaendert_;
+    return !document_->modified();
 }
 
 void TFHaupt::MainNewClick() {
@@ -139,35 +175,14 @@ void TFHaupt::MainNewClick() {
 }
 
 void TFHaupt::emptyCollection() {
-    closeFilter();  // a new collection starts whole
-    DatBas_->FilmClear();
-    DatBas_->SpielClear();
-    lines_ = CollectionLines();
-    for (TListBox* list : {ui->LBVerleih, ui->LBFilmeW, ui->LBSpieleW, ui->LBSpiele, ui->LBFilme}) list->linesChanged();
-    DateiGeaendert_ = false;
-    edits_->history().clear();
-    updateUndoActions();
-    for (const RecordPanel& panel : {filmPanel(), spielPanel()}) {
-        for (QAbstractButton* button : panel.buttons) button->setEnabled(false);
-    }
-    for (const LinePanel& panel : {verleihPanel(), filmWunschPanel(), spielWunschPanel()}) {
-        panel.deleteButton->setEnabled(false);
-    }
-    SBStatistikClick();
-    ui->LBFilmNum->setText(QStringLiteral("0"));
-    ui->LBSpielNum->setText(QStringLiteral("0"));
-    for (QLineEdit* edit :
-         {ui->EFFilm, ui->EFCDAnzahl, ui->EFKommentar, ui->ESSpiel, ui->ESCDAnzahl, ui->ESKommentar}) {
-        edit->clear();
-    }
-    for (QComboBox* combo : {ui->EFCDFormat, ui->EFGenre, ui->ESGenre}) combo->setCurrentText(QString());
     setTitle(QString());
-    takeCollectionFile({});
+    document_->startNew();
 }
 
 void TFHaupt::setTitle(const QString& path) {
     collectionPath_ = path;
-    setWindowTitle(path.isEmpty() ? kTitle : kTitle + QStringLiteral("  ( ") + path + QStringLiteral(" )"));
+    setWindowTitle((path.isEmpty() ? kTitle : kTitle + QStringLiteral("  ( ") + path + QStringLiteral(" )")) +
+                   kModifiedPlaceholder);
 }
 
 void TFHaupt::SBStatistikClick() {
@@ -175,8 +190,10 @@ void TFHaupt::SBStatistikClick() {
     const auto withCDs = [&](int count, long long cds) {
         return number(count) + QStringLiteral(" (") + number(cds) + QStringLiteral(" CDs)");
     };
-    ui->LSF->setText(withCDs(ui->LBFilme->count(), CountCDs(DatBas_->films().all(), InvalidCount::CountsOne)));
-    ui->LSS->setText(withCDs(ui->LBSpiele->count(), CountCDs(DatBas_->spiele().all(), InvalidCount::CountsOne)));
+    ui->LSF->setText(
+        withCDs(ui->LBFilme->count(), CountCDs(document_->store().films().all(), InvalidCount::CountsOne)));
+    ui->LSS->setText(
+        withCDs(ui->LBSpiele->count(), CountCDs(document_->store().spiele().all(), InvalidCount::CountsOne)));
     ui->LSFW->setText(number(ui->LBFilmeW->count()));
     ui->LSSW->setText(number(ui->LBSpieleW->count()));
     ui->LSV->setText(number(ui->LBVerleih->count()));
@@ -198,16 +215,16 @@ void TFHaupt::connectCommands() {
     on(ui->Optionen1, menu, &TFHaupt::Optionen1Click);
     on(ui->Suche1, menu, &TFHaupt::FilmePopupMSuchenClick);
     on(ui->Filme1, menu, &TFHaupt::Filme1Click);
-    on(ui->txtexport, menu, &TFHaupt::txtexportClick);
-    on(ui->HTMLDateihtmhtml1, menu, &TFHaupt::HTMLDateihtmhtml1Click);
-    on(ui->ExportDifFilm, menu, &TFHaupt::ExportDifFilmClick);
-    on(ui->ExportDifSpiel, menu, &TFHaupt::ExportDifSpielClick);
-    on(ui->ExportCsvFilm, menu, &TFHaupt::ExportCsvFilmClick);
-    on(ui->ExportCsvSpiel, menu, &TFHaupt::ExportCsvSpielClick);
-    on(ui->PdfExport, menu, &TFHaupt::PdfExportClick);
-    on(ui->MainPrint, menu, &TFHaupt::MainPrintClick);
-    on(ui->Filmliste1, menu, &TFHaupt::Filmliste1Click);
-    on(ui->Spieleliste1, menu, &TFHaupt::Spieleliste1Click);
+    on(ui->txtexport, menu, exports_, &CollectionExports::txtexportClick);
+    on(ui->HTMLDateihtmhtml1, menu, exports_, &CollectionExports::HTMLDateihtmhtml1Click);
+    on(ui->ExportDifFilm, menu, exports_, &CollectionExports::ExportDifFilmClick);
+    on(ui->ExportDifSpiel, menu, exports_, &CollectionExports::ExportDifSpielClick);
+    on(ui->ExportCsvFilm, menu, exports_, &CollectionExports::ExportCsvFilmClick);
+    on(ui->ExportCsvSpiel, menu, exports_, &CollectionExports::ExportCsvSpielClick);
+    on(ui->PdfExport, menu, exports_, &CollectionExports::PdfExportClick);
+    on(ui->MainPrint, menu, exports_, &CollectionExports::MainPrintClick);
+    on(ui->Filmliste1, menu, exports_, &CollectionExports::Filmliste1Click);
+    on(ui->Spieleliste1, menu, exports_, &CollectionExports::Spieleliste1Click);
     on(ui->Spiele1, menu, &TFHaupt::Spiele1Click);
     on(ui->SBOptionen, click, &TFHaupt::Optionen1Click);
     on(ui->info1, menu, &TFHaupt::info1Click);
@@ -218,76 +235,36 @@ void TFHaupt::connectCommands() {
     on(ui->SpeedButton1, click, &TFHaupt::SpeedButton1Click);
     on(ui->SBStatistik, click, &TFHaupt::SBStatistikClick);
 
-    on(ui->LBFilme, &TListBox::userSelected, &TFHaupt::LBFilmeClick);
-    on(ui->LBSpiele, &TListBox::userSelected, &TFHaupt::LBSpieleClick);
-    on(ui->SBFilmadd, click, &TFHaupt::SBFilmaddClick);
-    on(ui->Film1, menu, &TFHaupt::SBFilmaddClick);
-    on(ui->SBSpieladd, click, &TFHaupt::SBSpieladdClick);
-    on(ui->Spiel2, menu, &TFHaupt::SBSpieladdClick);
-    on(ui->SBFilmchange, click, &TFHaupt::SBFilmchangeClick);
-    on(ui->SBSpielchange, click, &TFHaupt::SBSpielchangeClick);
-    on(ui->SBFilmdel, click, &TFHaupt::SBFilmdelClick);
-    on(ui->Film2, menu, &TFHaupt::SBFilmdelClick);
-    on(ui->SBSpieldel, click, &TFHaupt::SBSpieldelClick);
-    on(ui->Spiel1, menu, &TFHaupt::SBSpieldelClick);
-    on(ui->SBFilmup, click, &TFHaupt::SBFilmupClick);
-    on(ui->SBSpielup, click, &TFHaupt::SBSpielupClick);
-    on(ui->SBFilmdown, click, &TFHaupt::SBFilmdownClick);
-    on(ui->SBSpieldown, click, &TFHaupt::SBSpieldownClick);
-    on(ui->SBFilmVerleih, click, &TFHaupt::SBFilmVerleihClick);
-    on(ui->SBSpielVerleih, click, &TFHaupt::SBSpielVerleihClick);
+    on(ui->LBFilme, &TListBox::userSelected, panels_, &CollectionPanels::LBFilmeClick);
+    on(ui->LBSpiele, &TListBox::userSelected, panels_, &CollectionPanels::LBSpieleClick);
+    on(ui->SBFilmadd, click, panels_, &CollectionPanels::SBFilmaddClick);
+    on(ui->Film1, menu, panels_, &CollectionPanels::SBFilmaddClick);
+    on(ui->SBSpieladd, click, panels_, &CollectionPanels::SBSpieladdClick);
+    on(ui->Spiel2, menu, panels_, &CollectionPanels::SBSpieladdClick);
+    on(ui->SBFilmchange, click, panels_, &CollectionPanels::SBFilmchangeClick);
+    on(ui->SBSpielchange, click, panels_, &CollectionPanels::SBSpielchangeClick);
+    on(ui->SBFilmdel, click, panels_, &CollectionPanels::SBFilmdelClick);
+    on(ui->Film2, menu, panels_, &CollectionPanels::SBFilmdelClick);
+    on(ui->SBSpieldel, click, panels_, &CollectionPanels::SBSpieldelClick);
+    on(ui->Spiel1, menu, panels_, &CollectionPanels::SBSpieldelClick);
+    on(ui->SBFilmup, click, panels_, &CollectionPanels::SBFilmupClick);
+    on(ui->SBSpielup, click, panels_, &CollectionPanels::SBSpielupClick);
+    on(ui->SBFilmdown, click, panels_, &CollectionPanels::SBFilmdownClick);
+    on(ui->SBSpieldown, click, panels_, &CollectionPanels::SBSpieldownClick);
+    on(ui->SBFilmVerleih, click, panels_, &CollectionPanels::SBFilmVerleihClick);
+    on(ui->SBSpielVerleih, click, panels_, &CollectionPanels::SBSpielVerleihClick);
 
-    on(ui->SBVerleihadd, click, &TFHaupt::SBVerleihaddClick);
-    on(ui->SBVerleihdel, click, &TFHaupt::SBVerleihdelClick);
-    on(ui->SBFilmWadd, click, &TFHaupt::SBFilmWaddClick);
-    on(ui->SBFilmWdel, click, &TFHaupt::SBFilmWdelClick);
-    on(ui->SBSpielWadd, click, &TFHaupt::SBSpielWaddClick);
-    on(ui->SBSpielWdel, click, &TFHaupt::SBSpielWdelClick);
-    on(ui->LBVerleih, &TListBox::lineDoubleClicked, &TFHaupt::LBVerleihDblClick);
-    on(ui->LBFilmeW, &TListBox::lineDoubleClicked, &TFHaupt::LBFilmeWDblClick);
-    on(ui->LBSpieleW, &TListBox::lineDoubleClicked, &TFHaupt::LBSpieleWDblClick);
+    on(ui->SBVerleihadd, click, panels_, &CollectionPanels::SBVerleihaddClick);
+    on(ui->SBVerleihdel, click, panels_, &CollectionPanels::SBVerleihdelClick);
+    on(ui->SBFilmWadd, click, panels_, &CollectionPanels::SBFilmWaddClick);
+    on(ui->SBFilmWdel, click, panels_, &CollectionPanels::SBFilmWdelClick);
+    on(ui->SBSpielWadd, click, panels_, &CollectionPanels::SBSpielWaddClick);
+    on(ui->SBSpielWdel, click, panels_, &CollectionPanels::SBSpielWdelClick);
+    on(ui->LBVerleih, &TListBox::lineDoubleClicked, panels_, &CollectionPanels::LBVerleihDblClick);
+    on(ui->LBFilmeW, &TListBox::lineDoubleClicked, panels_, &CollectionPanels::LBFilmeWDblClick);
+    on(ui->LBSpieleW, &TListBox::lineDoubleClicked, panels_, &CollectionPanels::LBSpieleWDblClick);
     on(ui->ToolButtonVerleihListe, click, &TFHaupt::ToolButtonVerleihListeClick);
     on(ui->VerleihListeanzeigen, menu, &TFHaupt::ToolButtonVerleihListeClick);
     on(ui->ToolButtonFilmeSpieleWausblenden, click, &TFHaupt::ToolButtonFilmeSpieleWausblendenClick);
     on(ui->WunschlistefrFilmeSpieleanzeigen1, menu, &TFHaupt::ToolButtonFilmeSpieleWausblendenClick);
-}
-
-QMenu* TFHaupt::addLinePopup(TListBox* list, const QString& menuName, const QString& addName,
-                             const QString& separatorName, const QString& delName, void (TFHaupt::*add)(),
-                             void (TFHaupt::*del)()) {
-    auto* popup = new QMenu(this);
-    popup->setObjectName(menuName);
-    QAction* addAction = popup->addAction(QStringLiteral("Eintrag &hinzufügen"));
-    addAction->setObjectName(addName);
-    popup->addSeparator()->setObjectName(separatorName);
-    QAction* delAction = popup->addAction(QStringLiteral("Eintrag &löschen"));
-    delAction->setObjectName(delName);
-    on(addAction, &QAction::triggered, add);
-    on(delAction, &QAction::triggered, del);
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list, &QWidget::customContextMenuRequested, popup,
-            [list, popup](const QPoint& pos) { popup->popup(list->viewport()->mapToGlobal(pos)); });
-    return popup;
-}
-
-void TFHaupt::addAdoptItem(QMenu* popup, const QString& name, void (TFHaupt::*adopt)()) {
-    auto* adoptAction = new QAction(QStringLiteral("In die &Sammlung übernehmen"), popup);
-    adoptAction->setObjectName(name);
-    popup->insertAction(popup->actions().at(1), adoptAction);
-    on(adoptAction, &QAction::triggered, adopt);
-}
-
-void TFHaupt::buildPopupMenus() {
-    buildSortPopups();
-    addLinePopup(ui->LBVerleih, QStringLiteral("PopupMenuV"), QStringLiteral("MenuItem2"), QStringLiteral("MenuItem5"),
-                 QStringLiteral("MenuItem6"), &TFHaupt::SBVerleihaddClick, &TFHaupt::SBVerleihdelClick);
-    QMenu* filmWishes = addLinePopup(ui->LBFilmeW, QStringLiteral("PopupMenuFilmeW"), QStringLiteral("FilmePopupMWadd"),
-                                     QStringLiteral("MenuItem3"), QStringLiteral("FilmePopupMWdel"),
-                                     &TFHaupt::SBFilmWaddClick, &TFHaupt::SBFilmWdelClick);
-    QMenu* spielWishes =
-        addLinePopup(ui->LBSpieleW, QStringLiteral("PopupMenuSpieleW"), QStringLiteral("SpielePopupMWadd"),
-                     QStringLiteral("MenuItem4"), QStringLiteral("SpielePopupMWdel"), &TFHaupt::SBSpielWaddClick,
-                     &TFHaupt::SBSpielWdelClick);
-    addAdoptItem(filmWishes, QStringLiteral("FilmePopupMWadopt"), &TFHaupt::FilmWunschUebernehmenClick);
-    addAdoptItem(spielWishes, QStringLiteral("SpielePopupMWadopt"), &TFHaupt::SpielWunschUebernehmenClick);
 }

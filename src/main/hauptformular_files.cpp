@@ -4,10 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "data/collection_file.h"
 #include "data/cp1252.h"
-#include "data/file_error.h"
-#include "data/file_identity.h"
 #include "data/readable_file.h"
 #include "data/statistics.h"
 #include "dialogs/optionen.h"
@@ -94,35 +91,18 @@ void TFHaupt::loadStartupFile() {
 }
 
 void TFHaupt::readCollection(const std::string& nativePath, const QString& shownName) {
-    CollectionLines lines;
-    const auto takeLines = [&] {
-        lines_ = std::move(lines);
-        for (TListBox* list : {ui->LBVerleih, ui->LBFilmeW, ui->LBSpieleW}) list->linesChanged();
-        ShowLoadedCollection();
-    };
     // Stopping half-way would leave half a collection looking like the whole one.
     const auto progress = platform_.startProgress(QStringLiteral("Sammlung wird geöffnet …"), false);
     try {
-        ReadCollectionFile(
-            nativePath, *DatBas_, lines,
-            [&] {
-                setTitle(shownName);
-                takeCollectionFile(nativePath);
-            },
+        document_->open(
+            nativePath, [&] { setTitle(shownName); },
             [&](std::size_t done, std::size_t total) {
                 progress->step(static_cast<long long>(done), static_cast<long long>(total));
             });
     } catch (const TooLargeError&) {
-        // Nothing of it is held: the window is left as if no file had been opened.
-        emptyCollection();
-        throw;
-    } catch (const FileError&) {
-        // Whatever whole rows were read stay loaded; the error is still reported.
-        takeLines();
-        SBStatistikClick();
+        setTitle(QString());  // nothing of it is held, as if no file had been opened
         throw;
     }
-    takeLines();
 }
 
 void TFHaupt::MainLoadClick() {
@@ -151,7 +131,7 @@ void TFHaupt::MainLoadClick() {
 void TFHaupt::MainSaveClick() {
     const auto path = chooseSaveFile();
     if (!path) return;
-    if (CollectionIsEmpty(*DatBas_, lines_)) {
+    if (document_->isEmpty()) {
         rememberFile(*path, "savefilepath");
         platform_.messageBox(QStringLiteral("Speichern ist fehlgeschlagen!\nEs sind keine Daten eingetragen!"),
                              QStringLiteral("Fehler:"), MsgButtons::Ok, MsgIcon::Warning);
@@ -160,30 +140,26 @@ void TFHaupt::MainSaveClick() {
     const std::string file = QFile::encodeName(*path).toStdString();
     if (!mayReplace(file)) return;
     // The collection goes first: settings that cannot be written must not keep it from its file.
-    VersionKept versionKept;
+    bool backupKept = true;
     {
         // Saving is never stopped half-way: no "Abbrechen".
         const auto progress = platform_.startProgress(QStringLiteral("Sammlung wird gespeichert …"), false);
-        WriteCollectionFile(
-            file, *DatBas_, collectionLines(), [&] { setTitle(*path); }, versionKeeper(versionKept),
+        backupKept = document_->save(
+            file, [&] { setTitle(*path); },
             [&](std::size_t done, std::size_t total) {
                 progress->step(static_cast<long long>(done), static_cast<long long>(total));
             });
     }
-    takeCollectionFile(file);
-    DateiGeaendert_ = false;
-    edits_->history().markClean();
-    if (versionKept.failure) warnStateFolder(*versionKept.failure);
-    if (versionKept.tooLarge) warnVersionTooLarge(file);
+    if (!backupKept) warnBackupTooLarge(file);
     rememberFile(*path, "savefilepath");
 }
 
 std::optional<QString> TFHaupt::chooseSaveFile() {
     // The dialog proposes the collection's own file; its own memory serves a new collection.
     const QString ownProposal = SaveDialog_.fileName;
-    if (!collectionFile_.empty()) {
+    if (!document_->file().empty()) {
         SaveDialog_.fileName =
-            QFileInfo(QFile::decodeName(QByteArray::fromStdString(collectionFile_))).absoluteFilePath();
+            QFileInfo(QFile::decodeName(QByteArray::fromStdString(document_->file()))).absoluteFilePath();
     }
     auto path = platform_.execFileDialog(SaveDialog_);
     if (!path) SaveDialog_.fileName = ownProposal;
@@ -206,17 +182,8 @@ void TFHaupt::warnSettingsNotWritten(const FileError& error) {
         kApplicationTitle, MsgButtons::Ok, MsgIcon::Warning);
 }
 
-void TFHaupt::takeCollectionFile(const std::string& nativePath) {
-    collectionFile_ = nativePath;
-    collectionStamp_ = StampOf(nativePath);
-    collectionLock_.reset();
-    if (!nativePath.empty()) collectionLock_ = std::make_unique<CollectionLock>(nativePath);
-    // The collection matches this file now: changes before need no recovery.
-    recovery_->restart({nativePath, !nativePath.empty(), collectionStamp_});
-}
-
 bool TFHaupt::mayOpen(const std::string& nativePath) {
-    const auto owner = OtherLockOwner(nativePath);
+    const auto owner = CollectionDocument::openedElsewhere(nativePath);
     if (!owner) return true;
     const QString question = OpenedElsewhereQuestion(ShownFileName(QByteArray::fromStdString(nativePath)), *owner);
     return platform_.messageBox(question, QStringLiteral("Datei ist schon geöffnet"), MsgButtons::YesNo,
@@ -224,11 +191,7 @@ bool TFHaupt::mayOpen(const std::string& nativePath) {
 }
 
 bool TFHaupt::mayReplace(const std::string& nativePath) {
-    if (!collectionStamp_) return true;
-    const auto now = StampOf(nativePath);
-    if (!now) return true;  // nothing there that could be lost
-    const bool collectionsFile = now->isSameFileAs(*collectionStamp_) || IsSameFile(nativePath, collectionFile_);
-    if (!collectionsFile || now->isUnchangedFrom(*collectionStamp_)) return true;
+    if (!document_->fileChangedElsewhere(nativePath)) return true;
     const QString question = QStringLiteral(
                                  "Die Datei „%1“ wurde geändert, seit Tessarin sie geöffnet oder gespeichert hat "
                                  "(von einem anderen Fenster oder Programm). Trotzdem überschreiben?")
@@ -237,16 +200,13 @@ bool TFHaupt::mayReplace(const std::string& nativePath) {
                                 MsgIcon::Warning) == MsgResult::Yes;
 }
 
-void TFHaupt::refuseCollectionAsTarget(const std::string& nativePath) const {
-    RefuseSourceAsTarget(nativePath, collectionFile_);
-}
-
 void TFHaupt::SpeedButton1Click() {
     CollectionCounts counts;
-    counts.films = DatBas_->FilmCount();
-    counts.filmCDs = CountCDs(DatBas_->films().all(), InvalidCount::CountsNothing);
-    counts.spiele = DatBas_->SpielCount();
-    counts.spielCDs = CountCDs(DatBas_->spiele().all(), InvalidCount::CountsNothing);
+    const TDatBas& store = document_->store();
+    counts.films = store.FilmCount();
+    counts.filmCDs = CountCDs(store.films().all(), InvalidCount::CountsNothing);
+    counts.spiele = store.SpielCount();
+    counts.spielCDs = CountCDs(store.spiele().all(), InvalidCount::CountsNothing);
     counts.filmWuensche = ui->LBFilmeW->count();
     counts.spielWuensche = ui->LBSpieleW->count();
     counts.verliehen = ui->LBVerleih->count();

@@ -88,7 +88,6 @@ void TFHaupt::setupHints() {
 }
 
 bool TFHaupt::eventFilter(QObject* watched, QEvent* event) {
-    if (filterKey(watched, event)) return true;
     // In the scroll area of a small screen the panels follow its content's size.
     if (panelScroll_ != nullptr && watched == ui->centralwidget && event->type() == QEvent::Resize) layoutPanels();
     if (event->type() == QEvent::MouseMove) {

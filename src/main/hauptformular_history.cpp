@@ -2,8 +2,9 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <algorithm>
+#include <QTimer>
 
+#include "main/collection_panels.h"
 #include "main/hauptformular.h"
 #include "ui_hauptformular.h"
 #include "widgets/list_box.h"
@@ -57,47 +58,19 @@ void TFHaupt::setupUndo() {
     for (QLineEdit* field : ui->centralwidget->findChildren<QLineEdit*>()) field->installEventFilter(fieldKeys);
 }
 
-void TFHaupt::editDone() {
-    markChanged();
-    updateUndoActions();
-}
-
 void TFHaupt::updateUndoActions() {
-    ShowStepIn(ui->Rueckgaengig, kUndoCaption, edits_->history().nextUndo());
-    ShowStepIn(ui->Wiederherstellen, kRedoCaption, edits_->history().nextRedo());
+    ShowStepIn(ui->Rueckgaengig, kUndoCaption, document_->history().nextUndo());
+    ShowStepIn(ui->Wiederherstellen, kRedoCaption, document_->history().nextRedo());
 }
 
-void TFHaupt::RueckgaengigClick() {
-    if (const EditStep* step = edits_->undo()) showStep(*step, step->selection().before);
-}
+void TFHaupt::RueckgaengigClick() { document_->undo(); }
 
-void TFHaupt::WiederherstellenClick() {
-    if (const EditStep* step = edits_->redo()) showStep(*step, step->selection().after);
-}
+void TFHaupt::WiederherstellenClick() { document_->redo(); }
 
-void TFHaupt::showStep(const EditStep& step, int selected) {
-    switch (step.list()) {
-        case CollectionList::Filme:
-            showRestoredList<TFilm>(selected);
-            break;
-        case CollectionList::Spiele:
-            showRestoredList<TSpiel>(selected);
-            break;
-        default: {
-            const LinePanel panel = linePanel(step.list());
-            panel.list->linesChanged();
-            panel.list->setItemIndex(selected);
-            panel.deleteButton->setEnabled(panel.list->count() > 0);
-        }
-    }
-    if (const auto other = step.alsoChanged()) {
-        const LinePanel panel = linePanel(*other);
-        const int before = std::max(panel.list->itemIndex(), 0);
-        panel.list->linesChanged();
-        panel.list->setItemIndex(std::min(before, panel.list->count() - 1));
-        panel.deleteButton->setEnabled(panel.list->count() > 0);
-    }
-    DateiGeaendert_ = !edits_->history().isClean();
+void TFHaupt::documentChanged(const DocumentChange& change) {
+    panels_->show(change);
+    setWindowModified(document_->modified());
     updateUndoActions();
-    SBStatistikClick();
+    if (change.kind != DocumentChange::Kind::Saved) SBStatistikClick();
+    if (document_->journalUnsynced() && !journalSync_->isActive()) journalSync_->start();
 }

@@ -5,6 +5,7 @@
 #include "data/file_error.h"
 
 #include "dialogs/import_fenster.h"
+#include "main/collection_panels.h"
 #include "main/hauptformular.h"
 
 void TFHaupt::setupImportDialog() {
@@ -30,8 +31,8 @@ void TFHaupt::MainImportClick() {
     std::optional<ImportSource> source = readImportSource(file, {});
     if (!source) return;
     TFImport window(
-        ShownFileName(QFile::encodeName(*path)), std::move(*source), KnownTitles::Of<TFilm>(*DatBas_),
-        KnownTitles::Of<TSpiel>(*DatBas_),
+        ShownFileName(QFile::encodeName(*path)), std::move(*source), KnownTitles::Of<TFilm>(document_->store()),
+        KnownTitles::Of<TSpiel>(document_->store()),
         [this, file](const SourceChoice& choice) { return readImportSource(file, choice); }, this);
     window.setResult(QDialog::Rejected);
     platform_.showModal(window);
@@ -78,7 +79,7 @@ void TFHaupt::importRows(const std::string& file, const TFImport& window) {
         if (!progress->step(1, 1)) return;
         report = QString::fromStdString(import.report());
         whole = import.skipped.empty() && import.changed.empty();
-        appendRecords<Record>(std::move(import.records));
+        panels_->appendRecords<Record>(std::move(import.records));
     }
     platform_.messageBox(report, QStringLiteral("Import beendet"), MsgButtons::Ok,
                          whole ? MsgIcon::Information : MsgIcon::Warning);

@@ -1,14 +1,11 @@
-// Recovery of unsaved changes after a crash, and the earlier versions every save keeps.
-// The journal and the version folders are plain code (data/); the window asks and shows.
+// Recovery of unsaved changes after a crash, and the backups every save keeps ("Frühere
+// Versionen"). The document keeps journal and backups; the window asks and shows.
 #include <QAction>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
-#include "data/collection_file.h"
-#include "data/file_error.h"
-#include "data/readable_file.h"
 #include "dialogs/fruehere_versionen.h"
 #include "main/hauptformular.h"
 #include "ui_hauptformular.h"
@@ -62,13 +59,6 @@ QString RecoveryQuestion(const LeftJournal& journal) {
     return question;
 }
 
-// Whether file still holds the collection the journal's changes were made on.
-bool BaseUnchanged(const JournalBase& base, const std::string& file) {
-    const auto now = file.empty() ? std::nullopt : StampOf(file);
-    if (!base.stamp) return !now;  // an empty collection then, and still
-    return now && now->isUnchangedFrom(*base.stamp);
-}
-
 // A journal too large to read here is not given up: it stays for a start with more memory.
 QString TooLargeJournalNote(const LeftJournal& journal) {
     return QStringLiteral(
@@ -79,38 +69,19 @@ QString TooLargeJournalNote(const LeftJournal& journal) {
 
 }  // namespace
 
-void TFHaupt::setupRecovery() {
-    const std::string state = StateFolder();
-    recovery_ = std::make_unique<RecoveryRecorder>(RecoveryFolder(state));
-    versions_ = std::make_unique<VersionStore>(VersionsFolder(state));
+void TFHaupt::setupDocument() {
+    document_ = std::make_unique<CollectionDocument>(StateFolder());
     journalSync_ = new QTimer(this);
     journalSync_->setSingleShot(true);
     journalSync_->setInterval(kSyncDelayMs);
     connect(journalSync_, &QTimer::timeout, this, &TFHaupt::syncRecovery);
-    edits_->setObserver([this](const EditStep& step, bool forward) { journalChange(step, forward); });
-}
-
-void TFHaupt::journalChange(const EditStep& step, bool forward) {
-    try {
-        // Undone back to the file: nothing to recover.
-        if (edits_->history().isClean()) {
-            recovery_->matchesBase();
-        } else {
-            recovery_->record(step, forward);
-        }
-    } catch (const FileError& e) {
-        warnStateFolder(e);
-    }
-    if (recovery_->unsynced() && !journalSync_->isActive()) journalSync_->start();
+    document_->addListener([this](const DocumentChange& change) { documentChanged(change); });
+    document_->setStateFolderWarning([this](const FileError& error) { warnStateFolder(error); });
 }
 
 void TFHaupt::syncRecovery() {
     journalSync_->stop();
-    try {
-        recovery_->sync();
-    } catch (const FileError& e) {
-        warnStateFolder(e);
-    }
+    document_->syncJournal();
 }
 
 void TFHaupt::warnStateFolder(const FileError& error) {
@@ -123,24 +94,10 @@ void TFHaupt::warnStateFolder(const FileError& error) {
                          kApplicationTitle, MsgButtons::Ok, MsgIcon::Warning);
 }
 
-AtomicFile::ReplaceHook TFHaupt::versionKeeper(VersionKept& outcome) {
-    return [this, &outcome](const std::string& replaced, bool renamed) -> std::string {
-        try {
-            if (auto kept = versions_->keep(replaced, renamed)) return *kept;
-            outcome.tooLarge = true;
-        } catch (const FileError& e) {
-            outcome.failure = e;
-        } catch (const std::exception&) {
-            // Keeping the old file is never a reason to fail the save.
-        }
-        return {};
-    };
-}
-
-void TFHaupt::warnVersionTooLarge(const std::string& nativePath) {
-    if (versionTooLargeWarned_) return;
-    versionTooLargeWarned_ = true;
-    const auto gigabytes = static_cast<qulonglong>(versions_->limits().totalBytes >> 30);
+void TFHaupt::warnBackupTooLarge(const std::string& nativePath) {
+    if (backupTooLargeWarned_) return;
+    backupTooLargeWarned_ = true;
+    const auto gigabytes = static_cast<qulonglong>(document_->earlierBackupLimits().totalBytes >> 30);
     platform_.messageBox(QStringLiteral("Der bisherige Inhalt von „%1“ wird nicht als frühere Version aufbewahrt: "
                                         "Er ist größer als die %2 GB, die für die früheren Versionen aller "
                                         "Sammlungen zusammen bereitstehen. Die Sammlung ist gespeichert, die "
@@ -151,7 +108,7 @@ void TFHaupt::warnVersionTooLarge(const std::string& nativePath) {
 }
 
 bool TFHaupt::offerRecovery() {
-    std::vector<LeftJournal> left = FindLeftJournals(recovery_->folder());
+    std::vector<LeftJournal> left = document_->leftJournals();
     for (LeftJournal& journal : left) {
         if (journal.tooLarge) {
             platform_.messageBox(TooLargeJournalNote(journal), QStringLiteral("Wiederherstellen"), MsgButtons::Ok,
@@ -204,84 +161,36 @@ bool TFHaupt::restoreJournal(LeftJournal&& journal) {
         if (!found) return false;
         file = *found;
     }
-    std::optional<FileError> unreadable;
-    try {
-        if (base.ownFile) {
-            const QString shown = ShownPath(file);
-            if (IsOrdinaryFile(file)) {
-                readCollection(file, shown);  // a torn file: its whole rows are loaded, the changes go on top
-            } else {
-                setTitle(shown);
-                takeCollectionFile(file);
-            }
-        } else if (!file.empty() && IsOrdinaryFile(file)) {
-            ReadCollectionFile(file, *DatBas_, lines_);
-        }
-    } catch (const FileError& e) {
-        unreadable = e;
-    }
-    // The restored changes become the steps they were, for "Rückgängig" to take back.
-    const std::size_t applied = edits_->restore(journal.changes, BaseUnchanged(base, file));
-    showWholeCollection();
-    DateiGeaendert_ = true;
-    updateUndoActions();
-    const std::size_t total = journal.changes.size();
-    // The journal goes on whole: a second crash replays every change on the same file
-    // again, leaves out the same ones, and adds the changes made from here on.
-    try {
-        recovery_->adopt(std::move(journal));
-    } catch (const FileError& e) {
-        warnStateFolder(e);
-    }
-    if (unreadable) platform_.errorReport(QString::fromUtf8(unreadable->what()));
-    if (applied < total) {
+    std::unique_ptr<Progress> progress;
+    if (base.ownFile) progress = platform_.startProgress(QStringLiteral("Sammlung wird geöffnet …"), false);
+    const CollectionDocument::Restored restored = document_->restore(
+        std::move(journal), file, [&] { setTitle(ShownPath(file)); },
+        [&](std::size_t done, std::size_t total) {
+            progress->step(static_cast<long long>(done), static_cast<long long>(total));
+        });
+    progress.reset();
+    if (restored.unreadableBase) platform_.errorReport(QString::fromUtf8(restored.unreadableBase->what()));
+    if (restored.applied < restored.total) {
         platform_.messageBox(QStringLiteral("%1 von %2 Änderungen wurden wiederhergestellt; die übrigen passen nicht "
                                             "mehr zum jetzigen Inhalt der Datei.")
-                                 .arg(applied)
-                                 .arg(total),
+                                 .arg(restored.applied)
+                                 .arg(restored.total),
                              QStringLiteral("Wiederherstellen"), MsgButtons::Ok, MsgIcon::Warning);
     }
     return true;
 }
 
-void TFHaupt::showWholeCollection() {
-    for (TListBox* list : {ui->LBVerleih, ui->LBFilmeW, ui->LBSpieleW}) list->linesChanged();
-    ShowLoadedCollection();
-    SBStatistikClick();
-}
-
-void TFHaupt::markUnsavedFromStart() {
-    edits_->history().clear();
-    edits_->history().forgetClean();
-    DateiGeaendert_ = true;
-    updateUndoActions();
-}
-
 void TFHaupt::FruehereVersionenClick() {
-    const QString name = collectionFile_.empty() ? QString() : ShownBaseName(collectionFile_);
-    std::vector<KeptVersion> versions;
-    if (!collectionFile_.empty()) versions = versions_->list(collectionFile_);
-    TFFruehereVersionen dialog(name, std::move(versions), this);
+    const std::string& file = document_->file();
+    const QString name = file.empty() ? QString() : ShownBaseName(file);
+    TFFruehereVersionen dialog(name, document_->backups(), this);
     dialog.setResult(QDialog::Rejected);
     platform_.showModal(dialog);
-    const KeptVersion* chosen = dialog.chosen();
+    const KeptBackup* chosen = dialog.chosen();
     if (chosen == nullptr) return;
-    // Read first: a damaged version leaves the collection as it is.
-    TDatBas store;
-    CollectionLines lines;
-    ReadCollectionFile(chosen->path, store, lines);
+    // Read first: a damaged backup leaves the collection as it is.
+    CollectionContent content = CollectionDocument::readBackup(chosen->path);
     if (!offerToSave(kSaveFirstQuestion)) return;
-    emptyCollection();
-    *DatBas_ = std::move(store);
-    lines_ = std::move(lines);
-    showWholeCollection();
-    markUnsavedFromStart();
-    // Unsaved from the first moment: the journal begins at once, on the version.
-    recovery_->restart({chosen->path, false, StampOf(chosen->path)});
-    try {
-        recovery_->begin();
-    } catch (const FileError& e) {
-        warnStateFolder(e);
-    }
-    if (recovery_->unsynced() && !journalSync_->isActive()) journalSync_->start();
+    setTitle(QString());
+    document_->takeBackup(std::move(content), chosen->path);
 }

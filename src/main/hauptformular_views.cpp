@@ -7,7 +7,10 @@
 #include "export/aux_texts.h"
 #include "export/credits.h"
 #include "main/app_windows.h"
+#include "main/collection_exports.h"
+#include "main/collection_panels.h"
 #include "main/hauptformular.h"
+#include "main/list_filter.h"
 #include "views/suche.h"
 #include "views/uebersicht.h"
 #include "widgets/list_box.h"
@@ -18,40 +21,15 @@ void TFHaupt::FilmePopupMSuchenClick() { platform_.showModal(*windows_.FSuche); 
 void TFHaupt::SpielePopupMSuchenClick() { FilmePopupMSuchenClick(); }
 
 template <typename Record>
-bool TFHaupt::refuseEmptyList() {
-    const bool empty = DatBas_->records<Record>().count() == 0;
-    if (empty) {
-        const std::string_view text = RecordKind<Record>::noneEntered;
-        platform_.messageBox(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                             QStringLiteral("Fehler"), MsgButtons::Ok, MsgIcon::Warning);
-    }
-    return empty;
-}
-
-template bool TFHaupt::refuseEmptyList<TFilm>();
-template bool TFHaupt::refuseEmptyList<TSpiel>();
-
-template <typename Record>
 void TFHaupt::showTable() {
-    if (refuseEmptyList<Record>()) return;
-    windows_.FUebersicht->FillTable<Record>(*DatBas_);
+    if (RefuseEmptyList<Record>(platform_, document_->store())) return;
+    windows_.FUebersicht->FillTable<Record>(document_->store());
     platform_.showModal(*windows_.FUebersicht);
 }
 
-void TFHaupt::showFoundRecord(CollectionList list, int position) {
-    WithRecordType(list, [&]<typename Record>() {
-        const RecordPanel panel = panelFor<Record>();
-        if (position < 1 || position > panel.list->count()) return;
-        panel.list->setItemIndex(position - 1);
-        // A record the filter hides: the whole list is shown again to show it.
-        if (panel.list->itemIndex() != position - 1) {
-            closeFilter();
-            panel.list->setItemIndex(position - 1);
-        }
-        showSelected<Record>();
-        panel.list->focusSelectedLine();
-    });
-}
+void TFHaupt::showFoundRecord(CollectionList list, int position) { panels_->showFoundRecord(list, position); }
+void TFHaupt::LBFilmeClick() { panels_->LBFilmeClick(); }
+void TFHaupt::LBSpieleClick() { panels_->LBSpieleClick(); }
 
 void TFHaupt::Filme1Click() { showTable<TFilm>(); }
 void TFHaupt::Spiele1Click() { showTable<TSpiel>(); }

@@ -12,6 +12,7 @@
 
 #include "data/file_error.h"
 #include "main/hauptformular.h"
+#include "main/list_filter.h"
 #include "ui_hauptformular.h"
 
 namespace {
@@ -127,10 +128,7 @@ void TFHaupt::resizeEvent(QResizeEvent* event) {
 void TFHaupt::layoutPanels() {
     (ui->GroupBox1->isHidden() ? placesWithoutWishes_ : placesWithWishes_).place(panelGrowth());
     for (const GrowingPanel& p : panelPlaces_) p.places.place(p.panel->size() - p.base);
-    if (filterOpen_) {
-        filterListGeometry_ = filterListBox()->geometry();
-        placeFilter();
-    }
+    filter_->follow();
 }
 
 // Hiding the lending column or the wish row takes their room off the window and its

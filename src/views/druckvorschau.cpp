@@ -139,7 +139,25 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
     setWindowTitle(QStringLiteral("Druckvorschau"));
     printer_.setPageLayout(CataloguePageLayout());
     printer_.setDocName(QStringLiteral("Tessarin Liste"));
+    buildTools();
+    view_ = new PageView(printer_, this);
+    view_->setAccessibleName(QStringLiteral("Seiten"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tools_);
+    layout->addWidget(view_, 1);
+    setupKeys();
+    followPages();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize available = screen->availableGeometry().size();
+        resize(std::min(available.width(), 960), available.height() * 9 / 10);
+    }
+    relayout();
+}
 
+// Print, page set-up, the orientation, the page box and the zoom.
+void TFDruckvorschau::buildTools() {
     tools_ = new QToolBar(this);
     addTool(
         QStringLiteral("&Drucken…"), QStringLiteral("PrintAction"), [this] { print(); }, QKeySequence::Print);
@@ -173,15 +191,9 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
         QStringLiteral("V&ergrößern"), QStringLiteral("ZoomInAction"),
         [this] { view_->setScale(view_->scale() * kZoomStep); }, QKeySequence(Qt::CTRL | Qt::Key_Plus));
     addTool(QStringLiteral("&Ganze Breite"), QStringLiteral("FitWidthAction"), [this] { view_->fitWidth(); });
+}
 
-    view_ = new PageView(printer_, this);
-    view_->setAccessibleName(QStringLiteral("Seiten"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tools_);
-    layout->addWidget(view_, 1);
-
+void TFDruckvorschau::setupKeys() {
     // Every tool button takes the focus with Tab (the labels beside the page box do
     // not); the pages turn with the keys of a document.
     for (QAction* action : tools_->actions()) {
@@ -208,7 +220,10 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
     }
     view_->setFocusPolicy(Qt::StrongFocus);
     view_->setFocus();  // the pages have the keys as soon as the preview opens
+}
 
+// The page box and the shown page follow each other; the pages are counted meanwhile.
+void TFDruckvorschau::followPages() {
     connect(pageNumber_, &QSpinBox::valueChanged, view_, [this](int number) {
         if (number - 1 != view_->currentPage()) view_->showPage(number - 1);
     });
@@ -225,12 +240,6 @@ TFDruckvorschau::TFDruckvorschau(const CatalogueContent& content, Platform& plat
         if (pages_->countFor(std::chrono::milliseconds(25))) counting_->stop();
         showCount();
     });
-
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize available = screen->availableGeometry().size();
-        resize(std::min(available.width(), 960), available.height() * 9 / 10);
-    }
-    relayout();
 }
 
 TFDruckvorschau::~TFDruckvorschau() = default;

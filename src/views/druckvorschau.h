@@ -76,6 +76,9 @@ public:
     QPrinter& printer() { return printer_; }
 
 private:
+    void buildTools();
+    void setupKeys();
+    void followPages();
     void relayout();
     void showCount();
     void print();

@@ -159,7 +159,9 @@ TEST(MemoryLimit, AddressSpaceLimitOfThisProcessIsSeen) {
         const MemoryFacts facts = ReadMemoryFacts();
         message = std::to_string(UsableMemory(facts));
         if (!facts.addressLimit) return 2;
-        return UsableMemory(facts) <= std::size_t{512} << 20 ? 0 : 3;
+        // The limit was set above the address space in use then; what the child frees
+        // before it looks (a page or two) may come back as usable.
+        return UsableMemory(facts) <= (std::size_t{513} << 20) ? 0 : 3;
     });
     EXPECT_EQ(result.exitCode, 0) << result.message;
 }

@@ -18,12 +18,12 @@
 #include <thread>
 
 #include "data/atomic_file.h"
+#include "data/backup_store.h"
 #include "data/collection_file.h"
 #include "data/file_error.h"
 #include "data/file_identity.h"
 #include "data/readable_file.h"
 #include "data/settings_file.h"
-#include "data/version_store.h"
 #include "export/exports.h"
 #include "export/workbook.h"
 #include "support/test_files.h"
@@ -449,7 +449,7 @@ protected:
 
     TempDir dir;
     TempDir state;
-    VersionStore store{state.file("versions")};
+    BackupStore store{state.file("versions")};
     std::string path;
     std::string secondName;
     std::string old;

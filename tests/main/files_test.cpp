@@ -71,13 +71,13 @@ TEST_F(Files, SaveAndOpenBringBackAllFiveLists) {
     const QString file = path("sammlung.tsl");
     save(file);
     EXPECT_FALSE(haupt->DateiGeaendert());
-    EXPECT_EQ(haupt->windowTitle(), kTitle + QStringLiteral("  ( ") + file + QStringLiteral(" )"));
+    EXPECT_EQ(shownTitle(), kTitle + QStringLiteral("  ( ") + file + QStringLiteral(" )"));
     EXPECT_EQ(ReadBytes(file.toStdString()).size(), 2u * 3072u);
     EXPECT_EQ(setting("Datei", "letzteDatei"), file.toStdString());
     EXPECT_EQ(setting("Optionen", "savefilepath"), dir.path() + "/");
 
     ui->MainNew->trigger();
-    EXPECT_EQ(haupt->windowTitle(), kTitle);
+    EXPECT_EQ(shownTitle(), kTitle);
     platform.expectFileDialog(kOpenTitle, file);
     ui->MainLoad->trigger();
 
@@ -91,7 +91,7 @@ TEST_F(Files, SaveAndOpenBringBackAllFiveLists) {
     EXPECT_EQ(ui->LBFilmNum->text(), QStringLiteral("1"));
     EXPECT_TRUE(ui->SBFilmdel->isEnabled() && ui->SBSpielVerleih->isEnabled() && ui->SBSpielWdel->isEnabled());
     EXPECT_EQ(ui->LSF->text(), QStringLiteral("2 (3 CDs)"));
-    EXPECT_EQ(haupt->windowTitle(), kTitle + QStringLiteral("  ( ") + file + QStringLiteral(" )"));
+    EXPECT_EQ(shownTitle(), kTitle + QStringLiteral("  ( ") + file + QStringLiteral(" )"));
     EXPECT_FALSE(haupt->DateiGeaendert());
     EXPECT_EQ(setting("Optionen", "openfilepath"), dir.path() + "/");
 }
@@ -129,7 +129,7 @@ TEST_F(Files, SavingNothingIsRefusedButTheSettingsNameTheFile) {
     ui->MainSave->trigger();
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_EQ(setting("Datei", "letzteDatei"), file.toStdString());
-    EXPECT_EQ(haupt->windowTitle(), kTitle);
+    EXPECT_EQ(shownTitle(), kTitle);
 }
 
 TEST_F(Files, OpenAfterNoAsksTwiceAndDiscardsOnTheSecondNo) {
@@ -150,7 +150,7 @@ TEST_F(Files, OpenOfAMissingFileLeavesAnEmptyCollection) {
     expectSaveQuestion(MsgResult::No);
     ui->MainLoad->trigger();
     EXPECT_EQ(haupt->DatBas().FilmCount(), 0);
-    EXPECT_EQ(haupt->windowTitle(), kTitle);
+    EXPECT_EQ(shownTitle(), kTitle);
     EXPECT_EQ(setting("Datei", "letzteDatei"), path("fehlt.tsl").toStdString());
 }
 
@@ -205,7 +205,7 @@ TEST_F(Files, StartupLoadsTheArgumentBeforeTheLastFile) {
 
     start({path("arg.tsl")});
     EXPECT_EQ(filmNames(), std::vector<std::string>{"Argument"});
-    EXPECT_EQ(haupt->windowTitle(), kTitle + QStringLiteral("  ( ") + path("arg.tsl") + QStringLiteral(" )"));
+    EXPECT_EQ(shownTitle(), kTitle + QStringLiteral("  ( ") + path("arg.tsl") + QStringLiteral(" )"));
     EXPECT_FALSE(haupt->DateiGeaendert());
     EXPECT_EQ(ui->LSF->text(), QStringLiteral("1 (1 CDs)"));
 
@@ -269,7 +269,7 @@ TEST_F(Files, ACollectionTooLargeForTheMemoryLeavesNothingBehind) {
     const QString refused =
         QStringLiteral("Die Datei \"%1\" ist zu groß für den verfügbaren Arbeitsspeicher.").arg(path("riesig.tsl"));
     const auto nothingOfItIsLeft = [&] {
-        EXPECT_FALSE(haupt->windowTitle().contains(QStringLiteral("riesig")));
+        EXPECT_FALSE(shownTitle().contains(QStringLiteral("riesig")));
         EXPECT_FALSE(std::filesystem::exists(LockFilePath(huge)));
         EXPECT_EQ(ReadBytes(settingsPath()).find("riesig"), std::string::npos);
         EXPECT_EQ(std::filesystem::file_size(huge), kHugeSize);
@@ -291,7 +291,7 @@ TEST_F(Files, ACollectionTooLargeForTheMemoryLeavesNothingBehind) {
         start({path("riesig.tsl")});
     }
     nothingOfItIsLeft();
-    EXPECT_EQ(haupt->windowTitle(), kTitle);
+    EXPECT_EQ(shownTitle(), kTitle);
     typeFilm(QStringLiteral("Neu"));
     EXPECT_EQ(saveProposal(), QStringLiteral("Tessarin Liste"));
 
@@ -308,7 +308,7 @@ TEST_F(Files, ACollectionTooLargeForTheMemoryLeavesNothingBehind) {
     nothingOfItIsLeft();
     EXPECT_EQ(filmNames(), (std::vector<std::string>{"Neu", "Ungespeichert"}));
     EXPECT_TRUE(haupt->DateiGeaendert());
-    EXPECT_EQ(haupt->windowTitle(), kTitle + QStringLiteral("  ( ") + path("a.tsl") + QStringLiteral(" )"));
+    EXPECT_EQ(shownTitle(), kTitle + QStringLiteral("  ( ") + path("a.tsl") + QStringLiteral(" )"));
     EXPECT_TRUE(std::filesystem::exists(LockFilePath(dir.file("a.tsl"))));
     EXPECT_EQ(setting("Datei", "letzteDatei"), dir.file("a.tsl"));
     EXPECT_EQ(saveProposal(), path("a.tsl"));
@@ -352,7 +352,7 @@ TEST_F(Files, ASettingsFileThatCannotBeWrittenCostsOneWarningAndNoWork) {
     platform.expectMessage(warning, kApplicationTitle, MsgButtons::Ok, MsgIcon::Warning);
     QTest::keyClick(haupt, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(haupt->DateiGeaendert());
-    EXPECT_EQ(haupt->windowTitle(), kTitle + QStringLiteral("  ( ") + path("x.tsl") + QStringLiteral(" )"));
+    EXPECT_EQ(shownTitle(), kTitle + QStringLiteral("  ( ") + path("x.tsl") + QStringLiteral(" )"));
     TDatBas saved;
     CollectionLines lines;
     ReadCollectionFile(dir.file("x.tsl"), saved, lines);
@@ -445,12 +445,12 @@ TEST_F(Files, AFolderAPipeOrADeviceAtStartUpCountsAsMissing) {
         SCOPED_TRACE(argument.toStdString());
         start({argument});
         EXPECT_EQ(filmNames(), std::vector<std::string>{"Zuletzt"});
-        EXPECT_EQ(haupt->windowTitle(), kTitle + QStringLiteral("  ( ") + path("last.tsl") + QStringLiteral(" )"));
+        EXPECT_EQ(shownTitle(), kTitle + QStringLiteral("  ( ") + path("last.tsl") + QStringLiteral(" )"));
     }
     IniFile(settingsPath()).WriteString("Datei", "letzteDatei", dir.file("rohr.tsl"));
     start();
     EXPECT_EQ(haupt->DatBas().FilmCount(), 0);
-    EXPECT_EQ(haupt->windowTitle(), kTitle);
+    EXPECT_EQ(shownTitle(), kTitle);
 }
 
 TEST_F(Files, APipeChosenInTheOpenDialogIsReportedWithoutWaiting) {
@@ -460,7 +460,7 @@ TEST_F(Files, APipeChosenInTheOpenDialogIsReportedWithoutWaiting) {
                                QStringLiteral("\" kann nicht geöffnet werden: Das ist keine gewöhnliche Datei."));
     QTest::keyClick(haupt, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(haupt->DatBas().FilmCount(), 0);
-    EXPECT_EQ(haupt->windowTitle(), kTitle);
+    EXPECT_EQ(shownTitle(), kTitle);
 }
 
 TEST_F(Files, ALatin1FileNameOnTheCommandLineOpensAndReadsWellInTheTitle) {
@@ -470,7 +470,7 @@ TEST_F(Files, ALatin1FileNameOnTheCommandLineOpensAndReadsWellInTheTitle) {
     ASSERT_EQ(::rename(dir.file("neu.tsl").c_str(), latin1.c_str()), 0);
     startWithBytes({QByteArray::fromStdString(latin1)});
     EXPECT_EQ(filmNames(), std::vector<std::string>{"Alien"});
-    EXPECT_EQ(haupt->windowTitle(), kTitle + QStringLiteral("  ( ") + path("Café.tsl") + QStringLiteral(" )"));
+    EXPECT_EQ(shownTitle(), kTitle + QStringLiteral("  ( ") + path("Café.tsl") + QStringLiteral(" )"));
 }
 
 TEST_F(Files, SavingThroughALinkWritesItsTargetAndKeepsItPrivate) {

@@ -19,7 +19,7 @@ const QString kError = QStringLiteral("Fehler:");
 class StartAndStatistics : public MainWindowTest {};
 
 TEST_F(StartAndStatistics, StartsEmpty) {
-    EXPECT_EQ(haupt->windowTitle(), QStringLiteral(" Tessarin  [ v 1.0 ]"));
+    EXPECT_EQ(shownTitle(), QStringLiteral(" Tessarin  [ v 1.0 ]"));
     EXPECT_EQ(ui->LBFilmNum->text(), QStringLiteral("0"));
     EXPECT_EQ(ui->LBSpielNum->text(), QStringLiteral("0"));
     const QStringList stats = {ui->LSF->text(), ui->LSFW->text(), ui->LSS->text(), ui->LSSW->text(), ui->LSV->text()};

@@ -56,7 +56,7 @@ TEST_F(RealDialogs, EscapeOnTheQuestionOfNewKeepsTheCollection) {
 // it; the dialog stays open, and the collection stays as it was.
 TEST_F(RealDialogs, TheOpenDialogRefusesANameThatDoesNotExist) {
     addFilm(QStringLiteral("Alien"));
-    const QString title = haupt->windowTitle();
+    const QString title = shownTitle();
     WhenShown<QMessageBox>([this](QMessageBox& question) {
         WhenShown<QFileDialog>([](QFileDialog& dialog) {
             auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -75,7 +75,7 @@ TEST_F(RealDialogs, TheOpenDialogRefusesANameThatDoesNotExist) {
     QTest::keyClick(haupt, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(filmNames(), std::vector<std::string>{"Alien"});
     EXPECT_TRUE(haupt->DateiGeaendert());
-    EXPECT_EQ(haupt->windowTitle(), title);
+    EXPECT_EQ(shownTitle(), title);
 }
 
 TEST_F(RealDialogs, FileDialogsShowEachFilterWithItsPattern) {

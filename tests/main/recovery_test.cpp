@@ -16,9 +16,9 @@
 #include <fstream>
 #include <thread>
 
+#include "data/backup_store.h"
 #include "data/collection_file.h"
 #include "data/recovery_journal.h"
-#include "data/version_store.h"
 #include "dialogs/fruehere_versionen.h"
 #include "support/main_window_fixture.h"
 
@@ -157,7 +157,7 @@ TEST_F(Recovery, TheNextStartRestoresTheChanges) {
         EXPECT_EQ(Lines(ui->LBVerleih), lending);
         EXPECT_EQ(ui->LBSpiele->count(), c.named ? 1 : 0);
         EXPECT_TRUE(haupt->DateiGeaendert());
-        EXPECT_EQ(haupt->windowTitle().contains(QStringLiteral("Meine Sammlung.tsl")), c.named);
+        EXPECT_EQ(shownTitle().contains(QStringLiteral("Meine Sammlung.tsl")), c.named);
         EXPECT_EQ(ui->LSF->text(), c.named ? QStringLiteral("2 (2 CDs)") : QStringLiteral("1 (1 CDs)"));
 
         // Restored changes are kept again at once: a second crash loses nothing either.
@@ -314,7 +314,7 @@ TEST_F(Recovery, AMovedFileIsAskedForBeforeAnyChangeIsLeftOut) {
     platform.expectFileDialog(searchTitle, QString::fromStdString(moved));
     restartAfterCrash();
     EXPECT_EQ(filmNames(), (std::vector<std::string>{"Heat", "Neu"}));
-    EXPECT_TRUE(haupt->windowTitle().contains(QString::fromStdString(moved)));
+    EXPECT_TRUE(shownTitle().contains(QString::fromStdString(moved)));
     platform.expectFileDialog(kSaveTitle, QString::fromStdString(moved));
     QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(platform.lastProposedFileName(), QString::fromStdString(moved));
@@ -454,7 +454,7 @@ TEST_F(Versions, SavesAreKeptListedAndOpened) {
     });
     EXPECT_EQ(filmNames(), std::vector<std::string>{"Eins"});
     EXPECT_TRUE(haupt->DateiGeaendert());
-    EXPECT_FALSE(haupt->windowTitle().contains(QStringLiteral("a.tsl")));
+    EXPECT_FALSE(shownTitle().contains(QStringLiteral("a.tsl")));
     EXPECT_EQ(ReadBytes(file), current);
 
     // Unsaved from the first moment: a crash now restores the version.
@@ -488,7 +488,7 @@ TEST_F(Versions, DamagedVersionLeavesTheCollectionAlone) {
     platform.expectMessage(kSaveFirstQuestion, QStringLiteral("Datei wurde geändert"), MsgButtons::YesNo, MsgIcon::None,
                            MsgResult::No);
     ui->MainLoad->trigger();
-    const std::string folder = fs::path(VersionStore(state->path() + "/tessarin/versions").folderFor(file)).string();
+    const std::string folder = fs::path(BackupStore(state->path() + "/tessarin/versions").folderFor(file)).string();
     std::vector<std::string> kept;
     for (const auto& entry : fs::directory_iterator(folder)) kept.push_back(entry.path());
     std::sort(kept.begin(), kept.end());
@@ -581,7 +581,7 @@ TEST_F(Versions, AFileTooLargeToKeepWarnsOnceAndCostsNoOtherVersion) {
     EXPECT_TRUE(platform.done());
     EXPECT_EQ(fs::file_size(b), 3 * kCollectionRowBytes);
 
-    const VersionStore store(state->path() + "/tessarin/versions");
+    const BackupStore store(state->path() + "/tessarin/versions");
     EXPECT_EQ(store.list(a).size(), 1u);
     EXPECT_TRUE(store.list(b).empty());
 }
@@ -600,7 +600,7 @@ TEST_F(Recovery, KilledProgramLosesNothing) {
     restartAfterCrash();
     EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Getippt", "Noch einer"}));
     EXPECT_TRUE(haupt->DateiGeaendert());
-    EXPECT_TRUE(haupt->windowTitle().contains(QStringLiteral("Meine Sammlung.tsl")));
+    EXPECT_TRUE(shownTitle().contains(QStringLiteral("Meine Sammlung.tsl")));
 }
 
 // The changes restored after a killed run stand in the history as the steps they were:
@@ -676,7 +676,7 @@ TEST_F(Recovery, AStartFromAnotherFolderRestoresOnTheSameFile) {
     fs::current_path(folderBefore);
     EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Heat", "Eins", "Zwei", "Drei", "Vier", "Fuenf"}));
     EXPECT_EQ(Cp1252ToUtf8(haupt->DatBas().films().all()[0].Kommentar.view()), "Geaendert");
-    EXPECT_TRUE(haupt->windowTitle().contains(QString::fromStdString(fs::canonical(dir.path()).string())));
+    EXPECT_TRUE(shownTitle().contains(QString::fromStdString(fs::canonical(dir.path()).string())));
     EXPECT_EQ(ReadBytes(journal), journalBytes);
 }
 

@@ -8,6 +8,7 @@
 
 #include "data/collection_file.h"
 #include "support/main_window_fixture.h"
+#include "support/whole_collection.h"
 
 namespace {
 
@@ -250,6 +251,32 @@ TEST_F(Undo, TheModifiedFlagFollowsTheSavedState) {
     click(ui->SBFilmup);
     undoKey();
     EXPECT_TRUE(haupt->close());
+}
+
+// The desktop's mark of unsaved changes follows the flag; the title keeps its text.
+TEST_F(Undo, CtrlZAfterCtrlSMarksTheWindowModifiedWithTheTitleUnchanged) {
+    openSample();
+    const QString title = shownTitle();
+    EXPECT_FALSE(haupt->isWindowModified());
+    click(ui->SBFilmdown);
+    EXPECT_TRUE(haupt->isWindowModified());
+    EXPECT_EQ(shownTitle(), title);
+
+    platform.expectFileDialog(kSaveTitle, QString::fromStdString(file));
+    ui->LBFilme->setFocus();
+    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(haupt->isWindowModified());
+    undoKey();
+    EXPECT_TRUE(haupt->isWindowModified());
+    EXPECT_TRUE(haupt->DateiGeaendert());
+    EXPECT_EQ(shownTitle(), title);
+    EXPECT_EQ(Lines(ui->LBFilme).first(), QStringLiteral("Delta  ( 2 * DVD )"));
+
+    // The file keeps what was saved, the order after the move.
+    WholeCollection saved;
+    ReadCollectionFile(file, saved.store, saved.lines);
+    ASSERT_EQ(saved.store.FilmCount(), 3);
+    EXPECT_EQ(saved.store.films().all()[0].Name.str(), "alpha");
 }
 
 TEST_F(Undo, NewStartsAnEmptyHistory) {

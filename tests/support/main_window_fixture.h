@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QStringList>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 #include "data/cp1252.h"
@@ -43,6 +44,9 @@ protected:
     bool reuseState = false;  // a restart finds the state folder as the last run left it
 
     std::string settingsPath() const { return dir.file("setup.ini"); }
+    // The title as the desktop shows it; windowTitle() also holds the placeholder
+    // where the desktop may mark unsaved changes.
+    QString shownTitle() const { return haupt->windowHandle()->title(); }
 
     void SetUp() override { start(); }
     void TearDown() override {

@@ -1,4 +1,4 @@
-#include "data/version_store.h"
+#include "data/backup_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,13 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class VersionStoreTest : public ::testing::Test {
+class BackupStoreTest : public ::testing::Test {
 protected:
     TempDir dir;
-    std::string root() const { return dir.file("state/versions"); }
+    std::string root() const { return dir.file("state/backups"); }
 
     // Saves a collection of films films and one game to path, keeping the file it replaces.
-    void save(VersionStore& store, const std::string& path, int films) {
+    void save(BackupStore& store, const std::string& path, int films) {
         TDatBas data;
         for (int i = 0; i < films; ++i)
             data.FilmAdd(TFilm{std::string("F").append(std::to_string(i)), "1", "", "", ""});
@@ -39,69 +39,69 @@ protected:
 
 // Every save keeps the file it replaces, newest first in the list, with its time,
 // size and counts; the collection's own file holds the last save.
-TEST_F(VersionStoreTest, EverySaveKeepsTheReplacedFile) {
-    VersionStore store(root());
+TEST_F(BackupStoreTest, EverySaveKeepsTheReplacedFile) {
+    BackupStore store(root());
     const std::string path = dir.file("Meine Sammlung.tsl");
     save(store, path, 1);
     EXPECT_TRUE(store.list(path).empty());  // nothing was replaced yet
     save(store, path, 2);
     save(store, path, 3);
-    const std::vector<KeptVersion> versions = store.list(path);
-    ASSERT_EQ(versions.size(), 2u);
-    EXPECT_EQ(versions[0].films, 2);
-    EXPECT_EQ(versions[1].films, 1);
-    EXPECT_EQ(versions[0].spiele, 1);
-    EXPECT_EQ(versions[0].size, 2u * kCollectionRowBytes);
-    EXPECT_GE(versions[0].written, versions[1].written);
+    const std::vector<KeptBackup> backups = store.list(path);
+    ASSERT_EQ(backups.size(), 2u);
+    EXPECT_EQ(backups[0].films, 2);
+    EXPECT_EQ(backups[1].films, 1);
+    EXPECT_EQ(backups[0].spiele, 1);
+    EXPECT_EQ(backups[0].size, 2u * kCollectionRowBytes);
+    EXPECT_GE(backups[0].written, backups[1].written);
     TDatBas current;
     CollectionLines lines;
     ReadCollectionFile(path, current, lines);
     EXPECT_EQ(current.FilmCount(), 3);
-    // Another collection has versions of its own.
+    // Another collection has backups of its own.
     EXPECT_TRUE(store.list(dir.file("andere.tsl")).empty());
-    // A symbolic link to the collection leads to the same versions.
+    // A symbolic link to the collection leads to the same backups.
     fs::create_symlink(path, dir.file("link.tsl"));
     EXPECT_EQ(store.list(dir.file("link.tsl")).size(), 2u);
 }
 
 // A save that renames keeps the old file by a hard link (no copy); a save in place
-// (a file with several hard links) must copy, or the version would be overwritten.
-TEST_F(VersionStoreTest, LinkedWhenRenamedCopiedWhenWrittenInPlace) {
-    VersionStore store(root());
+// (a file with several hard links) must copy, or the backup would be overwritten.
+TEST_F(BackupStoreTest, LinkedWhenRenamedCopiedWhenWrittenInPlace) {
+    BackupStore store(root());
     const std::string path = dir.file("a.tsl");
     save(store, path, 1);
     const auto before = fs::status(path);
     struct stat old {};
     ::stat(path.c_str(), &old);
     save(store, path, 2);
-    auto versions = store.list(path);
-    ASSERT_EQ(versions.size(), 1u);
+    auto backups = store.list(path);
+    ASSERT_EQ(backups.size(), 1u);
     struct stat kept {};
-    ::stat(versions[0].path.c_str(), &kept);
+    ::stat(backups[0].path.c_str(), &kept);
     EXPECT_EQ(kept.st_ino, old.st_ino);  // the very file, not a copy
 
     fs::create_hard_link(path, dir.file("zweiter-name.tsl"));
     const std::string secondSave = ReadBytes(path);
     save(store, path, 5);
-    versions = store.list(path);
-    ASSERT_EQ(versions.size(), 2u);
+    backups = store.list(path);
+    ASSERT_EQ(backups.size(), 2u);
     struct stat copy {};
-    ::stat(versions[0].path.c_str(), &copy);
+    ::stat(backups[0].path.c_str(), &copy);
     struct stat now {};
     ::stat(path.c_str(), &now);
     EXPECT_NE(copy.st_ino, now.st_ino);
-    EXPECT_EQ(ReadBytes(versions[0].path), secondSave);
-    EXPECT_EQ(versions[0].films, 2);
+    EXPECT_EQ(ReadBytes(backups[0].path), secondSave);
+    EXPECT_EQ(backups[0].films, 2);
     EXPECT_EQ(ReadBytes(dir.file("zweiter-name.tsl")), ReadBytes(path));  // the links stay one file
     (void)before;
 }
 
-// The limits: at most ten versions per collection, and for all versions together at
+// The limits: at most ten backups per collection, and for all backups together at
 // most the byte limit; the oldest go first.
-TEST_F(VersionStoreTest, OldestGoFirstBeyondTheLimits) {
+TEST_F(BackupStoreTest, OldestGoFirstBeyondTheLimits) {
     struct Case {
         const char* what;
-        VersionLimits limits;
+        BackupLimits limits;
         int savesA;
         int savesB;
         std::size_t keptA;
@@ -109,14 +109,14 @@ TEST_F(VersionStoreTest, OldestGoFirstBeyondTheLimits) {
     };
     const std::uint64_t row = kCollectionRowBytes;
     const Case cases[] = {
-        {"ten per collection", VersionLimits{}, 13, 2, 10, 1},
-        // Versions of A hold 1..n rows, of B 1 row; B's is the newest.
-        {"bytes for all", VersionLimits{10, 6 * row}, 4, 2, 2, 1},
+        {"ten per collection", BackupLimits{}, 13, 2, 10, 1},
+        // Backups of A hold 1..n rows, of B 1 row; B's is the newest.
+        {"bytes for all", BackupLimits{10, 6 * row}, 4, 2, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir place;
-        VersionStore store(place.file("versions"), c.limits);
+        BackupStore store(place.file("backups"), c.limits);
         const std::string a = place.file("a.tsl");
         const std::string b = place.file("b.tsl");
         for (int i = 1; i <= c.savesA; ++i) save(store, a, i);
@@ -124,7 +124,7 @@ TEST_F(VersionStoreTest, OldestGoFirstBeyondTheLimits) {
         const auto versionsA = store.list(a);
         EXPECT_EQ(versionsA.size(), c.keptA);
         EXPECT_EQ(store.list(b).size(), c.keptB);
-        // The newest stay: the last kept version of A holds the save before the last.
+        // The newest stay: the last kept backup of A holds the save before the last.
         ASSERT_FALSE(versionsA.empty());
         EXPECT_EQ(versionsA.front().films, c.savesA - 1);
     }
@@ -150,8 +150,8 @@ std::vector<std::string> FileNames(const std::string& folder) {
     return names;
 }
 
-// A version as the store names it, kept on the given day of January 2026.
-std::string PlantVersion(const std::string& folder, int day, long long bytes) {
+// A backup as the store names it, kept on the given day of January 2026.
+std::string PlantBackup(const std::string& folder, int day, long long bytes) {
     fs::create_directories(folder);
     char name[40];
     std::snprintf(name, sizeof name, "202601%02d-120000-000000000.tsl", day);
@@ -162,19 +162,19 @@ std::string PlantVersion(const std::string& folder, int day, long long bytes) {
 
 // The real limit of 2 GB, on sparse files (the store counts a file's length, not
 // the room it takes).
-TEST_F(VersionStoreTest, TwoGigabytesForAllVersions) {
-    VersionStore store(root());
+TEST_F(BackupStoreTest, TwoGigabytesForAllBackups) {
+    BackupStore store(root());
     const std::string folder = store.folderFor(dir.file("gross.tsl"));
-    for (int day = 1; day <= 3; ++day) PlantVersion(folder, day, 900LL << 20);
+    for (int day = 1; day <= 3; ++day) PlantBackup(folder, day, 900LL << 20);
     store.prune();
     // 2.7 GB became 1.8 GB: the oldest went.
     EXPECT_EQ(FileNames(folder),
               (std::vector<std::string>{"20260102-120000-000000000.tsl", "20260103-120000-000000000.tsl"}));
 }
 
-// Saving one collection never costs another collection its newest version, and a
-// file larger than all versions together may be is not kept and costs nothing.
-TEST_F(VersionStoreTest, ACollectionsNewestVersionAlwaysStays) {
+// Saving one collection never costs another collection its newest backup, and a
+// file larger than all backups together may be is not kept and costs nothing.
+TEST_F(BackupStoreTest, ACollectionsNewestBackupAlwaysStays) {
     struct Case {
         const char* what;
         int rowsB;  // of b's file when b is saved over
@@ -182,7 +182,7 @@ TEST_F(VersionStoreTest, ACollectionsNewestVersionAlwaysStays) {
         std::size_t keptB;
     };
     const std::uint64_t row = kCollectionRowBytes;
-    // Ten versions of a of one row each; the limit is twelve rows in all.
+    // Ten backups of a of one row each; the limit is twelve rows in all.
     const Case cases[] = {
         {"b's old file larger than the whole limit", 13, 10, 0},
         {"b's old file within it: a's oldest go", 5, 7, 1},
@@ -191,7 +191,7 @@ TEST_F(VersionStoreTest, ACollectionsNewestVersionAlwaysStays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir place;
-        VersionStore store(place.file("versions"), VersionLimits{10, 12 * row});
+        BackupStore store(place.file("backups"), BackupLimits{10, 12 * row});
         const std::string a = place.file("a.tsl");
         const std::string b = place.file("b.tsl");
         for (int i = 1; i <= 11; ++i) save(store, a, 1);
@@ -203,10 +203,10 @@ TEST_F(VersionStoreTest, ACollectionsNewestVersionAlwaysStays) {
     }
 }
 
-// The same with the real numbers: ten versions of a of 100 MB, then a save over a
+// The same with the real numbers: ten backups of a of 100 MB, then a save over a
 // b of 2.2 GB, or of 1.5 GB. Sparse files and hard links keep it off the disk; the
-// folders are looked at directly, as listing would read every version through.
-TEST_F(VersionStoreTest, ALargeCollectionLeavesTheOthersTheirVersions) {
+// folders are looked at directly, as listing would read every backup through.
+TEST_F(BackupStoreTest, ALargeCollectionLeavesTheOthersTheirBackups) {
     struct Case {
         const char* what;
         long long bytesB;
@@ -220,9 +220,9 @@ TEST_F(VersionStoreTest, ALargeCollectionLeavesTheOthersTheirVersions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir place;
-        VersionStore store(place.file("versions"));
+        BackupStore store(place.file("backups"));
         const std::string a = place.file("a.tsl");
-        for (int day = 1; day <= 10; ++day) PlantVersion(store.folderFor(a), day, 100LL << 20);
+        for (int day = 1; day <= 10; ++day) PlantBackup(store.folderFor(a), day, 100LL << 20);
         const std::string b = place.file("b.tsl");
         SparseFile(b, c.bytesB, ::time(nullptr));
         const auto kept = store.keep(b, true);
@@ -234,10 +234,10 @@ TEST_F(VersionStoreTest, ALargeCollectionLeavesTheOthersTheirVersions) {
     }
 }
 
-// What a person puts below the versions folder is theirs: pruning never touches it,
-// and a file in a collection's folder that the store did not write is no version.
-TEST_F(VersionStoreTest, APersonsOwnFilesAreNeitherListedNorRemoved) {
-    VersionStore store(root(), VersionLimits{1, 10 * kCollectionRowBytes});
+// What a person puts below the backups folder is theirs: pruning never touches it,
+// and a file in a collection's folder that the store did not write is no backup.
+TEST_F(BackupStoreTest, APersonsOwnFilesAreNeitherListedNorRemoved) {
+    BackupStore store(root(), BackupLimits{1, 10 * kCollectionRowBytes});
     const std::string a = dir.file("a.tsl");
     save(store, a, 1);
     save(store, a, 2);
@@ -255,17 +255,17 @@ TEST_F(VersionStoreTest, APersonsOwnFilesAreNeitherListedNorRemoved) {
     for (int i = 3; i <= 5; ++i) save(store, a, i);
     for (const std::string& path : own) EXPECT_EQ(ReadBytes(path), "meins") << path;
     EXPECT_TRUE(fs::is_directory(root() + "/leer"));
-    const auto versions = store.list(a);
-    ASSERT_EQ(versions.size(), 1u);
-    EXPECT_EQ(versions.front().films, 4);
+    const auto backups = store.list(a);
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(backups.front().films, 4);
 }
 
-// A versions folder that cannot be written: the save's hook gets a German message
+// A backups folder that cannot be written: the save's hook gets a German message
 // naming the folder, and the save itself goes through.
-TEST_F(VersionStoreTest, UnwritableFolderFailsTheVersionNotTheSave) {
+TEST_F(BackupStoreTest, UnwritableFolderFailsTheBackupNotTheSave) {
     if (!CanChangeUser()) GTEST_SKIP() << "needs root to act as another user";
     const std::string path = dir.file("a.tsl");
-    VersionStore store(root());
+    BackupStore store(root());
     save(store, path, 1);
     fs::create_directories(root());
     fs::permissions(dir.path(), fs::perms::all);

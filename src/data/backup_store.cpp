@@ -1,4 +1,4 @@
-#include "version_store.h"
+#include "backup_store.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::string_view kVersionSuffix = ".tsl";
+constexpr std::string_view kBackupSuffix = ".tsl";
 constexpr std::size_t kMaxBaseName = 80;  // bytes of the collection's name in its folder's name
 constexpr std::size_t kHashDigits = 16;
 
@@ -26,17 +26,17 @@ bool AllOf(std::string_view text, std::string_view allowed) {
     return text.find_first_not_of(allowed) == std::string_view::npos;
 }
 
-// A name this store gives a version: "<yyyymmdd>-<hhmmss>-<nanoseconds>.tsl".
-bool IsVersionName(std::string_view name) {
-    if (!name.ends_with(kVersionSuffix)) return false;
-    name.remove_suffix(kVersionSuffix.size());
+// A name this store gives a backup: "<yyyymmdd>-<hhmmss>-<nanoseconds>.tsl".
+bool IsBackupName(std::string_view name) {
+    if (!name.ends_with(kBackupSuffix)) return false;
+    name.remove_suffix(kBackupSuffix.size());
     constexpr std::string_view digits = "0123456789";
     return name.size() == 25 && name[8] == '-' && name[15] == '-' && AllOf(name.substr(0, 8), digits) &&
            AllOf(name.substr(9, 6), digits) && AllOf(name.substr(16), digits);
 }
 
 // A name this store gives a collection's folder: "<name>-<16 hex digits>".
-bool IsVersionFolderName(std::string_view name) {
+bool IsBackupFolderName(std::string_view name) {
     if (name.size() < kHashDigits + 2 || name.size() > kMaxBaseName + kHashDigits + 1) return false;
     const std::size_t dash = name.size() - kHashDigits - 1;
     return name[dash] == '-' && AllOf(name.substr(dash + 1), "0123456789abcdef");
@@ -69,26 +69,26 @@ int MakeFolders(const std::string& path) {
     return 0;
 }
 
-struct VersionFile {
+struct BackupFile {
     std::string path;
     timespec modified{};
     std::uint64_t size = 0;
 };
 
-bool Older(const VersionFile& a, const VersionFile& b) {
+bool Older(const BackupFile& a, const BackupFile& b) {
     if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec < b.modified.tv_sec;
     if (a.modified.tv_nsec != b.modified.tv_nsec) return a.modified.tv_nsec < b.modified.tv_nsec;
     return a.path < b.path;
 }
 
-std::vector<VersionFile> VersionFilesIn(const std::string& folder) {
-    std::vector<VersionFile> files;
+std::vector<BackupFile> BackupFilesIn(const std::string& folder) {
+    std::vector<BackupFile> files;
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return files;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (!IsVersionName(name)) continue;
-        VersionFile file;
+        if (!IsBackupName(name)) continue;
+        BackupFile file;
         file.path = folder + "/" + std::string(name);
         struct stat st {};
         if (::lstat(file.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
@@ -101,13 +101,13 @@ std::vector<VersionFile> VersionFilesIn(const std::string& folder) {
 }
 
 // The collections' folders below root; folders of other names are someone else's.
-std::vector<std::string> VersionFolders(const std::string& root) {
+std::vector<std::string> BackupFolders(const std::string& root) {
     std::vector<std::string> folders;
     DIR* dir = ::opendir(root.c_str());
     if (dir == nullptr) return folders;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (!IsVersionFolderName(name)) continue;
+        if (!IsBackupFolderName(name)) continue;
         const std::string path = root + "/" + std::string(name);
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) folders.push_back(path);
@@ -116,7 +116,7 @@ std::vector<std::string> VersionFolders(const std::string& root) {
     return folders;
 }
 
-std::string VersionName() {
+std::string BackupName() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now);
     const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now - seconds).count();
@@ -131,8 +131,8 @@ std::string VersionName() {
 }
 
 // Copies source to target (a new file), with source's modification time, so the
-// version shows when its content was saved. Throws FileError naming what failed.
-void CopyVersion(const std::string& source, const std::string& target) {
+// backup shows when its content was saved. Throws FileError naming what failed.
+void CopyBackup(const std::string& source, const std::string& target) {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) ThrowFileErrno(FileAction::Read, source, errno);
     const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -175,13 +175,13 @@ void CopyVersion(const std::string& source, const std::string& target) {
 }
 
 // The films and games of a collection file, counted the way the reader takes them:
-// whole rows only, placeholder slots skipped. A version that cannot be read counts
+// whole rows only, placeholder slots skipped. A backup that cannot be read counts
 // what was read of it.
-void CountEntries(const std::string& path, KeptVersion& version) {
+void CountEntries(const std::string& path, KeptBackup& backup) {
     try {
         ForEachCollectionRow(path, [&](const CollectionRow& row) {
-            if (!IsPlaceholderText(row.film[0])) ++version.films;
-            if (!IsPlaceholderText(row.spiel[0])) ++version.spiele;
+            if (!IsPlaceholderText(row.film[0])) ++backup.films;
+            if (!IsPlaceholderText(row.spiel[0])) ++backup.spiele;
         });
     } catch (const FileError&) {
     }
@@ -189,11 +189,11 @@ void CountEntries(const std::string& path, KeptVersion& version) {
 
 }  // namespace
 
-std::string VersionsFolder(const std::string& stateFolder) { return stateFolder + "/versions"; }
+std::string BackupsFolder(const std::string& stateFolder) { return stateFolder + "/versions"; }
 
-VersionStore::VersionStore(std::string root, VersionLimits limits) : root_(std::move(root)), limits_(limits) {}
+BackupStore::BackupStore(std::string root, BackupLimits limits) : root_(std::move(root)), limits_(limits) {}
 
-std::string VersionStore::folderFor(const std::string& collectionPath) const {
+std::string BackupStore::folderFor(const std::string& collectionPath) const {
     const std::string file = CanonicalFile(collectionPath);
     std::string base = file.substr(file.rfind('/') + 1);
     if (base.size() > kMaxBaseName) base.resize(kMaxBaseName);
@@ -202,7 +202,7 @@ std::string VersionStore::folderFor(const std::string& collectionPath) const {
     return root_ + "/" + base + "-" + hash;
 }
 
-std::optional<std::string> VersionStore::keep(const std::string& collectionPath, bool mayLink) {
+std::optional<std::string> BackupStore::keep(const std::string& collectionPath, bool mayLink) {
     const std::string source = CanonicalFile(collectionPath);
     if (struct stat st{};
         ::stat(source.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > limits_.totalBytes) {
@@ -210,32 +210,32 @@ std::optional<std::string> VersionStore::keep(const std::string& collectionPath,
     }
     const std::string folder = folderFor(collectionPath);
     if (const int error = MakeFolders(folder); error != 0) ThrowFileErrno(FileAction::Create, folder, error);
-    std::string target = folder + "/" + VersionName() + std::string(kVersionSuffix);
-    if (!mayLink || ::link(source.c_str(), target.c_str()) != 0) CopyVersion(source, target);
+    std::string target = folder + "/" + BackupName() + std::string(kBackupSuffix);
+    if (!mayLink || ::link(source.c_str(), target.c_str()) != 0) CopyBackup(source, target);
     prune();
     return target;
 }
 
-std::vector<KeptVersion> VersionStore::list(const std::string& collectionPath) const {
-    std::vector<VersionFile> files = VersionFilesIn(folderFor(collectionPath));
-    std::sort(files.begin(), files.end(), [](const VersionFile& a, const VersionFile& b) { return Older(b, a); });
-    std::vector<KeptVersion> versions;
-    for (const VersionFile& file : files) {
-        KeptVersion version;
-        version.path = file.path;
-        version.written = file.modified.tv_sec;
-        version.size = file.size;
-        CountEntries(file.path, version);
-        versions.push_back(std::move(version));
+std::vector<KeptBackup> BackupStore::list(const std::string& collectionPath) const {
+    std::vector<BackupFile> files = BackupFilesIn(folderFor(collectionPath));
+    std::sort(files.begin(), files.end(), [](const BackupFile& a, const BackupFile& b) { return Older(b, a); });
+    std::vector<KeptBackup> backups;
+    for (const BackupFile& file : files) {
+        KeptBackup backup;
+        backup.path = file.path;
+        backup.written = file.modified.tv_sec;
+        backup.size = file.size;
+        CountEntries(file.path, backup);
+        backups.push_back(std::move(backup));
     }
-    return versions;
+    return backups;
 }
 
-void VersionStore::prune() const {
-    std::vector<VersionFile> removable;  // every version but each collection's newest
+void BackupStore::prune() const {
+    std::vector<BackupFile> removable;  // every backup but each collection's newest
     std::uint64_t total = 0;
-    for (const std::string& folder : VersionFolders(root_)) {
-        std::vector<VersionFile> files = VersionFilesIn(folder);
+    for (const std::string& folder : BackupFolders(root_)) {
+        std::vector<BackupFile> files = BackupFilesIn(folder);
         if (files.empty()) ::rmdir(folder.c_str());  // only when nothing else is in it
         std::sort(files.begin(), files.end(), Older);
         const std::size_t extra = files.size() > limits_.perCollection ? files.size() - limits_.perCollection : 0;
@@ -249,7 +249,7 @@ void VersionStore::prune() const {
         }
     }
     std::sort(removable.begin(), removable.end(), Older);
-    for (const VersionFile& file : removable) {
+    for (const BackupFile& file : removable) {
         if (total <= limits_.totalBytes) break;
         if (::unlink(file.path.c_str()) == 0) total -= file.size;
     }
