@@ -258,21 +258,33 @@ bool ApplyRecordChange(std::uint8_t op, Reader& in, RecordItems<Record> items, R
     }
 }
 
-bool ApplyLineChange(std::uint8_t op, Reader& in, LineItems items, ReplayedList<std::string>& memory) {
+// What a line's insertion or removal holds after its list; nothing for damaged bytes.
+struct LineChange {
+    std::uint32_t index;
+    bool putBack;  // an insertion that takes back a removal
+    std::string line;
+};
+
+std::optional<LineChange> ReadLineChange(std::uint8_t op, Reader& in) {
     const auto index = in.u32();
     const auto putBack = op == kInsertLine ? in.u8() : std::optional<std::uint8_t>(0);
     const auto length = in.u32();
-    if (!index || !putBack || !length) return false;
+    if (!index || !putBack || !length) return std::nullopt;
     const auto text = in.text(*length);
-    if (!text || in.left() != 0) return false;
-    const std::string line(*text);
-    if (op == kRemoveLine) return Remove(items, memory, *index, line);
+    if (!text || in.left() != 0) return std::nullopt;
+    return LineChange{*index, *putBack != 0, std::string(*text)};
+}
+
+bool ApplyLineChange(std::uint8_t op, Reader& in, LineItems items, ReplayedList<std::string>& memory) {
+    const auto change = ReadLineChange(op, in);
+    if (!change) return false;
+    if (op == kRemoveLine) return Remove(items, memory, change->index, change->line);
     if (op != kInsertLine) return false;
-    if (*putBack != 0) return PutBack(items, memory, *index, line);
+    if (change->putBack) return PutBack(items, memory, change->index, change->line);
     // A new line goes where it went then, or at the end of a list that is shorter now.
-    const std::size_t at = std::min<std::size_t>(*index, items.all().size());
-    if (at != *index) memory.placesHold = false;
-    items.insert(at, line);
+    const std::size_t at = std::min<std::size_t>(change->index, items.all().size());
+    if (at != change->index) memory.placesHold = false;
+    items.insert(at, change->line);
     return true;
 }
 
@@ -498,16 +510,12 @@ bool WriteInverseRecordChange(std::uint8_t op, Reader& in, ChangeWriter& out) {
 }
 
 bool WriteInverseLineChange(std::uint8_t op, CollectionList list, Reader& in, ChangeWriter& out) {
-    const auto index = in.u32();
-    const auto putBack = op == kInsertLine ? in.u8() : std::optional<std::uint8_t>(0);
-    const auto length = in.u32();
-    if (!index || !putBack || !length) return false;
-    const auto text = in.text(*length);
-    if (!text || in.left() != 0) return false;
+    const auto change = ReadLineChange(op, in);
+    if (!change) return false;
     if (op == kInsertLine) {
-        out.removeLine(list, static_cast<int>(*index), std::string(*text));
+        out.removeLine(list, static_cast<int>(change->index), change->line);
     } else if (op == kRemoveLine) {
-        out.insertLine(list, static_cast<int>(*index), std::string(*text), true);
+        out.insertLine(list, static_cast<int>(change->index), change->line, true);
     } else {
         return false;
     }
