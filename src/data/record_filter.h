@@ -7,16 +7,17 @@
 #include "records.h"
 #include "search_match.h"
 
-// The entries of a list whose fields contain a text, ignoring case (umlauts too) and
-// with ß matching "ss". The fields are folded once when the filter takes the list, so
-// that each keystroke only searches.
+// The entries of a list whose fields contain a text as a person types it: case, marks
+// and punctuation aside, ä/ö/ü matching a/o/u and ae/oe/ue, ß matching ss (see FilterKey).
+// The fields are folded once when the filter takes the list, so that each keystroke only
+// searches.
 class RecordFilter {
 public:
     template <typename Records>
     void take(const Records& records) {
         using Record = typename Records::value_type;
-        folded_.clear();
-        folded_.reserve(records.size());
+        keys_.clear();
+        keys_.reserve(records.size());
         std::string joined;
         for (const Record& record : records) {
             joined.clear();
@@ -24,20 +25,21 @@ public:
                 joined.append(field->view());
                 joined.push_back('\n');  // no typed text holds it, so no match spans two fields
             }
-            folded_.push_back(FoldedText(joined));
+            keys_.push_back(Key(joined));
         }
     }
 
     // Positions (0-based) of the entries that contain text (Windows-1252), in order.
-    std::vector<int> matching(std::string_view text) const {
-        const std::string wanted = FoldedText(text);
-        std::vector<int> rows;
-        for (std::size_t i = 0; i < folded_.size(); ++i) {
-            if (folded_[i].find(wanted) != std::string::npos) rows.push_back(static_cast<int>(i));
-        }
-        return rows;
-    }
+    std::vector<int> matching(std::string_view text) const;
 
 private:
-    std::vector<std::string> folded_;
+    // An entry's fields with ä, ö, ü as a, o, u and then, where the entry has umlauts,
+    // once more as ae, oe, ue, so that one search finds either spelling.
+    struct Key {
+        explicit Key(std::string_view joinedFields);
+        std::string text;
+        std::size_t plainLength;  // the part with a, o, u
+    };
+
+    std::vector<Key> keys_;
 };

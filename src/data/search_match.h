@@ -8,9 +8,13 @@
 // never matches.
 bool MatchesSearchText(std::string_view field, std::string_view searchText);
 
-// Windows-1252 text made ready for comparing without regard to case: every letter
-// lower-cased, umlauts and other marked letters included, and ß written as "ss".
-std::string FoldedText(std::string_view cp1252);
+// How the list filter writes ä, ö and ü once the marks are gone: as a, o, u or as ae, oe, ue.
+enum class UmlautSpelling { Plain, TwoLetters };
+
+// Windows-1252 text as the list filter compares it, so that it matches as a person types:
+// lower case, marks dropped (é → e, ç → c, ø → o), ß, æ and œ written as ss, ae and oe,
+// the umlauts spelt as asked, and each run of blanks and punctuation one blank.
+std::string FilterKey(std::string_view cp1252, UmlautSpelling umlauts);
 
 // True when two titles are the same apart from case (umlauts included) and blanks at
 // either end; ß and "ss" differ, as they do in titles.
