@@ -6,7 +6,7 @@
 class SilentPlatform : public Platform {
 public:
     MsgResult messageBox(const QString&, const QString&, MsgButtons, MsgIcon) override { return MsgResult::No; }
-    std::optional<QString> inputQuery(const QString&, const QString&, InputUse) override {
+    std::optional<QString> inputQuery(const QString&, const QString&, InputUse, const QString&) override {
         return QStringLiteral("Notiz");
     }
     std::optional<QString> execFileDialog(FileDialog&) override { return std::nullopt; }

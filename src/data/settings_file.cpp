@@ -49,6 +49,10 @@ struct FileLines {
         }
         return "\n";
     }
+    void erase(std::size_t from, std::size_t to) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.begin() + static_cast<std::ptrdiff_t>(to));
+        ends.erase(ends.begin() + static_cast<std::ptrdiff_t>(from), ends.begin() + static_cast<std::ptrdiff_t>(to));
+    }
     void insert(std::size_t at, std::string line) {
         const auto pos = static_cast<std::ptrdiff_t>(at);
         lines.insert(lines.begin() + pos, std::move(line));
@@ -134,6 +138,19 @@ KeyPosition FindKey(const std::vector<std::string>& lines, std::string_view sect
     return pos;
 }
 
+bool HoldsLineBreak(const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& entry : values) {
+        if (entry.second.find_first_of("\r\n") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Appends a section's heading at the end of the file, a blank line before it.
+void AppendSection(FileLines& file, const std::string& section) {
+    if (!file.lines.empty() && !Trim(file.lines.back()).empty()) file.insert(file.lines.size(), "");
+    file.insert(file.lines.size(), "[" + section + "]");
+}
+
 std::string CutToCharacters(const std::string& utf8, std::size_t maxChars) {
     std::size_t chars = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
@@ -183,9 +200,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
 }
 
 void IniFile::WriteStrings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values) {
-    for (const auto& entry : values) {
-        if (entry.second.find_first_of("\r\n") != std::string::npos) return;
-    }
+    if (HoldsLineBreak(values)) return;
     FileLines file = SplitLines(ReadText(path_));
     for (const auto& [key, value] : values) {
         const KeyPosition pos = FindKey(file.lines, section, key);
@@ -195,8 +210,7 @@ void IniFile::WriteStrings(const std::string& section, const std::vector<std::pa
         } else if (pos.sectionLine) {
             file.insert(pos.insertAt, std::move(keyLine));
         } else {
-            if (!file.lines.empty() && !Trim(file.lines.back()).empty()) file.insert(file.lines.size(), "");
-            file.insert(file.lines.size(), "[" + section + "]");
+            AppendSection(file, section);
             file.insert(file.lines.size(), std::move(keyLine));
         }
     }
@@ -205,6 +219,26 @@ void IniFile::WriteStrings(const std::string& section, const std::vector<std::pa
 
 void IniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
     WriteString(section, key, value ? "1" : "0");
+}
+
+void IniFile::ReplaceSection(const std::string& section,
+                             const std::vector<std::pair<std::string, std::string>>& values) {
+    if (HoldsLineBreak(values)) return;
+    FileLines file = SplitLines(ReadText(path_));
+    // A key that no line holds: the search runs to the section's end.
+    const KeyPosition pos = FindKey(file.lines, section, "\n");
+    std::size_t at = 0;
+    if (pos.sectionLine) {
+        at = *pos.sectionLine + 1;
+        file.erase(values.empty() ? *pos.sectionLine : at, pos.insertAt);
+    } else if (values.empty()) {
+        return;
+    } else {
+        AppendSection(file, section);
+        at = file.lines.size();
+    }
+    for (const auto& [key, value] : values) file.insert(at++, key + "=" + value);
+    WriteFileAtomically(path_, file.text());
 }
 
 std::string SettingsFilePath(const std::string& programDirectory) {

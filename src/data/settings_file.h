@@ -35,6 +35,10 @@ public:
     // values has a line break.
     void WriteStrings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values);
     void WriteBool(const std::string& section, const std::string& key, bool value);
+    // The section holds exactly these keys afterwards, in this order, the rest of the
+    // file unchanged; without keys the section goes. Nothing is written when one of the
+    // values has a line break.
+    void ReplaceSection(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values);
 
 private:
     std::string path_;

@@ -341,7 +341,7 @@ void CollectionPanels::setupFieldFitting() {
 }
 
 std::optional<QString> CollectionPanels::askText(const QString& caption, const QString& prompt) {
-    const auto text = platform_.inputQuery(caption, prompt, InputUse::CollectionFile);
+    const auto text = platform_.inputQuery(caption, prompt, InputUse::CollectionFile, QString());
     if (!text) return text;
     FittedText fitted = FitToCp1252(*text);
     if (!fitted.refused.isEmpty()) setHint_(RefusedCharactersMessage(fitted.refused));

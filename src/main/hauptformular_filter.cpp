@@ -16,9 +16,12 @@ void TFHaupt::setupFilter() {
     controls.games = ui->LBSpiele;
     controls.orderButtons = {ui->SBFilmup, ui->SBFilmdown, ui->SBSpielup, ui->SBSpieldown};
     controls.editMenu = ui->Bearbeiten1;
+    controls.settings = [this]() -> IniFile& { return IniDatei(); };
     filter_ = std::make_unique<ListFilter>(platform_, document_->store(), controls, [this](CollectionList list) {
         WithRecordType(list, [&]<typename Record>() { panels_->showSelected<Record>(); });
     });
     connect(filter_->action(), &QAction::hovered, this,
             [this] { setMenuHint(QStringLiteral("zeigt nur die Einträge, die einen Text enthalten")); });
+    connect(filter_->saveAction(), &QAction::hovered, this,
+            [this] { setMenuHint(QStringLiteral("behält den offenen Filter unter einem Namen")); });
 }

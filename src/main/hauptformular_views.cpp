@@ -42,7 +42,7 @@ void TFHaupt::bersichtderTastaturkzel1Click() { platform_.showModal(*windows_.FT
 
 void TFHaupt::SpeedButtonkinoClick() {
     const auto title = platform_.inputQuery(QStringLiteral("(Eingabe nicht zwingend erforderlich)"),
-                                            QStringLiteral("Nach welchem Film suchen Sie?"), InputUse::Search);
+                                            QStringLiteral("Nach welchem Film suchen Sie?"), InputUse::Search, QString());
     if (!title) return;
     platform_.openExternally(QString::fromStdString(FilmSearchAddress(TessarinCredits(), title->toStdString())));
 }

@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolButton>
 #include <algorithm>
 
 #include "data/datbas.h"
 #include "data/record_kind.h"
+#include "data/saved_filters.h"
 #include "platform/fitted_text.h"
 #include "platform/platform.h"
 #include "widgets/list_box.h"
@@ -37,6 +39,15 @@ int CountWidth(const QLabel& count, int total) {
     return std::max(kCountWidth, text + count.width() - count.contentsRect().width());
 }
 
+// A name as a menu item shows it: an ampersand is no access letter.
+QString MenuText(const std::string& name) {
+    return QString::fromStdString(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+bool OpensDropDown(const QKeyEvent& key) {
+    return key.key() == Qt::Key_F4 || (key.key() == Qt::Key_Down && key.modifiers() == Qt::AltModifier);
+}
+
 }  // namespace
 
 ListFilter::ListFilter(Platform& platform, const TDatBas& store, Controls controls,
@@ -55,6 +66,19 @@ ListFilter::ListFilter(Platform& platform, const TDatBas& store, Controls contro
     field_->setValidator(new Cp1252Validator(field_));
     field_->installEventFilter(this);
     field_->hide();
+    savedButton_ = new QToolButton(filmPanel);
+    savedButton_->setObjectName(QStringLiteral("GespeicherteFilter"));
+    savedButton_->setAccessibleName(QStringLiteral("Gespeicherte Filter"));
+    savedButton_->setToolTip(QStringLiteral("Gespeicherte Filter (Alt+Pfeil nach unten)"));
+    savedButton_->setArrowType(Qt::DownArrow);
+    savedButton_->setFocusPolicy(Qt::NoFocus);  // Tab goes from the field where it went before
+    savedButton_->hide();
+    savedMenu_ = new QMenu(savedButton_);
+    savedMenu_->setObjectName(QStringLiteral("GespeicherteFilterMenue"));
+    deleteMenu_ = new QMenu(QStringLiteral("Filter &löschen"), savedMenu_);
+    deleteMenu_->setObjectName(QStringLiteral("FilterLoeschen"));
+    connect(savedButton_, &QToolButton::clicked, this,
+            [this] { RunGuarded(platform_, [this] { showSavedFilters(); }); });
     count_ = new QLabel(filmPanel);
     count_->setObjectName(QStringLiteral("FilterZaehler"));
     count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -66,6 +90,12 @@ ListFilter::ListFilter(Platform& platform, const TDatBas& store, Controls contro
     action_->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     controls_.editMenu->addAction(action_);  // after "Suchen"
     connect(action_, &QAction::triggered, this, Guarded(platform_, this, &ListFilter::FilternClick));
+
+    saveAction_ = new QAction(QStringLiteral("Filter &speichern…"), controls_.window);
+    saveAction_->setObjectName(QStringLiteral("FilterSpeichern"));
+    saveAction_->setEnabled(false);  // while a filter is open
+    controls_.editMenu->addAction(saveAction_);
+    connect(saveAction_, &QAction::triggered, this, Guarded(platform_, this, &ListFilter::FilterSpeichernClick));
 }
 
 void ListFilter::takeRecords() {
@@ -76,7 +106,11 @@ void ListFilter::FilternClick() {
     // The game panel when the game list or one of its fields has the focus.
     const QWidget* focus = controls_.window->focusWidget();
     const bool games = focus != nullptr && controls_.gamePanel->isAncestorOf(focus);
-    const CollectionList wanted = games ? CollectionList::Spiele : CollectionList::Filme;
+    open(games ? CollectionList::Spiele : CollectionList::Filme);
+    field_->selectAll();
+}
+
+void ListFilter::open(CollectionList wanted) {
     if (open_ && list_ != wanted) close();
     if (!open_) {
         open_ = true;
@@ -85,22 +119,66 @@ void ListFilter::FilternClick() {
         listGeometry_ = list->geometry();
         QWidget* panel = list->parentWidget();
         field_->setParent(panel);
+        savedButton_->setParent(panel);
         count_->setParent(panel);
         place();
         takeRecords();
         field_->clear();
         field_->show();
+        savedButton_->show();
         count_->show();
+        saveAction_->setEnabled(true);
         lockOrder();
     }
     field_->setFocus();
+}
+
+void ListFilter::FilterSpeichernClick() {
+    if (!open_) return;
+    const auto name = platform_.inputQuery(QStringLiteral("Filter speichern"), QStringLiteral("Name des Filters:"),
+                                           InputUse::Search, field_->text());
+    if (!name || name->trimmed().isEmpty()) return;
+    SaveFilter(controls_.settings(), {name->trimmed().toStdString(), list_, field_->text().toStdString()});
+}
+
+void ListFilter::showSavedFilters() {
+    fillSavedFilters();
+    savedMenu_->popup(field_->mapToGlobal(field_->rect().bottomLeft()));
+}
+
+// The kept filters in their order, each named with its list, and "Filter löschen" with
+// the same names.
+void ListFilter::fillSavedFilters() {
+    savedMenu_->clear();
+    deleteMenu_->clear();
+    const std::vector<SavedFilter> saved = ReadSavedFilters(controls_.settings());
+    for (const SavedFilter& filter : saved) {
+        const QString list = filter.list == CollectionList::Spiele ? QStringLiteral("Spiele") : QStringLiteral("Filme");
+        QAction* take = savedMenu_->addAction(QStringLiteral("%1 (%2)").arg(MenuText(filter.name), list));
+        connect(take, &QAction::triggered, this,
+                [this, filter] { RunGuarded(platform_, [this, &filter] { takeSaved(filter); }); });
+        QAction* remove = deleteMenu_->addAction(MenuText(filter.name));
+        connect(remove, &QAction::triggered, this, [this, name = filter.name] {
+            RunGuarded(platform_, [this, &name] { DeleteSavedFilter(controls_.settings(), name); });
+        });
+    }
+    if (saved.empty()) savedMenu_->addAction(QStringLiteral("Keine gespeicherten Filter"))->setEnabled(false);
+    savedMenu_->addSeparator();
+    savedMenu_->addMenu(deleteMenu_)->setEnabled(!saved.empty());
+}
+
+void ListFilter::takeSaved(const SavedFilter& saved) {
+    open(saved.list);
+    field_->setText(QString::fromStdString(saved.text));
     field_->selectAll();
 }
 
 void ListFilter::place() {
     const QRect at = listGeometry_;
     const int countWidth = CountWidth(*count_, listBox()->count());
-    field_->setGeometry(at.x(), at.y(), at.width() - countWidth - kGap, kFieldHeight);
+    const int fieldWidth = at.width() - countWidth - kGap - kFieldHeight;
+    field_->setGeometry(at.x(), at.y(), fieldWidth, kFieldHeight);
+    savedButton_->setGeometry(at.x() + fieldWidth, at.y(), kFieldHeight, kFieldHeight);
     count_->setGeometry(at.right() - countWidth + 1, at.y(), countWidth, kFieldHeight);
     listBox()->setGeometry(at.adjusted(0, kFieldHeight + kGap, 0, 0));
 }
@@ -179,7 +257,9 @@ void ListFilter::close() {
     field_->clear();
     field_->blockSignals(false);
     field_->hide();
+    savedButton_->hide();
     count_->hide();
+    saveAction_->setEnabled(false);
     list->setItemIndex(selected);
     list->setFocus();
     lockOrder();
@@ -194,9 +274,21 @@ void ListFilter::refilter(CollectionList which) {
 }
 
 bool ListFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == field_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (watched != field_ || !isKey) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // Alt+Down moves the entry down elsewhere in the panel; in the field it opens the drop-down.
+    if (event->type() == QEvent::ShortcutOverride) {
+        if (!OpensDropDown(*key)) return false;
+        event->accept();
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
         close();
+        return true;
+    }
+    if (OpensDropDown(*key)) {
+        RunGuarded(platform_, [this] { showSavedFilters(); });
         return true;
     }
     return QObject::eventFilter(watched, event);

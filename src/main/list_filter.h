@@ -7,20 +7,24 @@
 
 #include "data/collection_lines.h"
 #include "data/record_filter.h"
+#include "data/saved_filters.h"
 
+class IniFile;
 class Platform;
 class QAbstractButton;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QToolButton;
 class QWidget;
 class TDatBas;
 class TListBox;
 
 // The filter above the film or the game list (Ctrl+F): typing narrows the list to the
 // entries whose fields contain the text; Escape or an empty field shows all again.
-// While a list is filtered its order cannot change.
+// While a list is filtered its order cannot change. A filter can be kept under a name
+// in the settings file; the field's drop-down (Alt+Down, F4) offers the kept ones.
 class ListFilter : public QObject {
 public:
     // The main window's controls the filter works with.
@@ -30,17 +34,21 @@ public:
         TListBox* films = nullptr;
         TListBox* games = nullptr;
         std::array<QAbstractButton*, 4> orderButtons{};  // film up, film down, game up, game down
-        QMenu* editMenu = nullptr;                       // "Bearbeiten", which takes the command
+        QMenu* editMenu = nullptr;                       // "Bearbeiten", which takes the commands
+        std::function<IniFile&()> settings;              // where the filters are kept
     };
     // showSelected shows the selected record of a list in the fields.
     ListFilter(Platform& platform, const TDatBas& store, Controls controls,
                std::function<void(CollectionList list)> showSelected);
 
     QAction* action() const { return action_; }
+    QAction* saveAction() const { return saveAction_; }
     QLineEdit* field() const { return field_; }
 
     // Shows the filter above the film list, or the game list when that panel has the focus.
     void FilternClick();
+    // Keeps the open filter under a name the user gives.
+    void FilterSpeichernClick();
     void close();
     // The order commands are off for a filtered list.
     void lockOrder();
@@ -56,6 +64,10 @@ protected:
 
 private:
     TListBox* listBox() const;
+    void open(CollectionList list);
+    void showSavedFilters();
+    void fillSavedFilters();
+    void takeSaved(const SavedFilter& saved);
     void apply();
     void showCount();
     // The field and its count take the top of the filtered list's place.
@@ -67,7 +79,11 @@ private:
     Controls controls_;
     std::function<void(CollectionList list)> showSelected_;
     QAction* action_ = nullptr;
+    QAction* saveAction_ = nullptr;
     QLineEdit* field_ = nullptr;
+    QToolButton* savedButton_ = nullptr;
+    QMenu* savedMenu_ = nullptr;
+    QMenu* deleteMenu_ = nullptr;  // "Filter löschen" in the drop-down
     QLabel* count_ = nullptr;
     bool open_ = false;
     CollectionList list_ = CollectionList::Filme;

@@ -103,8 +103,10 @@ public:
     virtual MsgResult messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) = 0;
     // The one-line input query with "OK" and "Abbrechen", at most 255 characters,
     // line breaks turned into blanks; nothing when cancelled. Text for the collection
-    // file is fitted to it while typed; other text (a search) stays as typed.
-    virtual std::optional<QString> inputQuery(const QString& caption, const QString& prompt, InputUse use) = 0;
+    // file is fitted to it while typed; other text (a search) stays as typed. The field
+    // starts with proposed, selected, so typing replaces it.
+    virtual std::optional<QString> inputQuery(const QString& caption, const QString& prompt, InputUse use,
+                                              const QString& proposed) = 0;
     // Shows the dialog; on a choice stores it in dialog.fileName and returns it.
     virtual std::optional<QString> execFileDialog(FileDialog& dialog) = 0;
     virtual void showModal(QDialog& window) = 0;

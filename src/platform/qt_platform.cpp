@@ -110,16 +110,18 @@ MsgResult QtPlatform::messageBox(const QString& text, const QString& caption, Ms
     return answer == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
 }
 
-std::optional<QString> QtPlatform::inputQuery(const QString& caption, const QString& prompt, InputUse use) {
+std::optional<QString> QtPlatform::inputQuery(const QString& caption, const QString& prompt, InputUse use,
+                                              const QString& proposed) {
     const GiveKeyboardBack giveBack;
     QInputDialog dialog(parent_);
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
-    dialog.setTextValue(QString());
     auto* edit = dialog.findChild<QLineEdit*>();
     if (edit != nullptr) edit->setMaxLength(255);
+    dialog.setTextValue(proposed.left(255));
+    if (edit != nullptr) edit->selectAll();
     if (edit != nullptr && use == InputUse::CollectionFile) {
         auto* fit = new Cp1252Validator(edit);
         QObject::connect(fit, &Cp1252Validator::refused, edit, [this](const QString& message) {

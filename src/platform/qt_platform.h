@@ -10,7 +10,8 @@ public:
     void setParentForDialogs(QWidget* parent) { parent_ = parent; }
 
     MsgResult messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) override;
-    std::optional<QString> inputQuery(const QString& caption, const QString& prompt, InputUse use) override;
+    std::optional<QString> inputQuery(const QString& caption, const QString& prompt, InputUse use,
+                                      const QString& proposed) override;
     std::optional<QString> execFileDialog(FileDialog& dialog) override;
     void showModal(QDialog& window) override;
     void openExternally(const QString& fileOrUrl) override;

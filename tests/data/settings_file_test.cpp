@@ -70,6 +70,28 @@ TEST_F(SettingsFileTest, WritingKeepsTheBytesOfEveryLineItDoesNotChange) {
     EXPECT_EQ(ini.ReadInteger("Fenster", "breite"), 1000) << "a value with a line break stops the whole write";
 }
 
+// A section written whole replaces its keys in place, keeps the lines around it byte
+// for byte and, emptied, leaves the file; the sections a reader asks for read the same.
+TEST_F(SettingsFileTest, AReplacedSectionChangesOnlyItsOwnLines) {
+    const std::string before = "[Optionen]\r\nfilepathmerken=1\r\n\r\n";
+    const std::string after = "[Datei]\r\nletzteDatei=a.tsl\r\n";
+    WriteBytes(path, before + "[Liste]\r\n; alt\r\neins=1\r\nzwei=2\r\n\r\n" + after);
+    ini.ReplaceSection("liste", {{"b", "2"}, {"a", "1"}});
+    EXPECT_EQ(ReadBytes(path), before + "[Liste]\r\nb=2\r\na=1\r\n\r\n" + after);
+    EXPECT_EQ(ini.ReadString("Liste", "eins", "weg"), "weg");
+    EXPECT_EQ(ini.ReadString("Datei", "letzteDatei", ""), "a.tsl");
+    EXPECT_TRUE(ini.ReadBool("Optionen", "filepathmerken", false));
+
+    ini.ReplaceSection("Liste", {});
+    EXPECT_EQ(ReadBytes(path), before + "\r\n" + after);
+    ini.ReplaceSection("Liste", {});
+    EXPECT_EQ(ReadBytes(path), before + "\r\n" + after) << "no section, nothing to take away";
+    ini.ReplaceSection("Neu", {{"x", "1"}, {"y", "2"}});
+    EXPECT_EQ(ReadBytes(path), before + "\r\n" + after + "\r\n[Neu]\r\nx=1\r\ny=2\r\n");
+    ini.ReplaceSection("Neu", {{"x", "zwei\nZeilen"}});
+    EXPECT_EQ(ini.ReadString("Neu", "y", ""), "2") << "a value with a line break stops the whole write";
+}
+
 TEST_F(SettingsFileTest, TextsAreReadUpTo2047Characters) {
     ini.WriteString("Datei", "letzteDatei", std::string(100000, 'p'));
     EXPECT_EQ(ini.ReadString("Datei", "letzteDatei", ""), std::string(2047, 'p'));

@@ -184,7 +184,8 @@ TEST(QtPlatformInputQuery, ALineBreakPastedIntoTheQueryBecomesABlank) {
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    EXPECT_EQ(platform.inputQuery(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:"), InputUse::CollectionFile),
+    EXPECT_EQ(platform.inputQuery(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:"), InputUse::CollectionFile,
+                                  QString()),
               QStringLiteral("Tom: Alien"));
 }
 

@@ -250,17 +250,27 @@ TEST(QtInputQuery, TypedTextIsFittedAndRefusalsAreTold) {
     QString told;
     platform.onRefusedCharacters = [&](const QString& message) { told = message; };
     TypeIntoInputQuery();
-    const auto answer =
-        platform.inputQuery(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:"), InputUse::CollectionFile);
+    const auto answer = platform.inputQuery(QStringLiteral("Verleih:"), QStringLiteral("Neue Notiz:"),
+                                            InputUse::CollectionFile, QString());
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, QStringLiteral("Lódz "));
     EXPECT_TRUE(told.contains(QStringLiteral("„✓“"))) << told.toStdString();
 
     told.clear();
     TypeIntoInputQuery();
-    EXPECT_EQ(platform.inputQuery(QStringLiteral("Film"), QStringLiteral("Suche:"), InputUse::Search),
+    EXPECT_EQ(platform.inputQuery(QStringLiteral("Film"), QStringLiteral("Suche:"), InputUse::Search, QString()),
               QStringLiteral("Łódź ✓"));
     EXPECT_TRUE(told.isEmpty());
+
+    // A proposed text stands selected: typing replaces it, Enter alone keeps it.
+    TypeIntoInputQuery();
+    EXPECT_EQ(platform.inputQuery(QStringLiteral("Filter"), QStringLiteral("Name:"), InputUse::Search,
+                                  QStringLiteral("amelie")),
+              QStringLiteral("Łódź ✓"));
+    WhenShown<QInputDialog>([](QInputDialog& dialog) { QTest::keyClick(KeyTarget(dialog), Qt::Key_Return); });
+    EXPECT_EQ(platform.inputQuery(QStringLiteral("Filter"), QStringLiteral("Name:"), InputUse::Search,
+                                  QStringLiteral("amelie")),
+              QStringLiteral("amelie"));
 }
 
 }  // namespace

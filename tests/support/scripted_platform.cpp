@@ -77,7 +77,9 @@ MsgResult ScriptedPlatform::messageBox(const QString& text, const QString& capti
     return e->answer;
 }
 
-std::optional<QString> ScriptedPlatform::inputQuery(const QString& caption, const QString& prompt, InputUse) {
+std::optional<QString> ScriptedPlatform::inputQuery(const QString& caption, const QString& prompt, InputUse,
+                                                    const QString& proposed) {
+    lastProposedInput_ = proposed;
     const auto e = next(Kind::Input, QStringLiteral("input \"%1\" / \"%2\"").arg(caption, prompt));
     if (!e) return std::nullopt;
     EXPECT_EQ(caption.toStdString(), e->caption.toStdString());

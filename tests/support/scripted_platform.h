@@ -42,9 +42,12 @@ public:
     QString lastClipboardText() const { return clipboard_; }
     // Proposed file name of the last file dialog shown.
     QString lastProposedFileName() const { return lastProposed_; }
+    // Text the last input query proposed.
+    QString lastProposedInput() const { return lastProposedInput_; }
 
     MsgResult messageBox(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) override;
-    std::optional<QString> inputQuery(const QString& caption, const QString& prompt, InputUse use) override;
+    std::optional<QString> inputQuery(const QString& caption, const QString& prompt, InputUse use,
+                                      const QString& proposed) override;
     std::optional<QString> execFileDialog(FileDialog& dialog) override;
     void showModal(QDialog& window) override;
     void openExternally(const QString& fileOrUrl) override;
@@ -70,6 +73,7 @@ private:
     std::deque<Expected> expected_;
     QString clipboard_;
     QString lastProposed_;
+    QString lastProposedInput_;
     QStringList progressWindows_;
     int progressSteps_ = 0;
     std::optional<std::pair<QString, int>> cancelAt_;
