@@ -101,10 +101,16 @@ TFImport::TFImport(const QString& fileName, ImportSource source, KnownTitles fil
         showColumns();
     });
     for (QComboBox* box : {sheet_, separator_, charset_}) connect(box, &QComboBox::activated, this, &TFImport::reread);
-    connect(skipDuplicates_, &QRadioButton::toggled, this, [this](bool on) {
-        choice_.skipDuplicates = on;
-        showPreview();
-    });
+    const std::pair<QRadioButton*, DuplicateRows> duplicateChoices[] = {{skipDuplicates_, DuplicateRows::Skip},
+                                                                        {fillDuplicates_, DuplicateRows::Fill},
+                                                                        {takeDuplicates_, DuplicateRows::Take}};
+    for (const auto& [button, rows] : duplicateChoices) {
+        connect(button, &QRadioButton::toggled, this, [this, rows = rows](bool on) {
+            if (!on) return;
+            choice_.duplicates = rows;
+            showPreview();
+        });
+    }
 }
 
 TFImport::~TFImport() = default;
@@ -193,11 +199,15 @@ void TFImport::buildDuplicateChoice(QVBoxLayout& layout) {
     auto* duplicatesLayout = new QVBoxLayout(duplicates);
     skipDuplicates_ = new QRadioButton(QStringLiteral("Doppelte &überspringen"), duplicates);
     skipDuplicates_->setObjectName(QStringLiteral("RBImportDoppelteUeberspringen"));
+    fillDuplicates_ = new QRadioButton(QStringLiteral("Doppelte er&gänzen"), duplicates);
+    fillDuplicates_->setObjectName(QStringLiteral("RBImportDoppelteErgaenzen"));
+    fillDuplicates_->setToolTip(QStringLiteral(
+        "Leere Felder des Eintrags in der Liste werden aus der Zeile gefüllt; sonst ändert sich nichts."));
     takeDuplicates_ = new QRadioButton(QStringLiteral("trotzdem über&nehmen"), duplicates);
     takeDuplicates_->setObjectName(QStringLiteral("RBImportTrotzdemUebernehmen"));
     skipDuplicates_->setChecked(true);
-    duplicatesLayout->addWidget(skipDuplicates_);
-    duplicatesLayout->addWidget(takeDuplicates_);
+    for (QRadioButton* button : {skipDuplicates_, fillDuplicates_, takeDuplicates_})
+        duplicatesLayout->addWidget(button);
     layout.addWidget(duplicates);
 }
 
@@ -355,7 +365,7 @@ void TFImport::showPreview() {
             const bool taken = choice_.fields[column] != ImportField::Skip;
             const std::string_view cell = table.cell(row, column);
             auto* item = new QTableWidgetItem(taken ? ToWidgetText(StoredCellText(cell)) : QString::fromUtf8(cell));
-            if (!taken || (duplicate && choice_.skipDuplicates))
+            if (!taken || (duplicate && choice_.duplicates != DuplicateRows::Take))
                 item->setForeground(palette().brush(QPalette::PlaceholderText));
             preview_->setItem(static_cast<int>(r), static_cast<int>(column), item);
         }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "data/cp1252.h"
@@ -163,27 +164,75 @@ void MatchByContent(const CellTable& table, std::size_t firstRow, const std::vec
     if (widest) give(ImportField::Kommentar, [&](std::size_t c) { return c == *widest; });
 }
 
-bool IsNoTitle(std::string_view cp1252Title) { return Trimmed(cp1252Title).empty(); }
+bool IsBlank(std::string_view cp1252Text) { return Trimmed(cp1252Text).empty(); }
+bool IsNoTitle(std::string_view cp1252Title) { return IsBlank(cp1252Title); }
 
-// duplicates is nothing when the person takes them too.
+// Takes the rows of an import one by one into its result: as new records, as values
+// for the empty fields of entries of the list, or as skipped.
 template <typename Record>
-void TakeRecord(Record record, std::size_t line, bool cut, std::string_view leftOut,
-                std::optional<DuplicateTitles>& duplicates, ImportResult<Record>& result) {
-    if (IsNoTitle(record.Name.view())) {
-        result.skipped.push_back({line, ImportNoteKind::NoName});
-    } else if (record.Name.isPlaceholder()) {
-        result.skipped.push_back({line, ImportNoteKind::Placeholder});
-    } else if (const auto duplicate = duplicates ? duplicates->check(record.Name.view()) : std::nullopt) {
-        result.skipped.push_back({line, *duplicate});
-    } else {
-        if (cut) result.changed.push_back({line, ImportNoteKind::Cut});
-        if (!leftOut.empty()) {
-            result.changed.push_back({line, ImportNoteKind::LeftOut});
-            NoteLeftOut(result.leftOut, leftOut);
-        }
-        result.records.push_back(record);
+class RowIntake {
+public:
+    RowIntake(const ImportChoice& choice, const KnownTitles& known, std::span<const Record> listed,
+              ImportResult<Record>& result)
+        : known_(known), listed_(listed), fill_(choice.duplicates == DuplicateRows::Fill), result_(result) {
+        if (choice.duplicates != DuplicateRows::Take) duplicates_.emplace(known);
     }
-}
+
+    void take(Record record, std::size_t line, bool cut, std::string_view leftOut) {
+        if (IsNoTitle(record.Name.view())) {
+            result_.skipped.push_back({line, ImportNoteKind::NoName});
+            return;
+        }
+        if (record.Name.isPlaceholder()) {
+            result_.skipped.push_back({line, ImportNoteKind::Placeholder});
+            return;
+        }
+        if (const auto duplicate = duplicates_ ? duplicates_->check(record.Name.view()) : std::nullopt) {
+            if (*duplicate != ImportNoteKind::Duplicate || !fill_ || !fillListed(record)) {
+                result_.skipped.push_back({line, *duplicate});
+                return;
+            }
+        } else {
+            result_.records.push_back(std::move(record));
+        }
+        if (cut) result_.changed.push_back({line, ImportNoteKind::Cut});
+        if (!leftOut.empty()) {
+            result_.changed.push_back({line, ImportNoteKind::LeftOut});
+            NoteLeftOut(result_.leftOut, leftOut);
+        }
+    }
+
+private:
+    // Gives the row's values to the empty fields of the list's entry with its title (as
+    // earlier rows of the file have filled it); false when the row filled none of them.
+    bool fillListed(const Record& row) {
+        const int position = known_.positionOf(row.Name.view()).value_or(0);
+        if (position < 1 || static_cast<std::size_t>(position) > listed_.size()) return false;
+        const auto [at, first] = filledAt_.try_emplace(position, result_.filled.size());
+        if (first) result_.filled.push_back({position, listed_[position - 1], listed_[position - 1]});
+        Record& entry = result_.filled[at->second].after;
+        bool filled = false;
+        const auto from = Fields(row);
+        const auto to = Fields(entry);
+        for (std::size_t i = 0; i < to.size(); ++i) {
+            if (!IsBlank(to[i]->view()) || IsBlank(from[i]->view())) continue;
+            *to[i] = *from[i];
+            filled = true;
+        }
+        if (first && !filled) {
+            result_.filled.pop_back();
+            filledAt_.erase(at);
+        }
+        return filled;
+    }
+
+    const KnownTitles& known_;
+    std::span<const Record> listed_;
+    bool fill_;
+    ImportResult<Record>& result_;
+    std::optional<DuplicateTitles> duplicates_;      // nothing when duplicates are taken too
+    std::unordered_map<int, std::size_t> filledAt_;  // position in the list → index in filled
+};
 
 // The cell as a field stores it: Windows-1252 as typed text is, line breaks as blanks.
 std::string FieldText(std::string_view utf8Cell, std::string& leftOut) {
@@ -292,13 +341,22 @@ std::vector<ImportField> MatchColumns(const CellTable& table, bool titleRow, con
 template <typename Record>
 KnownTitles KnownTitles::Of(const TDatBas& store) {
     KnownTitles known;
-    for (const Record& record : store.records<Record>().all()) known.add(record.Name.view());
+    int position = 0;
+    for (const Record& record : store.records<Record>().all()) known.add(record.Name.view(), ++position);
     return known;
 }
 
 bool KnownTitles::contains(std::string_view cp1252Title) const { return keys_.count(TitleKey(cp1252Title)) > 0; }
 
-bool KnownTitles::add(std::string_view cp1252Title) { return keys_.insert(TitleKey(cp1252Title)).second; }
+std::optional<int> KnownTitles::positionOf(std::string_view cp1252Title) const {
+    const auto found = keys_.find(TitleKey(cp1252Title));
+    if (found == keys_.end()) return std::nullopt;
+    return found->second;
+}
+
+bool KnownTitles::add(std::string_view cp1252Title, int position) {
+    return keys_.try_emplace(TitleKey(cp1252Title), position).second;
+}
 
 std::optional<ImportNoteKind> DuplicateTitles::check(std::string_view cp1252Title) {
     if (IsNoTitle(cp1252Title) || IsPlaceholderText(cp1252Title)) return std::nullopt;
@@ -320,7 +378,7 @@ std::string ImportedTitle(const CellTable& table, std::size_t row, const ImportC
 
 template <typename Record>
 ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choice, const KnownTitles& known,
-                                const ImportProgress& progress) {
+                                const ImportProgress& progress, std::span<const Record> listed) {
     const std::size_t first = choice.titleRow && table.rows() > 0 ? 1 : 0;
     const std::size_t rows = table.rows() - first;
     // The records, and the list they join, which may double its room to take them.
@@ -335,10 +393,9 @@ ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choi
                             ? kNoSlot
                             : static_cast<std::size_t>(slot - offered.begin()));
     }
-    std::optional<DuplicateTitles> duplicates;
-    if (choice.skipDuplicates) duplicates.emplace(known);
     ImportResult<Record> result;
     result.records.reserve(rows);
+    RowIntake<Record> intake(choice, known, listed, result);
     for (std::size_t row = first; row < table.rows(); ++row) {
         Record record;
         auto recordFields = Fields(record);
@@ -350,7 +407,7 @@ ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choi
             cut = cut || text.size() > ShortStr::kMaxLength;
             *recordFields[slots[c]] = ShortStr(text);
         }
-        TakeRecord(record, table.line(row), cut, leftOut, duplicates, result);
+        intake.take(std::move(record), table.line(row), cut, leftOut);
         if ((row - first) % kRowsBetweenProgress == 0) ReportProgress(progress, row - first, rows);
     }
     return result;
@@ -362,6 +419,16 @@ std::string ImportResult<Record>::report() const {
     std::string out = records.size() == 1
                           ? "1 " + std::string(Kind::one) + " wurde übernommen."
                           : std::to_string(records.size()) + " " + std::string(Kind::many) + " wurden übernommen.";
+    if (filled.size() == 1) {
+        out += "\n1 ";
+        out += Kind::one;
+        out += " der Liste wurde ergänzt.";
+    } else if (!filled.empty()) {
+        out += '\n' + std::to_string(filled.size());
+        out += ' ';
+        out += Kind::many;
+        out += " der Liste wurden ergänzt.";
+    }
     AppendNotes(out, "Übersprungen", skipped);
     AppendNotes(out, "Geändert übernommen", changed, leftOut);
     return out;
@@ -374,6 +441,6 @@ template KnownTitles KnownTitles::Of<TSpiel>(const TDatBas&);
 template struct ImportResult<TFilm>;
 template struct ImportResult<TSpiel>;
 template ImportResult<TFilm> ImportRows<TFilm>(const CellTable&, const ImportChoice&, const KnownTitles&,
-                                               const ImportProgress&);
+                                               const ImportProgress&, std::span<const TFilm>);
 template ImportResult<TSpiel> ImportRows<TSpiel>(const CellTable&, const ImportChoice&, const KnownTitles&,
-                                                 const ImportProgress&);
+                                                 const ImportProgress&, std::span<const TSpiel>);
