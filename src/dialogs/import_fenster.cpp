@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -92,7 +93,10 @@ TFImport::TFImport(const QString& fileName, ImportSource source, KnownTitles fil
       games_(std::move(games)),
       reader_(std::move(reader)) {
     buildWindow(fileName);
-    target_->setCurrentIndex(source_.games.value_or(false) ? 1 : 0);
+    const bool proposeGames =
+        source_.games.value_or(ProposesGames(source_.table, source_.namedColumns || HasTitleRow(source_.table),
+                                             QFileInfo(fileName).fileName().toStdString()));
+    target_->setCurrentIndex(proposeGames ? 1 : 0);
     rematch();
     connect(target_, &QComboBox::currentIndexChanged, this, &TFImport::rematch);
     connect(titleRow_, &QCheckBox::toggled, this, [this](bool on) {
@@ -141,6 +145,12 @@ QFormLayout* TFImport::buildSourceRows(const QString& fileName) {
     form->setRowVisible(sheet_, source_.sheets.size() > 1);
     target_ = addCombo(form, QStringLiteral("CBImportZiel"), QStringLiteral("&Ziel:"),
                        {QStringLiteral("Filme"), QStringLiteral("Spiele")});
+    // The list the rows go to is to be seen before Enter takes them there.
+    QFont large = target_->font();
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    large.setBold(true);
+    target_->setFont(large);
+    form->labelForField(target_)->setFont(large);
     QStringList separators{QString()};
     for (const char c : kSeparators) separators << SeparatorName(c);
     separator_ = addCombo(form, QStringLiteral("CBImportTrennzeichen"), QStringLiteral("T&rennzeichen:"), separators);

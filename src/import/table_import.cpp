@@ -25,6 +25,9 @@ constexpr std::size_t kNamedLinesPerKind = 5;
 // The largest number that is a count of CDs rather than a year or a price.
 constexpr long kLargestCount = 99;
 
+// A title as titles are compared: Windows-1252, lower case, without blanks at either end.
+std::string Key(std::string_view utf8Text) { return TitleKey(Utf8ToCp1252(utf8Text)); }
+
 // A column title names a field, or says the column goes nowhere (running numbers).
 std::optional<ImportField> FieldOfTitle(std::string_view utf8Title) {
     static const std::vector<std::pair<std::string, ImportField>> titles = [] {
@@ -66,10 +69,10 @@ std::optional<ImportField> FieldOfTitle(std::string_view utf8Title) {
             {"Beschreibung", ImportField::Kommentar},
         };
         std::vector<std::pair<std::string, ImportField>> keyed;
-        for (const auto& [name, field] : names) keyed.emplace_back(TitleKey(Utf8ToCp1252(name)), field);
+        for (const auto& [name, field] : names) keyed.emplace_back(Key(name), field);
         return keyed;
     }();
-    const std::string key = TitleKey(Utf8ToCp1252(utf8Title));
+    const std::string key = Key(utf8Title);
     for (const auto& [name, field] : titles) {
         if (key == name) return field;
     }
@@ -77,6 +80,39 @@ std::optional<ImportField> FieldOfTitle(std::string_view utf8Title) {
 }
 
 std::string_view Trimmed(std::string_view text) { return TrimmedOf(text, " \t"); }
+
+// Which list a column title speaks for: true for games, false for films.
+std::optional<bool> ListOfTitle(std::string_view utf8Title) {
+    static const std::vector<std::pair<std::string, bool>> titles = [] {
+        const std::pair<const char*, bool> names[] = {
+            {"Platform", true}, {"Plattform", true}, {"System", true},    {"Konsole", true},   {"Spiel", true},
+            {"Game", true},     {"Regie", false},    {"Director", false}, {"Laufzeit", false}, {"FSK", false},
+        };
+        std::vector<std::pair<std::string, bool>> keyed;
+        for (const auto& [name, games] : names) keyed.emplace_back(Key(name), games);
+        return keyed;
+    }();
+    const std::string key = Key(utf8Title);
+    for (const auto& [name, games] : titles) {
+        if (key == name) return games;
+    }
+    return std::nullopt;
+}
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// A Medium or Format column with DVDs, videos or Blu-rays among its first cells.
+bool HoldsFilmMedia(const CellTable& table, std::size_t column) {
+    const std::string title = Key(table.cell(0, column));
+    if (title != Key("Medium") && title != Key("Format")) return false;
+    for (std::size_t row = 1; row < std::min(table.rows(), kRowsJudged + 1); ++row) {
+        const std::string cell = Key(table.cell(row, column));
+        for (const char* medium : {"dvd", "vhs", "blu-ray", "bluray", "blu ray"}) {
+            if (Contains(cell, medium)) return true;
+        }
+    }
+    return false;
+}
 
 std::optional<long> WholeNumber(std::string_view text) {
     text = Trimmed(text);
@@ -289,6 +325,19 @@ void AppendNotes(std::string& out, const char* heading, const std::vector<Import
 }
 
 }  // namespace
+
+bool ProposesGames(const CellTable& table, bool titleRow, std::string_view utf8FileName) {
+    int games = 0;
+    int films = 0;
+    for (std::size_t c = 0; titleRow && table.rows() > 0 && c < table.cells(0); ++c) {
+        const std::optional<bool> list = ListOfTitle(table.cell(0, c));
+        games += list.value_or(false);
+        films += (list.has_value() && !*list) || HoldsFilmMedia(table, c);
+    }
+    const std::string name = Key(utf8FileName);
+    games += Contains(name, "spiele") || Contains(name, "games");
+    return games > films;
+}
 
 template <typename Record>
 std::vector<ImportField> RecordImportFields() {

@@ -20,6 +20,12 @@ enum class ImportField { Skip, Name, CDAnzahl, CDFormat, Genre, Kommentar };
 template <typename Record>
 std::vector<ImportField> RecordImportFields();
 
+// Whether the rows are games rather than films: the column titles (Platform, Konsole,
+// Spiel … for games; Regie, FSK, Laufzeit, a Medium or Format column of DVDs or
+// videos … for films) and the file's name ("spiele", "games") each tell, and the
+// side told more often wins; films when nothing tells.
+bool ProposesGames(const CellTable& table, bool titleRow, std::string_view utf8FileName);
+
 // Whether the first row holds column titles: none of its cells is a number, and one
 // of them names a field or stands over a column of numbers only.
 bool HasTitleRow(const CellTable& table);

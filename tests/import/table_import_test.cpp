@@ -279,6 +279,38 @@ TEST(TableImport, DuplicatesFillTheEmptyFieldsOfTheEntryInTheList) {
     }
 }
 
+// The list a table goes to: games by their column titles or the file's name, films by
+// theirs and by a medium column of DVDs or videos; films when nothing tells.
+TEST(TableImport, TheListIsProposedByColumnTitlesAndFileName) {
+    struct ListCase {
+        const char* name;
+        std::string text;
+        const char* file;
+        bool games;
+    };
+    const ListCase cases[] = {
+        {"English titles of a games sheet", "Name,Platform,Discs,Category,Notes\nMyst,PC,1,,\n", "liste.xlsx", true},
+        {"a console column", "Titel;Konsole\nMario;SNES\n", "liste.csv", true},
+        {"a system column, capitals and blanks", "Titel; SYSTEM \nMyst;PC\n", "liste.csv", true},
+        {"the file's name alone", "Titel\nMyst\n", "Meine Spiele.ods", true},
+        {"an English file name", "Titel\nMyst\n", "games.csv", true},
+        {"nothing tells", "Titel;Genre\nAlien;Horror\n", "liste.csv", false},
+        {"a film sheet", "Titel;Regie;FSK;Laufzeit\nAlien;Scott;16;117\n", "liste.csv", false},
+        {"a medium of films", "Titel;Medium\nAlien;Blu-ray Disc\n", "liste.csv", false},
+        {"films outweigh the name", "Titel;Format;Regie\nAlien;dvd;Scott\n", "spiele.csv", false},
+        {"a format of CDs tells nothing", "Titel;Format;Plattform\nMyst;CD;PC\n", "liste.csv", true},
+        {"a director's sheet with a game column", "Spiel;Director;Laufzeit\nx;y;z\n", "liste.csv", false},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextTable text = ReadTextTable(c.text, {});
+        EXPECT_EQ(ProposesGames(text.table, HasTitleRow(text.table), c.file), c.games);
+    }
+    // Without a title row only the name tells.
+    const TextTable untitled = ReadTextTable("Platform;Konsole\nMyst;PC\n", {});
+    EXPECT_FALSE(ProposesGames(untitled.table, false, "liste.csv"));
+}
+
 TEST(TableImport, ExportThenImportGivesTheSameRecords) {
     std::string everyByte;
     for (int b = 0x20; b <= 0xFF; ++b) everyByte += static_cast<char>(b);

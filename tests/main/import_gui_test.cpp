@@ -266,6 +266,28 @@ TEST_F(CsvCommands, TheImportWindowsAccessKeysAreUnique) {
     EXPECT_TRUE(keys.contains(QStringLiteral("g")));
 }
 
+// A games sheet with English titles is proposed for the games, in large type, and Enter
+// takes it there.
+TEST_F(CsvCommands, AGamesSheetIsProposedForTheGamesInLargeType) {
+    WriteBytes(dir.file("liste.csv"), "Name,Platform,Discs,Category,Notes\nMyst,PC,1,Adventure,gut\n");
+    expectImport("liste.csv", [](QDialog& window) {
+        auto* target = Named<QComboBox>(window, "CBImportZiel");
+        EXPECT_EQ(target->currentText(), QStringLiteral("Spiele"));
+        EXPECT_TRUE(target->font().bold());
+        EXPECT_GE(target->font().pointSizeF(), 1.4 * window.font().pointSizeF());
+        Press(window, Qt::Key_Return);
+    });
+    platform.expectMessage(QStringLiteral("1 Spiel wurde übernommen."), kImportDone, MsgButtons::Ok,
+                           MsgIcon::Information);
+    pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_I}});
+    EXPECT_TRUE(platform.done());
+
+    const TDatBas saved = saveAndReadBack();
+    EXPECT_EQ(saved.FilmCount(), 0);
+    ASSERT_EQ(saved.SpielCount(), 1);
+    EXPECT_EQ(saved.spiele().all()[0], (TSpiel{"Myst", "1", "Adventure", "gut"}));
+}
+
 TEST_F(CsvCommands, OneUndoTakesBackTheWholeImportAndOneRedoBringsItBack) {
     addFilm(QStringLiteral("Alien"));
     WriteBytes(dir.file("liste.csv"), "Name\nHeat\nRonin\nTron\n");
