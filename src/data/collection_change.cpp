@@ -18,6 +18,9 @@ constexpr std::uint8_t kReorder = Code(ChangeOp::Reorder);
 constexpr std::uint8_t kInsertLine = Code(ChangeOp::InsertLine);
 constexpr std::uint8_t kRemoveLine = Code(ChangeOp::RemoveLine);
 constexpr std::uint8_t kTogether = Code(ChangeOp::Together);
+constexpr std::uint8_t kSetSeveral = Code(ChangeOp::SetSeveral);
+
+bool IsRecordOp(std::uint8_t op) { return op < kInsertLine || op == kSetSeveral; }
 
 bool IsRecordList(CollectionList list) { return list == CollectionList::Filme || list == CollectionList::Spiele; }
 
@@ -174,6 +177,39 @@ std::optional<std::vector<Record>> ReadRecords(Reader& in) {
 }
 
 template <typename Record>
+std::optional<std::vector<RecordUpdate<Record>>> ReadUpdates(Reader& in) {
+    const auto n = in.u32();
+    if (!n || *n > in.left()) return std::nullopt;
+    std::vector<RecordUpdate<Record>> updates;
+    updates.reserve(*n);
+    for (std::uint32_t i = 0; i < *n; ++i) {
+        const auto position = in.u32();
+        auto before = in.record<Record>();
+        auto after = in.record<Record>();
+        if (!position || !before || !after) return std::nullopt;
+        updates.push_back({static_cast<int>(*position), std::move(*before), std::move(*after)});
+    }
+    if (in.left() != 0) return std::nullopt;
+    return updates;
+}
+
+// Every record is found before any is set, so that the change is done whole or not at all.
+template <typename Record>
+bool ApplyUpdates(Reader& in, RecordItems<Record> items, ReplayedList<Record>& memory) {
+    const auto updates = ReadUpdates<Record>(in);
+    if (!updates) return false;
+    std::vector<std::size_t> places;
+    for (const RecordUpdate<Record>& update : *updates) {
+        const auto at = Place(static_cast<std::uint32_t>(update.position));
+        const auto found = at ? Find(items.all(), *at, update.before, memory) : std::nullopt;
+        if (!found || std::find(places.begin(), places.end(), *found) != places.end()) return false;
+        places.push_back(*found);
+    }
+    for (std::size_t i = 0; i < places.size(); ++i) items.set(places[i], (*updates)[i].after);
+    return true;
+}
+
+template <typename Record>
 bool EndsWith(const typename RecordList<Record>::Records& all, const std::vector<Record>& records) {
     return records.size() <= all.size() && std::equal(records.begin(), records.end(), all.end() - records.size());
 }
@@ -253,6 +289,8 @@ bool ApplyRecordChange(std::uint8_t op, Reader& in, RecordItems<Record> items, R
         }
         case kReorder:
             return ApplyReorder(in, items.list(), memory);
+        case kSetSeveral:
+            return ApplyUpdates(in, items, memory);
         default:
             return false;
     }
@@ -329,6 +367,17 @@ void ChangeWriter::setRecord(int position, const Record& before, const Record& a
 }
 
 template <typename Record>
+void ChangeWriter::setRecords(const std::vector<RecordUpdate<Record>>& updates) {
+    start(kSetSeveral, RecordKind<Record>::list);
+    u32(static_cast<std::uint32_t>(updates.size()));
+    for (const RecordUpdate<Record>& update : updates) {
+        u32(static_cast<std::uint32_t>(update.position));
+        record(update.before);
+        record(update.after);
+    }
+}
+
+template <typename Record>
 void ChangeWriter::insertRecord(int position, const Record& r) {
     start(kInsert, RecordKind<Record>::list);
     u32(static_cast<std::uint32_t>(position));
@@ -385,11 +434,12 @@ void ChangeWriter::together(const std::string& first, const std::string& second)
     bytes_.append(second);
 }
 
-#define TESSARIN_RECORD_CHANGES(Record)                                               \
-    template void ChangeWriter::appendRecords<Record>(const std::vector<Record>&);    \
-    template void ChangeWriter::setRecord<Record>(int, const Record&, const Record&); \
-    template void ChangeWriter::insertRecord<Record>(int, const Record&);             \
-    template void ChangeWriter::removeRecord<Record>(int, const Record&);             \
+#define TESSARIN_RECORD_CHANGES(Record)                                                       \
+    template void ChangeWriter::appendRecords<Record>(const std::vector<Record>&);            \
+    template void ChangeWriter::setRecord<Record>(int, const Record&, const Record&);         \
+    template void ChangeWriter::setRecords<Record>(const std::vector<RecordUpdate<Record>>&); \
+    template void ChangeWriter::insertRecord<Record>(int, const Record&);                     \
+    template void ChangeWriter::removeRecord<Record>(int, const Record&);                     \
     template void ChangeWriter::swapRecords<Record>(int, const Record&, int, const Record&);
 TESSARIN_RECORD_CHANGES(TFilm)
 TESSARIN_RECORD_CHANGES(TSpiel)
@@ -424,21 +474,30 @@ bool ChangeReplay::apply(std::string_view bytes) {
     return applyTogether(*first, *in.text(in.left()));
 }
 
-// The record part goes last: it is the only one that can still be left out once the
-// line part is done, and then the lines and what the replay knows go back as they were.
+// The record parts go last: only they can still be left out once the line part is
+// done, and then the lines and what the replay knows go back as they were. A record
+// part done before another is left out is taken back by its inverse, which cannot fail
+// right after it was done.
 bool ChangeReplay::applyTogether(std::string_view first, std::string_view second) {
-    if (TouchesRecords(first) && TouchesRecords(second)) return false;
+    if (TouchesRecords(first) && TouchesRecords(second) && first[1] != second[1]) return false;
     const CollectionLines linesBefore = lines_;
     const Memory memoryBefore = memory_;
-    // Different lists do not depend on each other's order; two line changes keep theirs.
+    // Different lists do not depend on each other's order; two changes of one list keep theirs.
     bool done = true;
     for (const std::string_view part : {first, second}) {
         if (done && !TouchesRecords(part)) done = applySingle(part);
     }
+    std::optional<std::pair<std::string_view, Memory>> recordsDone;  // and what the replay knew then
     for (const std::string_view part : {first, second}) {
-        if (done && TouchesRecords(part)) done = applySingle(part);
+        if (!done || !TouchesRecords(part)) continue;
+        done = applySingle(part);
+        if (done) recordsDone.emplace(part, memory_);
     }
     if (!done) {
+        if (recordsDone) {
+            memory_ = recordsDone->second;  // a removal taken back goes where it was done
+            applySingle(InverseChange(recordsDone->first));
+        }
         lines_ = linesBefore;
         memory_ = memoryBefore;
     }
@@ -450,7 +509,7 @@ bool ChangeReplay::applySingle(std::string_view bytes) {
     const auto op = in.u8();
     const auto list = in.u8();
     if (!op || !list) return false;
-    const bool recordOp = *op < kInsertLine;
+    const bool recordOp = IsRecordOp(*op);
     switch (static_cast<CollectionList>(*list)) {
         case CollectionList::Filme:
             return recordOp &&
@@ -502,6 +561,13 @@ bool WriteInverseRecordChange(std::uint8_t op, Reader& in, ChangeWriter& out) {
             if (!first || !atFirst || !second || !atSecond || in.left() != 0) return false;
             // Taken back, each record stands where the other stood before.
             out.swapRecords(static_cast<int>(*first), *atSecond, static_cast<int>(*second), *atFirst);
+            return true;
+        }
+        case kSetSeveral: {
+            auto updates = ReadUpdates<Record>(in);
+            if (!updates) return false;
+            for (RecordUpdate<Record>& update : *updates) std::swap(update.before, update.after);
+            out.setRecords(*updates);
             return true;
         }
         default:
@@ -584,7 +650,7 @@ namespace {
 
 template <typename Record>
 std::optional<ChangeOutline> OutlineRecordChange(ChangeOutline outline, Reader& in) {
-    if (outline.op == ChangeOp::Append || outline.op == ChangeOp::RemoveLast) {
+    if (outline.op == ChangeOp::Append || outline.op == ChangeOp::RemoveLast || outline.op == ChangeOp::SetSeveral) {
         const auto count = in.u32();
         if (!count) return std::nullopt;
         outline.count = *count;
@@ -608,7 +674,7 @@ std::optional<ChangeOutline> OutlineOf(std::string_view change) {
     Reader in(change);
     const auto op = in.u8();
     const auto list = in.u8();
-    if (!op || !list || *op < kAppend || *op > kTogether) return std::nullopt;
+    if (!op || !list || *op < kAppend || *op > kSetSeveral) return std::nullopt;
     ChangeOutline outline;
     outline.op = static_cast<ChangeOp>(*op);
     if (outline.op == ChangeOp::Together) {
@@ -619,7 +685,8 @@ std::optional<ChangeOutline> OutlineOf(std::string_view change) {
         if (!first || !second) return std::nullopt;
         const bool recordsFirst = IsRecordList(first->list);
         outline.list = recordsFirst ? first->list : second->list;
-        outline.alsoChanged = recordsFirst ? second->list : first->list;
+        // Both parts on the same records (an import that filled entries in) change one list.
+        if (first->list != second->list) outline.alsoChanged = recordsFirst ? second->list : first->list;
         return outline;
     }
     outline.list = static_cast<CollectionList>(*list);

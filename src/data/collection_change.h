@@ -22,6 +22,15 @@ enum class ChangeOp : std::uint8_t {
     InsertLine,
     RemoveLine,
     Together,
+    SetSeveral,
+};
+
+// A record of a list, at its 1-based position, that holds before and becomes after.
+template <typename Record>
+struct RecordUpdate {
+    int position = 0;
+    Record before;
+    Record after;
 };
 
 // One change of a collection written down as bytes: what an undo step does, in the
@@ -37,6 +46,9 @@ public:
     // The record at position, which holds before, becomes after.
     template <typename Record>
     void setRecord(int position, const Record& before, const Record& after);
+    // Several records changed at once: all of them, or none when one is not found.
+    template <typename Record>
+    void setRecords(const std::vector<RecordUpdate<Record>>& updates);
     // A removed record put back at position.
     template <typename Record>
     void insertRecord(int position, const Record& record);
@@ -49,8 +61,9 @@ public:
     // putBack: the line had been removed at index, and comes back.
     void insertLine(CollectionList list, int index, const std::string& line, bool putBack);
     void removeLine(CollectionList list, int index, const std::string& line);
-    // Two changes done as one, in this order; at most one of them may touch the films
-    // or the games, so that the pair can be refused as a whole.
+    // Two changes done as one, in this order; both may touch records only of the same
+    // list (an import's additions and the entries it filled in), and when the second is
+    // refused the first is taken back, so that the pair is refused as a whole.
     void together(const std::string& first, const std::string& second);
 
     const std::string& bytes() const { return bytes_; }
@@ -79,7 +92,7 @@ struct ChangeOutline {
     // For two changes as one: the list of the part on films or games, else of the first.
     CollectionList list = CollectionList::Filme;
     std::optional<CollectionList> alsoChanged;  // two changes as one: the other part's list
-    std::size_t count = 0;                      // records appended or taken off the end
+    std::size_t count = 0;                      // records appended, taken off the end or set
     int place = -1;                             // 0-based place acted on; a swap's first
     int otherPlace = -1;                        // a swap's second place
 };

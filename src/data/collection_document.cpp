@@ -65,11 +65,15 @@ void CollectionDocument::add(const Record& record, StepSelection selection) {
 }
 
 template <typename Record>
-void CollectionDocument::import(std::vector<Record> records, StepSelection selection) {
+void CollectionDocument::import(std::vector<Record> records, StepSelection selection,
+                                std::vector<RecordUpdate<Record>> filled) {
     const int first = store_.records<Record>().count() + 1;
     const int count = static_cast<int>(records.size());
-    edits_.import(std::move(records), selection);
-    stepDone(EditOf(RecordKind<Record>::list, first, count, selection.after), true);
+    const bool wholeList = !filled.empty();
+    edits_.import(std::move(records), selection, std::move(filled));
+    DocumentChange change = EditOf(RecordKind<Record>::list, first, count, selection.after);
+    change.wholeList = wholeList;  // filled entries stand anywhere in the list
+    stepDone(change, true);
 }
 
 template <typename Record>
@@ -155,7 +159,8 @@ bool CollectionDocument::redo() {
 
 #define TESSARIN_DOCUMENT_EDITS(Record)                                                        \
     template void CollectionDocument::add<Record>(const Record&, StepSelection);               \
-    template void CollectionDocument::import <Record>(std::vector<Record>, StepSelection);     \
+    template void CollectionDocument::import <Record>(std::vector<Record>, StepSelection,      \
+                                                      std::vector<RecordUpdate<Record>>);      \
     template void CollectionDocument::change<Record>(int, const Record&, StepSelection);       \
     template void CollectionDocument::remove<Record>(int, StepSelection);                      \
     template void CollectionDocument::move<Record>(int, int, StepSelection);                   \

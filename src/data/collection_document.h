@@ -83,8 +83,9 @@ public:
     // changed list's selected index before and after, as CollectionEdits takes it.
     template <typename Record>
     void add(const Record& record, StepSelection selection);
+    // The records an import adds, and the entries of the list it filled in: one step.
     template <typename Record>
-    void import(std::vector<Record> records, StepSelection selection);
+    void import(std::vector<Record> records, StepSelection selection, std::vector<RecordUpdate<Record>> filled = {});
     template <typename Record>
     void change(int position, const Record& record, StepSelection selection);
     template <typename Record>

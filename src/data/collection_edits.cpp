@@ -43,6 +43,9 @@ std::string RecordStepName(const ChangeOutline& change) {
     switch (change.op) {
         case ChangeOp::Append:
             return change.count == 1 ? OneRecord<Record>(" hinzufügen") : WholeList<Record>(" importieren");
+        case ChangeOp::Together:  // an import that filled entries in as well
+        case ChangeOp::SetSeveral:
+            return WholeList<Record>(" importieren");
         case ChangeOp::Set:
             return OneRecord<Record>(" ändern");
         case ChangeOp::Swap:
@@ -58,7 +61,8 @@ std::string RecordStepName(const ChangeOutline& change) {
 }
 
 std::string StepName(const ChangeOutline& change) {
-    if (change.op == ChangeOp::Together) return LineSubject(change.alsoChanged.value_or(change.list)) + " übernehmen";
+    if (change.op == ChangeOp::Together && change.alsoChanged)
+        return LineSubject(change.alsoChanged.value_or(change.list)) + " übernehmen";
     switch (change.list) {
         case CollectionList::Filme:
             return RecordStepName<TFilm>(change);
@@ -139,9 +143,13 @@ void CollectionEdits::add(const Record& record, StepSelection selection) {
 }
 
 template <typename Record>
-void CollectionEdits::import(std::vector<Record> records, StepSelection selection) {
-    perform({WholeList<Record>(" importieren"), RecordKind<Record>::list, selection,
-             Change([&](ChangeWriter& out) { out.appendRecords(records); })});
+void CollectionEdits::import(std::vector<Record> records, StepSelection selection,
+                             std::vector<RecordUpdate<Record>> filled) {
+    const std::string added = Change([&](ChangeWriter& out) { out.appendRecords(records); });
+    const std::string change = filled.empty() ? added : Change([&](ChangeWriter& out) {
+        out.together(Change([&](ChangeWriter& fill) { fill.setRecords(filled); }), added);
+    });
+    perform({WholeList<Record>(" importieren"), RecordKind<Record>::list, selection, change});
 }
 
 template <typename Record>
@@ -211,7 +219,8 @@ void CollectionEdits::adoptWish(int index, StepSelection selection) {
 
 #define TESSARIN_RECORD_EDITS(Record)                                                       \
     template void CollectionEdits::add<Record>(const Record&, StepSelection);               \
-    template void CollectionEdits::import <Record>(std::vector<Record>, StepSelection);     \
+    template void CollectionEdits::import <Record>(std::vector<Record>, StepSelection,      \
+                                                   std::vector<RecordUpdate<Record>>);      \
     template void CollectionEdits::change<Record>(int, const Record&, StepSelection);       \
     template void CollectionEdits::remove<Record>(int, StepSelection);                      \
     template void CollectionEdits::move<Record>(int, int, StepSelection);                   \

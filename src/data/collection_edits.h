@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "collection_change.h"
 #include "collection_lines.h"
 #include "datbas.h"
 #include "edit_history.h"
@@ -22,9 +23,9 @@ public:
 
     template <typename Record>
     void add(const Record& record, StepSelection selection);
-    // All records of an import at once, as one step.
+    // All records of an import at once, and the entries of the list it filled in, as one step.
     template <typename Record>
-    void import(std::vector<Record> records, StepSelection selection);
+    void import(std::vector<Record> records, StepSelection selection, std::vector<RecordUpdate<Record>> filled = {});
     template <typename Record>
     void change(int position, const Record& record, StepSelection selection);
     template <typename Record>

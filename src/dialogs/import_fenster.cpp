@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -92,7 +93,10 @@ TFImport::TFImport(const QString& fileName, ImportSource source, KnownTitles fil
       games_(std::move(games)),
       reader_(std::move(reader)) {
     buildWindow(fileName);
-    target_->setCurrentIndex(source_.games.value_or(false) ? 1 : 0);
+    const bool proposeGames =
+        source_.games.value_or(ProposesGames(source_.table, source_.namedColumns || HasTitleRow(source_.table),
+                                             QFileInfo(fileName).fileName().toStdString()));
+    target_->setCurrentIndex(proposeGames ? 1 : 0);
     rematch();
     connect(target_, &QComboBox::currentIndexChanged, this, &TFImport::rematch);
     connect(titleRow_, &QCheckBox::toggled, this, [this](bool on) {
@@ -101,10 +105,16 @@ TFImport::TFImport(const QString& fileName, ImportSource source, KnownTitles fil
         showColumns();
     });
     for (QComboBox* box : {sheet_, separator_, charset_}) connect(box, &QComboBox::activated, this, &TFImport::reread);
-    connect(skipDuplicates_, &QRadioButton::toggled, this, [this](bool on) {
-        choice_.skipDuplicates = on;
-        showPreview();
-    });
+    const std::pair<QRadioButton*, DuplicateRows> duplicateChoices[] = {{skipDuplicates_, DuplicateRows::Skip},
+                                                                        {fillDuplicates_, DuplicateRows::Fill},
+                                                                        {takeDuplicates_, DuplicateRows::Take}};
+    for (const auto& [button, rows] : duplicateChoices) {
+        connect(button, &QRadioButton::toggled, this, [this, rows = rows](bool on) {
+            if (!on) return;
+            choice_.duplicates = rows;
+            showPreview();
+        });
+    }
 }
 
 TFImport::~TFImport() = default;
@@ -135,6 +145,12 @@ QFormLayout* TFImport::buildSourceRows(const QString& fileName) {
     form->setRowVisible(sheet_, source_.sheets.size() > 1);
     target_ = addCombo(form, QStringLiteral("CBImportZiel"), QStringLiteral("&Ziel:"),
                        {QStringLiteral("Filme"), QStringLiteral("Spiele")});
+    // The list the rows go to is to be seen before Enter takes them there.
+    QFont large = target_->font();
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    large.setBold(true);
+    target_->setFont(large);
+    form->labelForField(target_)->setFont(large);
     QStringList separators{QString()};
     for (const char c : kSeparators) separators << SeparatorName(c);
     separator_ = addCombo(form, QStringLiteral("CBImportTrennzeichen"), QStringLiteral("T&rennzeichen:"), separators);
@@ -193,11 +209,15 @@ void TFImport::buildDuplicateChoice(QVBoxLayout& layout) {
     auto* duplicatesLayout = new QVBoxLayout(duplicates);
     skipDuplicates_ = new QRadioButton(QStringLiteral("Doppelte &überspringen"), duplicates);
     skipDuplicates_->setObjectName(QStringLiteral("RBImportDoppelteUeberspringen"));
+    fillDuplicates_ = new QRadioButton(QStringLiteral("Doppelte er&gänzen"), duplicates);
+    fillDuplicates_->setObjectName(QStringLiteral("RBImportDoppelteErgaenzen"));
+    fillDuplicates_->setToolTip(QStringLiteral(
+        "Leere Felder des Eintrags in der Liste werden aus der Zeile gefüllt; sonst ändert sich nichts."));
     takeDuplicates_ = new QRadioButton(QStringLiteral("trotzdem über&nehmen"), duplicates);
     takeDuplicates_->setObjectName(QStringLiteral("RBImportTrotzdemUebernehmen"));
     skipDuplicates_->setChecked(true);
-    duplicatesLayout->addWidget(skipDuplicates_);
-    duplicatesLayout->addWidget(takeDuplicates_);
+    for (QRadioButton* button : {skipDuplicates_, fillDuplicates_, takeDuplicates_})
+        duplicatesLayout->addWidget(button);
     layout.addWidget(duplicates);
 }
 
@@ -355,7 +375,7 @@ void TFImport::showPreview() {
             const bool taken = choice_.fields[column] != ImportField::Skip;
             const std::string_view cell = table.cell(row, column);
             auto* item = new QTableWidgetItem(taken ? ToWidgetText(StoredCellText(cell)) : QString::fromUtf8(cell));
-            if (!taken || (duplicate && choice_.skipDuplicates))
+            if (!taken || (duplicate && choice_.duplicates != DuplicateRows::Take))
                 item->setForeground(palette().brush(QPalette::PlaceholderText));
             preview_->setItem(static_cast<int>(r), static_cast<int>(column), item);
         }

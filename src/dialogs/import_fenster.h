@@ -77,6 +77,7 @@ private:
     std::vector<QComboBox*> fieldBoxes_;
     QLabel* notes_ = nullptr;
     QRadioButton* skipDuplicates_ = nullptr;
+    QRadioButton* fillDuplicates_ = nullptr;
     QRadioButton* takeDuplicates_ = nullptr;
     QPushButton* import_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "data/cp1252.h"
@@ -23,6 +24,9 @@ constexpr std::size_t kRowsJudged = 1000;
 constexpr std::size_t kNamedLinesPerKind = 5;
 // The largest number that is a count of CDs rather than a year or a price.
 constexpr long kLargestCount = 99;
+
+// A title as titles are compared: Windows-1252, lower case, without blanks at either end.
+std::string Key(std::string_view utf8Text) { return TitleKey(Utf8ToCp1252(utf8Text)); }
 
 // A column title names a field, or says the column goes nowhere (running numbers).
 std::optional<ImportField> FieldOfTitle(std::string_view utf8Title) {
@@ -65,10 +69,10 @@ std::optional<ImportField> FieldOfTitle(std::string_view utf8Title) {
             {"Beschreibung", ImportField::Kommentar},
         };
         std::vector<std::pair<std::string, ImportField>> keyed;
-        for (const auto& [name, field] : names) keyed.emplace_back(TitleKey(Utf8ToCp1252(name)), field);
+        for (const auto& [name, field] : names) keyed.emplace_back(Key(name), field);
         return keyed;
     }();
-    const std::string key = TitleKey(Utf8ToCp1252(utf8Title));
+    const std::string key = Key(utf8Title);
     for (const auto& [name, field] : titles) {
         if (key == name) return field;
     }
@@ -76,6 +80,39 @@ std::optional<ImportField> FieldOfTitle(std::string_view utf8Title) {
 }
 
 std::string_view Trimmed(std::string_view text) { return TrimmedOf(text, " \t"); }
+
+// Which list a column title speaks for: true for games, false for films.
+std::optional<bool> ListOfTitle(std::string_view utf8Title) {
+    static const std::vector<std::pair<std::string, bool>> titles = [] {
+        const std::pair<const char*, bool> names[] = {
+            {"Platform", true}, {"Plattform", true}, {"System", true},    {"Konsole", true},   {"Spiel", true},
+            {"Game", true},     {"Regie", false},    {"Director", false}, {"Laufzeit", false}, {"FSK", false},
+        };
+        std::vector<std::pair<std::string, bool>> keyed;
+        for (const auto& [name, games] : names) keyed.emplace_back(Key(name), games);
+        return keyed;
+    }();
+    const std::string key = Key(utf8Title);
+    for (const auto& [name, games] : titles) {
+        if (key == name) return games;
+    }
+    return std::nullopt;
+}
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// A Medium or Format column with DVDs, videos or Blu-rays among its first cells.
+bool HoldsFilmMedia(const CellTable& table, std::size_t column) {
+    const std::string title = Key(table.cell(0, column));
+    if (title != Key("Medium") && title != Key("Format")) return false;
+    for (std::size_t row = 1; row < std::min(table.rows(), kRowsJudged + 1); ++row) {
+        const std::string cell = Key(table.cell(row, column));
+        for (const char* medium : {"dvd", "vhs", "blu-ray", "bluray", "blu ray"}) {
+            if (Contains(cell, medium)) return true;
+        }
+    }
+    return false;
+}
 
 std::optional<long> WholeNumber(std::string_view text) {
     text = Trimmed(text);
@@ -163,27 +200,75 @@ void MatchByContent(const CellTable& table, std::size_t firstRow, const std::vec
     if (widest) give(ImportField::Kommentar, [&](std::size_t c) { return c == *widest; });
 }
 
-bool IsNoTitle(std::string_view cp1252Title) { return Trimmed(cp1252Title).empty(); }
+bool IsBlank(std::string_view cp1252Text) { return Trimmed(cp1252Text).empty(); }
+bool IsNoTitle(std::string_view cp1252Title) { return IsBlank(cp1252Title); }
 
-// duplicates is nothing when the person takes them too.
+// Takes the rows of an import one by one into its result: as new records, as values
+// for the empty fields of entries of the list, or as skipped.
 template <typename Record>
-void TakeRecord(Record record, std::size_t line, bool cut, std::string_view leftOut,
-                std::optional<DuplicateTitles>& duplicates, ImportResult<Record>& result) {
-    if (IsNoTitle(record.Name.view())) {
-        result.skipped.push_back({line, ImportNoteKind::NoName});
-    } else if (record.Name.isPlaceholder()) {
-        result.skipped.push_back({line, ImportNoteKind::Placeholder});
-    } else if (const auto duplicate = duplicates ? duplicates->check(record.Name.view()) : std::nullopt) {
-        result.skipped.push_back({line, *duplicate});
-    } else {
-        if (cut) result.changed.push_back({line, ImportNoteKind::Cut});
-        if (!leftOut.empty()) {
-            result.changed.push_back({line, ImportNoteKind::LeftOut});
-            NoteLeftOut(result.leftOut, leftOut);
-        }
-        result.records.push_back(record);
+class RowIntake {
+public:
+    RowIntake(const ImportChoice& choice, const KnownTitles& known, std::span<const Record> listed,
+              ImportResult<Record>& result)
+        : known_(known), listed_(listed), fill_(choice.duplicates == DuplicateRows::Fill), result_(result) {
+        if (choice.duplicates != DuplicateRows::Take) duplicates_.emplace(known);
     }
-}
+
+    void take(Record record, std::size_t line, bool cut, std::string_view leftOut) {
+        if (IsNoTitle(record.Name.view())) {
+            result_.skipped.push_back({line, ImportNoteKind::NoName});
+            return;
+        }
+        if (record.Name.isPlaceholder()) {
+            result_.skipped.push_back({line, ImportNoteKind::Placeholder});
+            return;
+        }
+        if (const auto duplicate = duplicates_ ? duplicates_->check(record.Name.view()) : std::nullopt) {
+            if (*duplicate != ImportNoteKind::Duplicate || !fill_ || !fillListed(record)) {
+                result_.skipped.push_back({line, *duplicate});
+                return;
+            }
+        } else {
+            result_.records.push_back(std::move(record));
+        }
+        if (cut) result_.changed.push_back({line, ImportNoteKind::Cut});
+        if (!leftOut.empty()) {
+            result_.changed.push_back({line, ImportNoteKind::LeftOut});
+            NoteLeftOut(result_.leftOut, leftOut);
+        }
+    }
+
+private:
+    // Gives the row's values to the empty fields of the list's entry with its title (as
+    // earlier rows of the file have filled it); false when the row filled none of them.
+    bool fillListed(const Record& row) {
+        const int position = known_.positionOf(row.Name.view()).value_or(0);
+        if (position < 1 || static_cast<std::size_t>(position) > listed_.size()) return false;
+        const auto [at, first] = filledAt_.try_emplace(position, result_.filled.size());
+        if (first) result_.filled.push_back({position, listed_[position - 1], listed_[position - 1]});
+        Record& entry = result_.filled[at->second].after;
+        bool filled = false;
+        const auto from = Fields(row);
+        const auto to = Fields(entry);
+        for (std::size_t i = 0; i < to.size(); ++i) {
+            if (!IsBlank(to[i]->view()) || IsBlank(from[i]->view())) continue;
+            *to[i] = *from[i];
+            filled = true;
+        }
+        if (first && !filled) {
+            result_.filled.pop_back();
+            filledAt_.erase(at);
+        }
+        return filled;
+    }
+
+    const KnownTitles& known_;
+    std::span<const Record> listed_;
+    bool fill_;
+    ImportResult<Record>& result_;
+    std::optional<DuplicateTitles> duplicates_;      // nothing when duplicates are taken too
+    std::unordered_map<int, std::size_t> filledAt_;  // position in the list → index in filled
+};
 
 // The cell as a field stores it: Windows-1252 as typed text is, line breaks as blanks.
 std::string FieldText(std::string_view utf8Cell, std::string& leftOut) {
@@ -241,6 +326,19 @@ void AppendNotes(std::string& out, const char* heading, const std::vector<Import
 
 }  // namespace
 
+bool ProposesGames(const CellTable& table, bool titleRow, std::string_view utf8FileName) {
+    int games = 0;
+    int films = 0;
+    for (std::size_t c = 0; titleRow && table.rows() > 0 && c < table.cells(0); ++c) {
+        const std::optional<bool> list = ListOfTitle(table.cell(0, c));
+        games += list.value_or(false);
+        films += (list.has_value() && !*list) || HoldsFilmMedia(table, c);
+    }
+    const std::string name = Key(utf8FileName);
+    games += Contains(name, "spiele") || Contains(name, "games");
+    return games > films;
+}
+
 template <typename Record>
 std::vector<ImportField> RecordImportFields() {
     if constexpr (std::is_same_v<Record, TFilm>) {
@@ -292,13 +390,22 @@ std::vector<ImportField> MatchColumns(const CellTable& table, bool titleRow, con
 template <typename Record>
 KnownTitles KnownTitles::Of(const TDatBas& store) {
     KnownTitles known;
-    for (const Record& record : store.records<Record>().all()) known.add(record.Name.view());
+    int position = 0;
+    for (const Record& record : store.records<Record>().all()) known.add(record.Name.view(), ++position);
     return known;
 }
 
 bool KnownTitles::contains(std::string_view cp1252Title) const { return keys_.count(TitleKey(cp1252Title)) > 0; }
 
-bool KnownTitles::add(std::string_view cp1252Title) { return keys_.insert(TitleKey(cp1252Title)).second; }
+std::optional<int> KnownTitles::positionOf(std::string_view cp1252Title) const {
+    const auto found = keys_.find(TitleKey(cp1252Title));
+    if (found == keys_.end()) return std::nullopt;
+    return found->second;
+}
+
+bool KnownTitles::add(std::string_view cp1252Title, int position) {
+    return keys_.try_emplace(TitleKey(cp1252Title), position).second;
+}
 
 std::optional<ImportNoteKind> DuplicateTitles::check(std::string_view cp1252Title) {
     if (IsNoTitle(cp1252Title) || IsPlaceholderText(cp1252Title)) return std::nullopt;
@@ -320,7 +427,7 @@ std::string ImportedTitle(const CellTable& table, std::size_t row, const ImportC
 
 template <typename Record>
 ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choice, const KnownTitles& known,
-                                const ImportProgress& progress) {
+                                const ImportProgress& progress, std::span<const Record> listed) {
     const std::size_t first = choice.titleRow && table.rows() > 0 ? 1 : 0;
     const std::size_t rows = table.rows() - first;
     // The records, and the list they join, which may double its room to take them.
@@ -335,10 +442,9 @@ ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choi
                             ? kNoSlot
                             : static_cast<std::size_t>(slot - offered.begin()));
     }
-    std::optional<DuplicateTitles> duplicates;
-    if (choice.skipDuplicates) duplicates.emplace(known);
     ImportResult<Record> result;
     result.records.reserve(rows);
+    RowIntake<Record> intake(choice, known, listed, result);
     for (std::size_t row = first; row < table.rows(); ++row) {
         Record record;
         auto recordFields = Fields(record);
@@ -350,7 +456,7 @@ ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choi
             cut = cut || text.size() > ShortStr::kMaxLength;
             *recordFields[slots[c]] = ShortStr(text);
         }
-        TakeRecord(record, table.line(row), cut, leftOut, duplicates, result);
+        intake.take(std::move(record), table.line(row), cut, leftOut);
         if ((row - first) % kRowsBetweenProgress == 0) ReportProgress(progress, row - first, rows);
     }
     return result;
@@ -362,6 +468,16 @@ std::string ImportResult<Record>::report() const {
     std::string out = records.size() == 1
                           ? "1 " + std::string(Kind::one) + " wurde übernommen."
                           : std::to_string(records.size()) + " " + std::string(Kind::many) + " wurden übernommen.";
+    if (filled.size() == 1) {
+        out += "\n1 ";
+        out += Kind::one;
+        out += " der Liste wurde ergänzt.";
+    } else if (!filled.empty()) {
+        out += '\n' + std::to_string(filled.size());
+        out += ' ';
+        out += Kind::many;
+        out += " der Liste wurden ergänzt.";
+    }
     AppendNotes(out, "Übersprungen", skipped);
     AppendNotes(out, "Geändert übernommen", changed, leftOut);
     return out;
@@ -374,6 +490,6 @@ template KnownTitles KnownTitles::Of<TSpiel>(const TDatBas&);
 template struct ImportResult<TFilm>;
 template struct ImportResult<TSpiel>;
 template ImportResult<TFilm> ImportRows<TFilm>(const CellTable&, const ImportChoice&, const KnownTitles&,
-                                               const ImportProgress&);
+                                               const ImportProgress&, std::span<const TFilm>);
 template ImportResult<TSpiel> ImportRows<TSpiel>(const CellTable&, const ImportChoice&, const KnownTitles&,
-                                                 const ImportProgress&);
+                                                 const ImportProgress&, std::span<const TSpiel>);

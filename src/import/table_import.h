@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
+#include "data/collection_change.h"
 #include "data/datbas.h"
 #include "import/cell_table.h"
 #include "import/import_error.h"
@@ -17,6 +19,12 @@ enum class ImportField { Skip, Name, CDAnzahl, CDFormat, Genre, Kommentar };
 // The fields a record of the kind offers, in record order; games have no CD format.
 template <typename Record>
 std::vector<ImportField> RecordImportFields();
+
+// Whether the rows are games rather than films: the column titles (Platform, Konsole,
+// Spiel … for games; Regie, FSK, Laufzeit, a Medium or Format column of DVDs or
+// videos … for films) and the file's name ("spiele", "games") each tell, and the
+// side told more often wins; films when nothing tells.
+bool ProposesGames(const CellTable& table, bool titleRow, std::string_view utf8FileName);
 
 // Whether the first row holds column titles: none of its cells is a number, and one
 // of them names a field or stands over a column of numbers only.
@@ -36,18 +44,26 @@ public:
     template <typename Record>
     static KnownTitles Of(const TDatBas& store);
     bool contains(std::string_view cp1252Title) const;
+    // The 1-based position of the first entry of the list with the title; 0 for a title
+    // added otherwise, nothing for one not there.
+    std::optional<int> positionOf(std::string_view cp1252Title) const;
     // False when the title was there already.
-    bool add(std::string_view cp1252Title);
+    bool add(std::string_view cp1252Title, int position = 0);
 
 private:
-    std::unordered_set<std::string> keys_;
+    std::unordered_map<std::string, int> keys_;
 };
+
+// What happens to a row whose title the list already holds or an earlier row brought.
+// Fill: the entry in the list gets the row's values in its empty fields; a row that
+// repeats an earlier row of the file is skipped.
+enum class DuplicateRows { Skip, Fill, Take };
 
 // What the person chose in the import window.
 struct ImportChoice {
     bool titleRow = false;
     std::vector<ImportField> fields;  // per column; Skip beyond its end
-    bool skipDuplicates = true;
+    DuplicateRows duplicates = DuplicateRows::Skip;
 };
 
 // A cell as its field will store it: Windows-1252 by the rule of typed text (base
@@ -86,6 +102,7 @@ struct ImportNote {
 template <typename Record>
 struct ImportResult {
     std::vector<Record> records;
+    std::vector<RecordUpdate<Record>> filled;  // entries of the list, each once
     std::vector<ImportNote> skipped;
     std::vector<ImportNote> changed;
     std::string leftOut;  // the characters left out of the rows taken: UTF-8, each once
@@ -96,8 +113,9 @@ struct ImportResult {
 };
 
 // Forms the records of the table's rows (after the title row). Rows whose title known
-// holds or an earlier row brought are skipped when choice says so. Throws ImportError when the records would not
-// fit into the memory the process may use.
+// holds or an earlier row brought are skipped, or fill in the empty fields of the entry
+// of listed (the list known was made of) that has the title, when choice says so.
+// Throws ImportError when the records would not fit into the memory the process may use.
 template <typename Record>
 ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choice, const KnownTitles& known,
-                                const ImportProgress& progress = {});
+                                const ImportProgress& progress = {}, std::span<const Record> listed = {});

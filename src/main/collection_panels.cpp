@@ -210,12 +210,14 @@ void CollectionPanels::adoptWish() {
 }
 
 template <typename Record>
-void CollectionPanels::appendRecords(std::vector<Record> records) {
-    if (records.empty()) return;
+void CollectionPanels::appendRecords(std::vector<Record> records, std::vector<RecordUpdate<Record>> filled) {
+    if (records.empty() && filled.empty()) return;
     const RecordPanel panel = panelFor<Record>();
-    const int first = document_->store().records<Record>().count();
-    // The whole import is one step: undo takes back every record it brought.
-    document_->import(std::move(records), {panel.list->itemIndex(), first});
+    const int count = document_->store().records<Record>().count();
+    // Only filled entries: the selection stays where it was.
+    const int after = records.empty() ? panel.list->itemIndex() : count;
+    // The whole import is one step: undo takes back every record it brought and every field it filled.
+    document_->import(std::move(records), {panel.list->itemIndex(), after}, std::move(filled));
 }
 
 template <typename Record>
@@ -301,8 +303,8 @@ void CollectionPanels::lendSelected() {
 // The filter and the import use these.
 template void CollectionPanels::showSelected<TFilm>();
 template void CollectionPanels::showSelected<TSpiel>();
-template void CollectionPanels::appendRecords<TFilm>(std::vector<TFilm>);
-template void CollectionPanels::appendRecords<TSpiel>(std::vector<TSpiel>);
+template void CollectionPanels::appendRecords<TFilm>(std::vector<TFilm>, std::vector<RecordUpdate<TFilm>>);
+template void CollectionPanels::appendRecords<TSpiel>(std::vector<TSpiel>, std::vector<RecordUpdate<TSpiel>>);
 
 void CollectionPanels::LBFilmeClick() { showSelected<TFilm>(); }
 void CollectionPanels::LBSpieleClick() { showSelected<TSpiel>(); }

@@ -67,9 +67,10 @@ public:
     void showFoundRecord(CollectionList list, int position);
     template <typename Record>
     void showSelected();
-    // Appends records to the end of their list as one change of the collection.
+    // Appends records to the end of their list, and fills in entries of it, as one change
+    // of the collection.
     template <typename Record>
-    void appendRecords(std::vector<Record> records);
+    void appendRecords(std::vector<Record> records, std::vector<RecordUpdate<Record>> filled = {});
     // The popup menus of the five lists.
     void buildPopupMenus();
     // Edit fields and input queries take only what the collection file can hold; the

@@ -69,7 +69,8 @@ void TFHaupt::importRows(const std::string& file, const TFImport& window) {
         };
         ImportResult<Record> import;
         try {
-            import = ImportRows<Record>(window.source().table, window.choice(), window.known(), going);
+            import = ImportRows<Record>(window.source().table, window.choice(), window.known(), going,
+                                        document_->store().records<Record>().all());
         } catch (const ImportCancelled&) {
             return;
         } catch (const ImportError& e) {
@@ -79,7 +80,7 @@ void TFHaupt::importRows(const std::string& file, const TFImport& window) {
         if (!progress->step(1, 1)) return;
         report = QString::fromStdString(import.report());
         whole = import.skipped.empty() && import.changed.empty();
-        panels_->appendRecords<Record>(std::move(import.records));
+        panels_->appendRecords<Record>(std::move(import.records), std::move(import.filled));
     }
     platform_.messageBox(report, QStringLiteral("Import beendet"), MsgButtons::Ok,
                          whole ? MsgIcon::Information : MsgIcon::Warning);

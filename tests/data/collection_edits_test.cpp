@@ -44,6 +44,17 @@ TEST(CollectionEdits, EveryEditIsDoneTakenBackAndDoneAgain) {
          [&](Collection& c) {
              for (const auto& g : games) c.store.SpielAdd(g);
          }},
+        {"Filme importieren",  // with entries of the list filled in
+         [&](CollectionEdits& e, Collection&) {
+             e.import(std::vector<TFilm>{added}, {0, 5},
+                      {{2, TFilm{"alpha", "1", "", "", ""}, TFilm{"alpha", "1", "DVD", "", ""}},
+                       {4, TFilm{"Charlie", "1", "", "", ""}, TFilm{"Charlie", "1", "", "Krimi", "gut"}}});
+         },
+         [&](Collection& c) {
+             c.store.FilmSet(2, TFilm{"alpha", "1", "DVD", "", ""});
+             c.store.FilmSet(4, TFilm{"Charlie", "1", "", "Krimi", "gut"});
+             c.store.FilmAdd(added);
+         }},
         {"Film ändern",
          [&](CollectionEdits& e, Collection&) {
              e.change(3, added, {2, 2});
@@ -133,6 +144,46 @@ TEST(CollectionEdits, EveryEditIsDoneTakenBackAndDoneAgain) {
         EXPECT_TRUE(live == after);
         EXPECT_EQ(edits.history().nextRedo(), nullptr);
     }
+}
+
+// An import that filled entries in is one change: a file on which one of those entries
+// is no longer found gets none of it, not the records it added either; where they are
+// found, it all happens, under the import's name.
+TEST(CollectionEdits, AnImportThatFilledEntriesInIsReplayedWholeOrNotAtAll) {
+    Collection made;
+    Fill(made);
+    CollectionEdits edits(made.store, made.lines);
+    edits.import(std::vector<TFilm>{TFilm{"Neu", "", "", "", ""}}, {0, 5},
+                 {{3, TFilm{"Echo", "1", "", "", ""}, TFilm{"Echo", "1", "VHS", "", ""}}});
+    const std::string change = edits.history().nextUndo()->forward();
+
+    Collection moved;
+    Fill(moved);
+    moved.store.FilmDelete(1);  // Echo now stands at 2: found all the same
+    Collection expected = moved;
+    expected.store.FilmSet(2, TFilm{"Echo", "1", "VHS", "", ""});
+    expected.store.FilmAdd(TFilm{"Neu", "", "", "", ""});
+    CollectionEdits replayed(moved.store, moved.lines);
+    EXPECT_EQ(replayed.restore({change}, false), 1u);
+    EXPECT_TRUE(moved == expected);
+    EXPECT_EQ(replayed.history().nextUndo()->name(), "Filme importieren");
+
+    Collection changed;
+    Fill(changed);
+    changed.store.FilmSet(3, TFilm{"Echo", "2", "", "", ""});  // the entry filled in is another now
+    const Collection untouched = changed;
+    CollectionEdits refused(changed.store, changed.lines);
+    EXPECT_EQ(refused.restore({change}, false), 0u);
+    EXPECT_TRUE(changed == untouched);
+
+    // Taken back where the added record is still last but the filled entry changed
+    // since: the record taken off goes back on.
+    Collection later;
+    Fill(later);
+    later.store.FilmAdd(TFilm{"Neu", "", "", "", ""});
+    const Collection asItWas = later;
+    EXPECT_FALSE(ApplyChange(later.store, later.lines, InverseChange(change)));
+    EXPECT_TRUE(later == asItWas);
 }
 
 TEST(CollectionEdits, StepsGoBackInOrderAndNothingIsLeftToUndoAtTheStart) {

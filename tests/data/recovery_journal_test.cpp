@@ -482,7 +482,7 @@ TEST(ChangeReplay, RefusesWhatDoesNotFit) {
     refused.push_back(out.bytes());
     out.together(recordPart.bytes(), linePart.bytes());
     refused.push_back(out.bytes());
-    // Both parts on records: could not be refused as a whole once the first is done.
+    // Both parts on records, the second left out once the first is done: the first is taken back.
     ChangeWriter filmPart;
     filmPart.removeRecord(1, delta);
     out.together(filmPart.bytes(), filmPart.bytes());

@@ -18,7 +18,7 @@ ImportResult<Record> Import(std::string_view bytes) {
     ImportChoice choice;
     choice.titleRow = HasTitleRow(text.table);
     choice.fields = MatchColumns(text.table, choice.titleRow, RecordImportFields<Record>());
-    choice.skipDuplicates = false;
+    choice.duplicates = DuplicateRows::Take;
     return ImportRows<Record>(text.table, choice, {});
 }
 

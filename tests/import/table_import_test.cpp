@@ -17,13 +17,13 @@ namespace {
 
 // What the import window proposes for the text, taken as it stands.
 template <typename Record = TFilm>
-ImportResult<Record> ImportText(std::string_view bytes, const KnownTitles& known = {}, bool skipDuplicates = true,
-                                ImportChoice* proposed = nullptr) {
+ImportResult<Record> ImportText(std::string_view bytes, const KnownTitles& known = {},
+                                DuplicateRows duplicates = DuplicateRows::Skip, ImportChoice* proposed = nullptr) {
     const TextTable text = ReadTextTable(bytes, {});
     ImportChoice choice;
     choice.titleRow = HasTitleRow(text.table);
     choice.fields = MatchColumns(text.table, choice.titleRow, RecordImportFields<Record>());
-    choice.skipDuplicates = skipDuplicates;
+    choice.duplicates = duplicates;
     if (proposed) *proposed = choice;
     return ImportRows<Record>(text.table, choice, known);
 }
@@ -114,12 +114,12 @@ TEST(TableImport, TakesWhatCollectorsHave) {
 
 TEST(TableImport, ColumnsThatGoNowhereAreProposedAsSuch) {
     ImportChoice choice;
-    ImportText("Titel;Preis;Jahr;Genre\nAlien;9,99;1979;Horror\n", {}, true, &choice);
+    ImportText("Titel;Preis;Jahr;Genre\nAlien;9,99;1979;Horror\n", {}, DuplicateRows::Skip, &choice);
     EXPECT_TRUE(choice.titleRow);
     EXPECT_EQ(choice.fields, (std::vector<ImportField>{Name, Skip, Skip, Genre}));
 
     // Games have no CD format.
-    ImportText<TSpiel>("Titel;Format;Genre\nMyst;CD;Adventure\n", {}, true, &choice);
+    ImportText<TSpiel>("Titel;Format;Genre\nMyst;CD;Adventure\n", {}, DuplicateRows::Skip, &choice);
     EXPECT_EQ(choice.fields, (std::vector<ImportField>{Name, Skip, Genre}));
 }
 
@@ -150,10 +150,10 @@ TEST(TableImport, TheProposalGivesNoFieldToTwoColumns) {
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.rows);
         ImportChoice films;
-        ImportText(c.rows, {}, true, &films);
+        ImportText(c.rows, {}, DuplicateRows::Skip, &films);
         EXPECT_EQ(films.fields, c.films);
         ImportChoice games;
-        ImportText<TSpiel>(c.rows, {}, true, &games);
+        ImportText<TSpiel>(c.rows, {}, DuplicateRows::Skip, &games);
         const std::pair<ImportChoice, std::vector<ImportField>> proposals[] = {{films, RecordImportFields<TFilm>()},
                                                                                {games, RecordImportFields<TSpiel>()}};
         for (const auto& [choice, offered] : proposals) {
@@ -175,7 +175,7 @@ TEST(TableImport, RowsAlreadyInTheListAreSkippedUnlessWanted) {
     const ImportResult<TFilm> skipped = ImportText(text, known);
     EXPECT_EQ(skipped.records, (std::vector<TFilm>{{"Heat", "1", "", "", ""}}));
     EXPECT_EQ(skipped.skipped, (std::vector<ImportNote>{{2, Duplicate}, {3, Duplicate}, {5, Duplicate}}));
-    EXPECT_EQ(ImportText(text, known, false).records.size(), 4u);
+    EXPECT_EQ(ImportText(text, known, DuplicateRows::Take).records.size(), 4u);
 }
 
 // A title the file has had already is skipped as one the list has: equal apart from
@@ -216,8 +216,99 @@ TEST(TableImport, RowsThatRepeatAnEarlierRowAreSkippedUnlessWanted) {
         // Taken anyway: every row with a title.
         std::size_t titled = 0;
         for (const ImportNote& note : c.skipped) titled += note.kind == Duplicate || note.kind == Repeated;
-        EXPECT_EQ(ImportText(text, known, false).records.size(), c.taken.size() + titled);
+        EXPECT_EQ(ImportText(text, known, DuplicateRows::Take).records.size(), c.taken.size() + titled);
     }
+}
+
+// "Doppelte ergänzen": a row whose title the list has gives its values to the empty
+// fields of that entry and changes nothing else; new rows are taken, repeats of the file skipped.
+TEST(TableImport, DuplicatesFillTheEmptyFieldsOfTheEntryInTheList) {
+    struct FillCase {
+        const char* name;
+        std::string rows;  // below "Titel;CDs;Format;Genre;Kommentar"
+        std::vector<std::pair<int, TFilm>> filled;
+        std::vector<std::string> taken;
+        std::vector<ImportNote> skipped;
+    };
+    TDatBas store;
+    store.FilmAdd(TFilm{"Alien", "2", "", "Horror", ""});
+    store.FilmAdd(TFilm{"Heat", "1", "DVD", "Krimi", "gut"});
+    store.FilmAdd(TFilm{"Brazil", "", " ", "", ""});
+    const KnownTitles known = KnownTitles::Of<TFilm>(store);
+    const FillCase cases[] = {
+        {"empty fields filled, filled ones kept",
+         " ALIEN ;3;DVD;SciFi;Klassiker\n",
+         {{1, {"Alien", "2", "DVD", "Horror", "Klassiker"}}},
+         {},
+         {}},
+        {"an entry without empty fields stays as it is", "heat;2;VHS;Drama;schlecht\n", {}, {}, {{2, Duplicate}}},
+        {"empty and blank cells fill nothing", "Brazil;;  ;;\n", {}, {}, {{2, Duplicate}}},
+        {"a blank field counts as empty", "Brazil;;VHS;;\n", {{3, {"Brazil", "", "VHS", "", ""}}}, {}, {}},
+        {"two rows fill one entry, the first one first",
+         "Brazil;1;;;\nbrazil;2;DVD;;\n",
+         {{3, {"Brazil", "1", "DVD", "", ""}}},
+         {},
+         {}},
+        {"new rows taken, repeats of the file skipped",
+         "Blade Runner;1;;;\nblade runner;2;DVD;;\nAlien;;;;Kult\n",
+         {{1, {"Alien", "2", "", "Horror", "Kult"}}},
+         {"Blade Runner"},
+         {{3, Repeated}}},
+    };
+    for (const FillCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextTable text = ReadTextTable("Titel;CDs;Format;Genre;Kommentar\n" + c.rows, {});
+        ImportChoice choice;
+        choice.titleRow = true;
+        choice.fields = RecordImportFields<TFilm>();
+        choice.duplicates = DuplicateRows::Fill;
+        const ImportResult<TFilm> import =
+            ImportRows<TFilm>(text.table, choice, known, {}, std::span<const TFilm>(store.films().all()));
+        std::vector<std::pair<int, TFilm>> filled;
+        for (const RecordUpdate<TFilm>& update : import.filled) {
+            TFilm before;
+            store.FilmGet(update.position, before);
+            EXPECT_EQ(update.before, before);
+            filled.emplace_back(update.position, update.after);
+        }
+        EXPECT_EQ(filled, c.filled);
+        std::vector<std::string> taken;
+        for (const TFilm& film : import.records) taken.push_back(film.Name.str());
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(import.skipped, c.skipped);
+    }
+}
+
+// The list a table goes to: games by their column titles or the file's name, films by
+// theirs and by a medium column of DVDs or videos; films when nothing tells.
+TEST(TableImport, TheListIsProposedByColumnTitlesAndFileName) {
+    struct ListCase {
+        const char* name;
+        std::string text;
+        const char* file;
+        bool games;
+    };
+    const ListCase cases[] = {
+        {"English titles of a games sheet", "Name,Platform,Discs,Category,Notes\nMyst,PC,1,,\n", "liste.xlsx", true},
+        {"a console column", "Titel;Konsole\nMario;SNES\n", "liste.csv", true},
+        {"a system column, capitals and blanks", "Titel; SYSTEM \nMyst;PC\n", "liste.csv", true},
+        {"the file's name alone", "Titel\nMyst\n", "Meine Spiele.ods", true},
+        {"an English file name", "Titel\nMyst\n", "games.csv", true},
+        {"nothing tells", "Titel;Genre\nAlien;Horror\n", "liste.csv", false},
+        {"a film sheet", "Titel;Regie;FSK;Laufzeit\nAlien;Scott;16;117\n", "liste.csv", false},
+        {"a medium of films", "Titel;Medium\nAlien;Blu-ray Disc\n", "liste.csv", false},
+        {"films outweigh the name", "Titel;Format;Regie\nAlien;dvd;Scott\n", "spiele.csv", false},
+        {"a format of CDs tells nothing", "Titel;Format;Plattform\nMyst;CD;PC\n", "liste.csv", true},
+        {"a director's sheet with a game column", "Spiel;Director;Laufzeit\nx;y;z\n", "liste.csv", false},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextTable text = ReadTextTable(c.text, {});
+        EXPECT_EQ(ProposesGames(text.table, HasTitleRow(text.table), c.file), c.games);
+    }
+    // Without a title row only the name tells.
+    const TextTable untitled = ReadTextTable("Platform;Konsole\nMyst;PC\n", {});
+    EXPECT_FALSE(ProposesGames(untitled.table, false, "liste.csv"));
 }
 
 TEST(TableImport, ExportThenImportGivesTheSameRecords) {
@@ -255,6 +346,9 @@ TEST(TableImport, TheReportCountsAndNamesTheFirstLinesOfEachKind) {
               "nach 255 Zeichen abgeschnitten: 1 – Zeile 10\n"
               "Zeichen ohne Windows-1252-Entsprechung ausgelassen („✓→“): 2 – Zeilen 10, 12");
     EXPECT_EQ(ImportResult<TSpiel>().report(), "0 Spiele wurden übernommen.");
+    ImportResult<TSpiel> filled;
+    filled.filled.resize(2);
+    EXPECT_EQ(filled.report(), "0 Spiele wurden übernommen.\n2 Spiele der Liste wurden ergänzt.");
 }
 
 }  // namespace

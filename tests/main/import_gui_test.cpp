@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -16,6 +17,7 @@
 #include "data/collection_file.h"
 #include "dialogs/import_fenster.h"
 #include "export/csv.h"
+#include "support/import_window.h"
 #include "support/main_window_fixture.h"
 #include "support/shown_dialog.h"
 
@@ -212,6 +214,78 @@ TEST_F(CsvCommands, ImportedTextIsFittedAsTypedText) {
     EXPECT_EQ(saved.films().all()[0].Name.str(), "L\363dz");
     EXPECT_EQ(saved.films().all()[1].Kommentar.str(), "Kieslowski ");
     EXPECT_EQ(saved.films().all()[3].Kommentar.str(), " ");
+}
+
+// "Doppelte ergänzen" (Alt+G) gives the rows' values to the empty fields of the films
+// the list already has and adds the new rows; the report counts the films filled in, and
+// one undo takes back both.
+TEST_F(CsvCommands, DuplicatesChosenToBeFilledInCompleteTheFilmsOfTheList) {
+    addFilm(QStringLiteral("Alien"), QStringLiteral("2"), QString(), QStringLiteral("Horror"));
+    addFilm(QStringLiteral("Heat"), QStringLiteral("1"), QStringLiteral("DVD"), QStringLiteral("Krimi"),
+            QStringLiteral("gut"));
+    WriteBytes(dir.file("liste.csv"),
+               "Titel;CDs;Format;Genre;Bemerkung\nALIEN ;3;VHS;SF;Klassiker\nHeat;2;VHS;Drama;\nRonin;1;DVD;Action;\n");
+    expectImport("liste.csv", [](QDialog& window) {
+        EXPECT_TRUE(Named<QRadioButton>(window, "RBImportDoppelteUeberspringen")->isChecked());
+        Press(window, Qt::Key_G, Qt::AltModifier);
+        EXPECT_TRUE(Named<QRadioButton>(window, "RBImportDoppelteErgaenzen")->isChecked());
+        Press(window, Qt::Key_Return);
+    });
+    platform.expectMessage(QStringLiteral("1 Film wurde übernommen.\n1 Film der Liste wurde ergänzt.\n\n"
+                                          "Übersprungen: 1 Zeile\nschon in der Liste: 1 – Zeile 3"),
+                           kImportDone, MsgButtons::Ok, MsgIcon::Warning);
+    pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_I}});
+    EXPECT_TRUE(platform.done());
+    EXPECT_EQ(ui->Rueckgaengig->text(), QStringLiteral("&Rückgängig: Filme importieren"));
+
+    const TDatBas saved = saveAndReadBack();
+    EXPECT_EQ(std::vector<TFilm>(saved.films().all().begin(), saved.films().all().end()),
+              (std::vector<TFilm>{{"Alien", "2", "VHS", "Horror", "Klassiker"},
+                                  {"Heat", "1", "DVD", "Krimi", "gut"},
+                                  {"Ronin", "1", "DVD", "Action", ""}}));
+
+    QApplication::setActiveWindow(haupt);
+    QTest::keyClick(ui->LBFilme, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(std::vector<TFilm>(haupt->DatBas().films().all().begin(), haupt->DatBas().films().all().end()),
+              (std::vector<TFilm>{{"Alien", "2", "", "Horror", ""}, {"Heat", "1", "DVD", "Krimi", "gut"}}));
+}
+
+// Every access key of the import window reaches one control only.
+TEST_F(CsvCommands, TheImportWindowsAccessKeysAreUnique) {
+    const std::unique_ptr<TFImport> window = ShownImportWindow();
+    QStringList keys;
+    const auto note = [&](const QString& text) {
+        const qsizetype amp = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+        if (amp >= 0) keys << text.mid(amp + 1, 1).toLower();
+    };
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) note(button->text());
+    for (const QLabel* label : window->findChildren<QLabel*>()) note(label->text());
+    QStringList unique = keys;
+    unique.removeDuplicates();
+    EXPECT_EQ(keys.size(), unique.size()) << keys.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(keys.contains(QStringLiteral("g")));
+}
+
+// A games sheet with English titles is proposed for the games, in large type, and Enter
+// takes it there.
+TEST_F(CsvCommands, AGamesSheetIsProposedForTheGamesInLargeType) {
+    WriteBytes(dir.file("liste.csv"), "Name,Platform,Discs,Category,Notes\nMyst,PC,1,Adventure,gut\n");
+    expectImport("liste.csv", [](QDialog& window) {
+        auto* target = Named<QComboBox>(window, "CBImportZiel");
+        EXPECT_EQ(target->currentText(), QStringLiteral("Spiele"));
+        EXPECT_TRUE(target->font().bold());
+        EXPECT_GE(target->font().pointSizeF(), 1.4 * window.font().pointSizeF());
+        Press(window, Qt::Key_Return);
+    });
+    platform.expectMessage(QStringLiteral("1 Spiel wurde übernommen."), kImportDone, MsgButtons::Ok,
+                           MsgIcon::Information);
+    pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_I}});
+    EXPECT_TRUE(platform.done());
+
+    const TDatBas saved = saveAndReadBack();
+    EXPECT_EQ(saved.FilmCount(), 0);
+    ASSERT_EQ(saved.SpielCount(), 1);
+    EXPECT_EQ(saved.spiele().all()[0], (TSpiel{"Myst", "1", "Adventure", "gut"}));
 }
 
 TEST_F(CsvCommands, OneUndoTakesBackTheWholeImportAndOneRedoBringsItBack) {
