@@ -113,13 +113,17 @@ bool CollectionExports::refuseEmptyExport() {
 void CollectionExports::txtexportClick() {
     if (refuseEmptyExport()) return;
     exportTo(
-        SaveDialogtxt_, [this](ExportText& out) { WriteTextReport(out, StoreSource(document_.store(), document_.lines())); }, kReportWritten);
+        SaveDialogtxt_,
+        [this](ExportText& out) { WriteTextReport(out, StoreSource(document_.store(), document_.lines())); },
+        kReportWritten);
 }
 
 void CollectionExports::HTMLDateihtmhtml1Click() {
     if (refuseEmptyExport()) return;
     exportTo(
-        SaveDialoghtml_, [this](ExportText& out) { WriteHtmlPage(out, StoreSource(document_.store(), document_.lines())); }, kReportWritten);
+        SaveDialoghtml_,
+        [this](ExportText& out) { WriteHtmlPage(out, StoreSource(document_.store(), document_.lines())); },
+        kReportWritten);
 }
 
 void CollectionExports::ExportDifFilmClick() {
@@ -129,17 +133,20 @@ void CollectionExports::ExportDifFilmClick() {
 
 void CollectionExports::ExportDifSpielClick() {
     exportTo(
-        SaveDialogdif_, [this](ExportText& out) { WriteDif<TSpiel>(out, StoreSource(document_.store())); }, kDifWritten);
+        SaveDialogdif_, [this](ExportText& out) { WriteDif<TSpiel>(out, StoreSource(document_.store())); },
+        kDifWritten);
 }
 
 void CollectionExports::ExportCsvFilmClick() {
     exportTo(
-        SaveDialogcsv_, [this](ExportText& out) { WriteCsv<TFilm>(out, StoreSource(document_.store())); }, kReportWritten);
+        SaveDialogcsv_, [this](ExportText& out) { WriteCsv<TFilm>(out, StoreSource(document_.store())); },
+        kReportWritten);
 }
 
 void CollectionExports::ExportCsvSpielClick() {
     exportTo(
-        SaveDialogcsv_, [this](ExportText& out) { WriteCsv<TSpiel>(out, StoreSource(document_.store())); }, kReportWritten);
+        SaveDialogcsv_, [this](ExportText& out) { WriteCsv<TSpiel>(out, StoreSource(document_.store())); },
+        kReportWritten);
 }
 
 void CollectionExports::PdfExportClick() {

@@ -41,8 +41,9 @@ void TFHaupt::Versionsbersicht1Click() { platform_.showModal(*windows_.FVersion)
 void TFHaupt::bersichtderTastaturkzel1Click() { platform_.showModal(*windows_.FTastaturkuerzel); }
 
 void TFHaupt::SpeedButtonkinoClick() {
-    const auto title = platform_.inputQuery(QStringLiteral("(Eingabe nicht zwingend erforderlich)"),
-                                            QStringLiteral("Nach welchem Film suchen Sie?"), InputUse::Search, QString());
+    const auto title =
+        platform_.inputQuery(QStringLiteral("(Eingabe nicht zwingend erforderlich)"),
+                             QStringLiteral("Nach welchem Film suchen Sie?"), InputUse::Search, QString());
     if (!title) return;
     platform_.openExternally(QString::fromStdString(FilmSearchAddress(TessarinCredits(), title->toStdString())));
 }
