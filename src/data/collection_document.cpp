@@ -135,25 +135,20 @@ void CollectionDocument::touch(CollectionList list, int selected) {
     notify(change);
 }
 
-bool CollectionDocument::undo() {
-    const EditStep* step = edits_.undo();
-    if (!step) return false;
-    DocumentChange change = EditOf(step->list(), 0, 0, step->selection().before);
-    change.kind = DocumentChange::Kind::Undo;
-    change.wholeList = true;
-    change.alsoChanged = step->alsoChanged();
-    stepDone(change, false);
-    return true;
-}
+bool CollectionDocument::undo() { return showStepTaken(edits_.undo(), false); }
 
-bool CollectionDocument::redo() {
-    const EditStep* step = edits_.redo();
+bool CollectionDocument::redo() { return showStepTaken(edits_.redo(), true); }
+
+// After undo (forward false) or redo: the step's list is shown whole, its selection as
+// it stood on that side of the step.
+bool CollectionDocument::showStepTaken(const EditStep* step, bool forward) {
     if (!step) return false;
-    DocumentChange change = EditOf(step->list(), 0, 0, step->selection().after);
-    change.kind = DocumentChange::Kind::Redo;
+    const StepSelection& selection = step->selection();
+    DocumentChange change = EditOf(step->list(), 0, 0, forward ? selection.after : selection.before);
+    change.kind = forward ? DocumentChange::Kind::Redo : DocumentChange::Kind::Undo;
     change.wholeList = true;
     change.alsoChanged = step->alsoChanged();
-    stepDone(change, true);
+    stepDone(change, forward);
     return true;
 }
 

@@ -160,6 +160,7 @@ private:
     void markUnsavedFromStart();
     // Unsaved, and every list shown anew.
     void showUnsavedWhole();
+    bool showStepTaken(const EditStep* step, bool forward);
     void notify(const DocumentChange& change) const;
     void warn(const FileError& error) const;
     AtomicFile::ReplaceHook backupKeeper(std::optional<FileError>& failure, bool& tooLarge);
