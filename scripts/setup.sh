@@ -5,13 +5,13 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config dpkg-dev file
-  qt6-base-dev qt6-translations-l10n libqt6svg6
+  qt6-base-dev qt6-translations-l10n libqt6svg6 qt6-svg-dev qt6-charts-dev
   libgtest-dev libbenchmark-dev libxlsxwriter-dev libzip-dev libexpat1-dev libfreexl-dev
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(gnumeric python3-xlrd python3-openpyxl libreoffice-calc-nogui chromium poppler-utils
              desktop-file-utils appstream libxml2-utils shared-mime-info clang libclang-rt-14-dev lintian man-db
-             at-spi2-core python3-pyatspi dbus xvfb openbox xdotool)
+             at-spi2-core python3-pyatspi dbus xvfb openbox xdotool python3-icalendar)
 fi
 
 missing=()
