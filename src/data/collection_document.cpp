@@ -128,6 +128,10 @@ void CollectionDocument::adoptWish(int index, StepSelection selection) {
     stepDone(change, true);
 }
 
+void CollectionDocument::setDueDate(int, std::optional<LoanDay>, StepSelection) {}
+
+void CollectionDocument::setToday(std::function<LoanDay()>) {}
+
 void CollectionDocument::touch(CollectionList list, int selected) {
     modified_ = true;
     DocumentChange change = EditOf(list, 0, 0, selected);

@@ -72,6 +72,13 @@ public:
     const TDatBas& store() const { return store_; }
     const CollectionLines& lines() const { return lines_; }
     const EditHistory& history() const { return edits_.history(); }
+    // The days of the lending lines and the loans returned.
+    const LoanBook& loans() const { return lines_.loans; }
+    // The dates the loan file beside the collection held for lending lines no longer in
+    // the collection file (another program changed it): dropped by the last open.
+    int droppedLoanDates() const { return droppedLoanDates_; }
+    // The clock that dates lending and returns; the system's local day unless set.
+    void setToday(std::function<LoanDay()> today);
     bool isEmpty() const { return CollectionIsEmpty(store_, lines_); }
     // Unsaved changes: set by every command, cleared by saving, New and Open, and
     // cleared again when undo comes back to the state last saved.
@@ -97,9 +104,13 @@ public:
     void addLine(CollectionList list, std::string line, StepSelection selection);
     template <typename Record>
     void lend(std::string line, StepSelection selection);
+    // Deleting a lending line returns its loan: it goes to the history, back today.
     void removeLine(CollectionList list, int index, StepSelection selection);
     template <typename Record>
     void adoptWish(int index, StepSelection selection);
+    // Sets or clears the return-by day of the loan of lending line lineIndex: one step.
+    // The selection is the lending list's.
+    void setDueDate(int lineIndex, std::optional<LoanDay> due, StepSelection selection);
     // A command on list that found nothing to change (deleting from an empty list,
     // sorting nothing): the collection counts as changed, as it always has.
     void touch(CollectionList list, int selected);
@@ -176,4 +187,5 @@ private:
     BackupStore backups_;
     std::vector<Listener> listeners_;
     StateFolderWarning warnStateFolder_;
+    int droppedLoanDates_ = 0;
 };
