@@ -43,7 +43,8 @@ struct DocumentChange {
 // A collection as it is read from a file, not yet anyone's document.
 struct CollectionContent {
     TDatBas store;
-    CollectionLines lines;
+    CollectionLines lines;  // with the days its loan file held
+    std::optional<FileError> loanFileFailure;  // the loan file beside it could not be read
 };
 
 // The collection a person works on: the store and the three line lists, the edits
@@ -57,7 +58,8 @@ struct CollectionContent {
 class CollectionDocument {
 public:
     using Listener = std::function<void(const DocumentChange& change)>;
-    // The state folder refused the journal or a backup; the edit or save went on.
+    // The state folder refused the journal or a backup, or the loan file beside the
+    // collection could not be read or written; the edit, open or save went on.
     using StateFolderWarning = std::function<void(const FileError& error)>;
 
     // Journals and backups live below stateFolder.
@@ -77,7 +79,7 @@ public:
     // The dates the loan file beside the collection held for lending lines no longer in
     // the collection file (another program changed it): dropped by the last open.
     int droppedLoanDates() const { return droppedLoanDates_; }
-    // The clock that dates lending and returns; the system's local day unless set.
+    // The clock that dates lending and returns; the local day unless set.
     void setToday(std::function<LoanDay()> today);
     bool isEmpty() const { return CollectionIsEmpty(store_, lines_); }
     // Unsaved changes: set by every command, cleared by saving, New and Open, and
@@ -167,6 +169,10 @@ public:
 
 private:
     void takeFile(const std::string& path);
+    // The days of the loan file beside the collection at collectionPath, for the lending
+    // lines held now; none when it cannot be read.
+    void takeLoansOf(const std::string& collectionPath);
+    void writeLoanFile(const std::string& collectionPath);
     void stepDone(DocumentChange change, bool forward);
     void markUnsavedFromStart();
     // Unsaved, and every list shown anew.
