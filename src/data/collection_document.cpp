@@ -188,7 +188,7 @@ void CollectionDocument::takeFile(const std::string& path) {
 void CollectionDocument::takeLoansOf(const std::string& collectionPath) {
     droppedLoanDates_ = 0;
     try {
-        LoanFileContent content = ReadLoanFile(LoanFilePath(collectionPath), lines_.verleih);
+        LoanFileContent content = ReadLoanFile(LoanFileOf(collectionPath), lines_.verleih);
         lines_.loans = std::move(content.loans);
         droppedLoanDates_ = content.dropped;
     } catch (const FileError& e) {
@@ -201,7 +201,7 @@ void CollectionDocument::takeLoansOf(const std::string& collectionPath) {
 // After the collection: its file is whole whatever happens to the days beside it.
 void CollectionDocument::writeLoanFile(const std::string& collectionPath) {
     try {
-        WriteLoanFile(LoanFilePath(collectionPath), lines_.loans);
+        WriteLoanFile(LoanFileOf(collectionPath), lines_.loans);
     } catch (const FileError& e) {
         warn(e);
     }
@@ -256,7 +256,7 @@ void CollectionDocument::open(const std::string& path, const std::function<void(
 AtomicFile::ReplaceHook CollectionDocument::backupKeeper(const std::string& path, std::optional<FileError>& failure,
                                                          bool& tooLarge) {
     // The loan file stands beside the name saved to, links or not.
-    return [this, loanFile = LoanFilePath(path), &failure, &tooLarge](const std::string& replaced,
+    return [this, loanFile = LoanFileOf(path), &failure, &tooLarge](const std::string& replaced,
                                                                        bool renamed) -> std::string {
         try {
             if (auto kept = backups_.keep(replaced, renamed)) {
@@ -366,7 +366,7 @@ CollectionContent CollectionDocument::readBackup(const std::string& path) {
     CollectionContent content;
     ReadCollectionFile(path, content.store, content.lines);
     try {
-        content.lines.loans = ReadLoanFile(LoanFilePath(path), content.lines.verleih).loans;
+        content.lines.loans = ReadLoanFile(LoanFileOf(path), content.lines.verleih).loans;
     } catch (const FileError& e) {
         content.lines.loans.fitTo(content.lines.verleih);
         content.loanFileFailure = e;

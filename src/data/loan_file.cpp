@@ -354,6 +354,11 @@ LoanFileContent LoansOf(const Json& document, const std::vector<std::string>& li
 
 }  // namespace
 
+std::string LoanFileOf(const std::string& collectionPath) {
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(collectionPath.c_str(), nullptr), &std::free);
+    return LoanFilePath(real ? std::string(real.get()) : collectionPath);
+}
+
 LoanFileContent ReadLoanFile(const std::string& path, const std::vector<std::string>& lines) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) {

@@ -14,6 +14,10 @@
 // A loan is known by its lending line's text (UTF-8 here) and its place among equal
 // lines ("gleicheZeile": the first, second ... of them). A day not known is left out.
 
+// The loan file of the collection at collectionPath: beside the file itself, where a
+// link leads to it, so that it goes wherever that file is copied.
+std::string LoanFileOf(const std::string& collectionPath);
+
 // The loans read for the lending lines of a collection.
 struct LoanFileContent {
     LoanBook loans;    // one loan for each of the lines

@@ -253,6 +253,14 @@ TEST_F(LoansTest, SaveAsTakesTheDaysAlongAndNewHasNone) {
     const std::string other = dir.file("kopie.tsl");
     document.save(other);
     EXPECT_EQ(ReadBytes(LoanFilePath(other)), ReadBytes(LoanFilePath(path)));
+    // Saved through a link, the days go beside the file it leads to, and travel with it.
+    fs::create_directory(dir.file("daten"));
+    fs::create_symlink("daten/ziel.tsl", dir.file("link.tsl"));
+    WriteBytes(dir.file("daten/ziel.tsl"), "");
+    document.save(dir.file("link.tsl"));
+    EXPECT_FALSE(fs::exists(LoanFilePath(dir.file("link.tsl"))));
+    EXPECT_EQ(ReadBytes(LoanFilePath(dir.file("daten/ziel.tsl"))), ReadBytes(LoanFilePath(path)));
+
     document.startNew();
     EXPECT_TRUE(current().empty());
     EXPECT_TRUE(document.loans().returned().empty());
