@@ -257,7 +257,7 @@ AtomicFile::ReplaceHook CollectionDocument::backupKeeper(const std::string& path
                                                          bool& tooLarge) {
     // The loan file stands beside the name saved to, links or not.
     return [this, loanFile = LoanFileOf(path), &failure, &tooLarge](const std::string& replaced,
-                                                                       bool renamed) -> std::string {
+                                                                    bool renamed) -> std::string {
         try {
             if (auto kept = backups_.keep(replaced, renamed)) {
                 try {

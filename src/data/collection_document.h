@@ -43,7 +43,7 @@ struct DocumentChange {
 // A collection as it is read from a file, not yet anyone's document.
 struct CollectionContent {
     TDatBas store;
-    CollectionLines lines;  // with the days its loan file held
+    CollectionLines lines;                     // with the days its loan file held
     std::optional<FileError> loanFileFailure;  // the loan file beside it could not be read
 };
 

@@ -253,8 +253,8 @@ void CollectionEdits::setDueDate(int index, std::optional<LoanDay> due, StepSele
     const Loan& loan = lines_.loans.current().at(static_cast<std::size_t>(index));
     LoanMove move{index, loan, LoanMove::Where::Current, loan, LoanMove::Where::Current};
     move.after.dueBy = due;
-    perform({kDueDateStep, CollectionList::Verleih, selection,
-             Change([&](ChangeWriter& out) { out.loanDates({move}); })});
+    perform(
+        {kDueDateStep, CollectionList::Verleih, selection, Change([&](ChangeWriter& out) { out.loanDates({move}); })});
 }
 
 template <typename Record>

@@ -76,8 +76,8 @@ void AppendLoan(std::string& out, const Loan& loan, std::optional<int> equalLine
 bool HasDay(const Loan& loan) { return loan.lentOn || loan.dueBy || loan.returnedOn; }
 
 std::string LoanFileText(const LoanBook& loans) {
-    std::string out = "{\n  \"format\": \"" + std::string(kFormat) + "\",\n  \"version\": " +
-                      std::to_string(kVersion) + ",\n  \"ausgeliehen\": [";
+    std::string out = "{\n  \"format\": \"" + std::string(kFormat) + "\",\n  \"version\": " + std::to_string(kVersion) +
+                      ",\n  \"ausgeliehen\": [";
     std::map<std::string, int> seen;  // lines so far, for the place among equal ones
     const char* separator = "\n";
     for (const Loan& loan : loans.current()) {
@@ -132,7 +132,8 @@ private:
         throw Damaged{what + " in Zeile " + std::to_string(line)};
     }
     void skipBlanks() {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
+        while (at_ < text_.size() &&
+               (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
             ++at_;
     }
     bool take(char c) {
@@ -297,7 +298,8 @@ std::optional<LoanDay> DayOf(const JsonObject& entry, const DayField& field) {
     unsigned day = 0;
     char end = 0;
     if (text && std::sscanf(text->c_str(), "%5d-%2u-%2u%c", &year, &month, &day, &end) == 3) {
-        const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
+        const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(month),
+                                               std::chrono::day(day)};
         if (date.ok()) return LoanDay(date);
     }
     throw Damaged{"\"" + std::string(field.name) + "\" ist kein Tag (JJJJ-MM-TT)"};
@@ -375,8 +377,8 @@ LoanFileContent ReadLoanFile(const std::string& path, const std::vector<std::str
 }
 
 void WriteLoanFile(const std::string& path, const LoanBook& loans) {
-    const bool anyDay = !loans.returned().empty() ||
-                        std::any_of(loans.current().begin(), loans.current().end(), HasDay);
+    const bool anyDay =
+        !loans.returned().empty() || std::any_of(loans.current().begin(), loans.current().end(), HasDay);
     struct stat status {};
     if (!anyDay && ::lstat(path.c_str(), &status) != 0 && errno == ENOENT) return;
     WriteFileAtomically(path, LoanFileText(loans));

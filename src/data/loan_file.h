@@ -20,8 +20,8 @@ std::string LoanFileOf(const std::string& collectionPath);
 
 // The loans read for the lending lines of a collection.
 struct LoanFileContent {
-    LoanBook loans;    // one loan for each of the lines
-    int dropped = 0;   // days the file held for lines the collection no longer has
+    LoanBook loans;   // one loan for each of the lines
+    int dropped = 0;  // days the file held for lines the collection no longer has
 };
 
 // Reads the loan file at path for lines; a missing file gives undated loans. Throws

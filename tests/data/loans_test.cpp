@@ -150,12 +150,15 @@ TEST_F(LoansTest, DamagedFileWarnsAndTheCollectionOpens) {
         {"cut off", good.substr(0, good.size() / 2)},
         {"not JSON", "Ausleihen: Anna"},
         {"other program's JSON", "{\"format\": \"etwas\", \"version\": 1}"},
-        {"newer version", "{\"format\": \"tessarin-ausleihen\", \"version\": 2, \"ausgeliehen\": [], "
-                          "\"zurueckgegeben\": []}"},
-        {"no such day", "{\"format\": \"tessarin-ausleihen\", \"version\": 1, \"ausgeliehen\": [{\"zeile\": "
-                        "\"Anna - Alien\", \"verliehenAm\": \"2026-02-30\"}], \"zurueckgegeben\": []}"},
-        {"bad escape", "{\"format\": \"tessarin-ausleihen\", \"version\": 1, \"ausgeliehen\": [{\"zeile\": "
-                       "\"\\ud800\"}], \"zurueckgegeben\": []}"},
+        {"newer version",
+         "{\"format\": \"tessarin-ausleihen\", \"version\": 2, \"ausgeliehen\": [], "
+         "\"zurueckgegeben\": []}"},
+        {"no such day",
+         "{\"format\": \"tessarin-ausleihen\", \"version\": 1, \"ausgeliehen\": [{\"zeile\": "
+         "\"Anna - Alien\", \"verliehenAm\": \"2026-02-30\"}], \"zurueckgegeben\": []}"},
+        {"bad escape",
+         "{\"format\": \"tessarin-ausleihen\", \"version\": 1, \"ausgeliehen\": [{\"zeile\": "
+         "\"\\ud800\"}], \"zurueckgegeben\": []}"},
         {"deep", std::string(5000, '[')},
     };
     for (const auto& [name, text] : cases) {

@@ -611,8 +611,7 @@ TEST_F(Recovery, KilledProgramLosesNothing) {
 TEST_F(Recovery, KilledProgramKeepsTheDayOfALend) {
     const std::string file = dir.file("Meine Sammlung.tsl");
     WriteCollection(file, {"Alien"});
-    ASSERT_NO_FATAL_FAILURE(
-        killAfterTyping(dir.path(), file, "click LBFilme\npress Ctrl+L\nkeys Ute\npress Return\n"));
+    ASSERT_NO_FATAL_FAILURE(killAfterTyping(dir.path(), file, "click LBFilme\npress Ctrl+L\nkeys Ute\npress Return\n"));
     const LoanDay lentOn = LocalToday();
 
     platform.expectMessage(question(QStringLiteral("„Meine Sammlung.tsl“")), kRecoveryCaption, MsgButtons::YesNo,
