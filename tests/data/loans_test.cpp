@@ -57,6 +57,46 @@ TEST(LoanFilePathTest, NamedAfterTheCollection) {
     EXPECT_EQ(LoanFilePath("x.y.tsl"), "x.y.tessarin-ausleihen.json");
 }
 
+// Lines that come into the lending list as part of a larger change (an import's
+// lending lines beside its records) carry their days through it and back.
+TEST(LoanChangeTest, DaysRideAlongAChangeOfTwoParts) {
+    const auto bytes = [](const std::function<void(ChangeWriter&)>& write) {
+        ChangeWriter out;
+        write(out);
+        return out.bytes();
+    };
+    const std::string records = bytes([](ChangeWriter& out) {
+        out.appendRecords(std::vector<TFilm>{TFilm{"Alien", "1", "", "", ""}});
+    });
+    const std::string line =
+        bytes([](ChangeWriter& out) { out.insertLine(CollectionList::Verleih, 1, "Tom - Alien", false); });
+    const std::string import = bytes([&](ChangeWriter& out) { out.together(records, line); });
+    const std::vector<LineEdit> added = LineEditsOf(import, CollectionList::Verleih);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_TRUE(added[0].added);
+    EXPECT_EQ(added[0].index, 1);
+    EXPECT_EQ(added[0].line, "Tom - Alien");
+
+    const Loan lent = Lent("Tom - Alien", Day(2026, 5, 4));
+    const LoanMove move{1, Loan{"Tom - Alien", {}, {}, {}}, LoanMove::Where::None, lent, LoanMove::Where::Current};
+    const std::string days = bytes([&](ChangeWriter& out) { out.loanDates({move}); });
+    const std::string dated = bytes([&](ChangeWriter& out) { out.together(import, days); });
+    EXPECT_EQ(OutlineOf(dated)->list, CollectionList::Filme);
+
+    TDatBas store;
+    CollectionLines lines;
+    lines.verleih = {"Anna - Brazil"};
+    ASSERT_TRUE(ApplyChange(store, lines, dated));
+    ASSERT_EQ(lines.loans.current().size(), 2u);
+    EXPECT_EQ(lines.loans.current()[1], lent);
+    EXPECT_FALSE(lines.loans.current()[0].lentOn);
+    ASSERT_TRUE(ApplyChange(store, lines, InverseChange(dated)));
+    EXPECT_EQ(store.FilmCount(), 0);
+    EXPECT_EQ(lines.loans.current().size(), 1u);
+    ASSERT_TRUE(ApplyChange(store, lines, dated));
+    EXPECT_EQ(lines.loans.current()[1], lent);
+}
+
 // Lending, adding by hand, a return-by day and a return: each one step, each taken
 // back and done again on another day with the days it had.
 TEST_F(LoansTest, DaysAreDoneTakenBackAndDoneAgainWithTheirSteps) {
