@@ -1,5 +1,5 @@
-// Opening the auxiliary windows: search, table overview, info, version history,
-// shortcuts; and the film lookup on the web.
+// Opening the auxiliary windows: search, table overview, statistics, info, version
+// history, shortcuts; and the film lookup on the web.
 #include "data/record_kind.h"
 #include "dialogs/info.h"
 #include "dialogs/tastaturkuerzel.h"
@@ -11,6 +11,7 @@
 #include "main/collection_panels.h"
 #include "main/hauptformular.h"
 #include "main/list_filter.h"
+#include "views/statistik.h"
 #include "views/suche.h"
 #include "views/uebersicht.h"
 #include "widgets/list_box.h"
@@ -33,6 +34,24 @@ void TFHaupt::LBSpieleClick() { panels_->LBSpieleClick(); }
 
 void TFHaupt::Filme1Click() { showTable<TFilm>(); }
 void TFHaupt::Spiele1Click() { showTable<TSpiel>(); }
+
+void TFHaupt::Statistik1Click() {
+    if (!statistik_) {
+        statistik_ = std::make_unique<TFStatistik>(
+            platform_, *document_,
+            [this](CollectionList list, const std::string& fieldFilter) {
+                filter_->filterBy(list, fieldFilter);
+                activateWindow();
+                raise();
+            },
+            this);
+        // Beside the main window where the screen has room; a window manager may place it otherwise.
+        statistik_->move(frameGeometry().topRight() + QPoint(1, 0));
+    }
+    statistik_->show();
+    statistik_->raise();
+    statistik_->activateWindow();
+}
 
 void TFHaupt::info1Click() { platform_.showModal(*windows_.FFInfo); }
 
