@@ -6,7 +6,8 @@
 #include "data/statistics.h"
 
 long long Figure::total() const {
-    return std::accumulate(rows.begin(), rows.end(), 0LL, [](long long sum, const FigureRow& row) { return sum + row.count; });
+    return std::accumulate(rows.begin(), rows.end(), 0LL,
+                           [](long long sum, const FigureRow& row) { return sum + row.count; });
 }
 
 void TextGroups::add(std::string_view text) {

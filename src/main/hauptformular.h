@@ -217,7 +217,7 @@ private:
     QSize shownMinimum_;      // the usual size with every panel shown, the smallest where the screen has room
     QSize hiddenSize_{0, 0};  // the room of the hidden lending column (width) and wish row (height)
     QSize smallestShown_;     // the smallest size with every panel shown: the usual one, or the screen where smaller
-    QScrollArea* panelScroll_ = nullptr;  // only on a screen smaller than the usual size
-    QSize panelsShown_;                   // the panels' usual room in it, every panel shown
+    QScrollArea* panelScroll_ = nullptr;      // only on a screen smaller than the usual size
+    QSize panelsShown_;                       // the panels' usual room in it, every panel shown
     std::unique_ptr<TFStatistik> statistik_;  // made when first opened
 };

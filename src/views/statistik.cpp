@@ -18,8 +18,8 @@
 #include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <optional>
 
 #include "data/atomic_file.h"
@@ -139,8 +139,9 @@ TFStatistik::TFStatistik(Platform& platform, const CollectionDocument& document,
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     layout->addLayout(buttons);
-    imageDialog_ = MakeFileDialog(FileDialog::Kind::Save, QStringLiteral("Tessarin - Diagramm als Bild speichern"),
-                                  NameFilters(QStringLiteral("PNG-Bild|*.png|SVG-Grafik|*.svg")), QStringLiteral("png"));
+    imageDialog_ =
+        MakeFileDialog(FileDialog::Kind::Save, QStringLiteral("Tessarin - Diagramm als Bild speichern"),
+                       NameFilters(QStringLiteral("PNG-Bild|*.png|SVG-Grafik|*.svg")), QStringLiteral("png"));
     imageDialog_.fileName = QStringLiteral("Statistik");
 }
 
@@ -214,9 +215,8 @@ void TFStatistik::showFigure(Chart chart) {
         drawn.addSeries(PieOf(figure));
     } else {
         QBarSeries* bars = BarsOf(figure, drawn);
-        connect(bars, &QBarSeries::clicked, this, [this, chart](int index) {
-            RunGuarded(platform_, [&] { showEntriesOf(chart, index); });
-        });
+        connect(bars, &QBarSeries::clicked, this,
+                [this, chart](int index) { RunGuarded(platform_, [&] { showEntriesOf(chart, index); }); });
     }
     FillTable(*shown.table, figure);
     shown.shown = std::move(figure);

@@ -20,11 +20,10 @@ TEST(CollectionFigures, CountsTheFixturesFigures) {
     EXPECT_EQ(figures.figure(Chart::FilmFormats).rows,
               (std::vector<FigureRow>{{"DVD", 4}, {"VCD", 2}, {"ohne Angabe", 1, Kind::Empty}}));
     // " 2" and "$1" are numbers as the statistics read them; "", "abc" and "x" are not.
-    EXPECT_EQ(figures.figure(Chart::CDsPerEntry).rows,
-              (std::vector<FigureRow>{{"1", 3, Kind::Other},
-                                      {"2", 2, Kind::Other},
-                                      {"3", 2, Kind::Other},
-                                      {"ung\xFCltig", 3, Kind::Other}}));
+    EXPECT_EQ(
+        figures.figure(Chart::CDsPerEntry).rows,
+        (std::vector<FigureRow>{
+            {"1", 3, Kind::Other}, {"2", 2, Kind::Other}, {"3", 2, Kind::Other}, {"ung\xFCltig", 3, Kind::Other}}));
     EXPECT_EQ(figures.figure(Chart::Lending).rows,
               (std::vector<FigureRow>{{"verliehen", 3, Kind::Other}, {"nicht verliehen", 7, Kind::Other}}));
     EXPECT_EQ(figures.figure(Chart::FilmGenres).total(), 7);
@@ -38,7 +37,16 @@ TEST(TextGroups, NamesAGroupInItsSpellingUsedMost) {
     const Case cases[] = {
         {{"dvd", "DVD", "DVD "}, "DVD"},
         {{"dvd", "DVD"}, "dvd"},  // a tie: the first seen
-        {{"Kom\xF6""die", "KOM\xD6""DIE", "kom\xF6""die", "kom\xF6""die"}, "kom\xF6""die"},
+        {{"Kom\xF6"
+          "die",
+          "KOM\xD6"
+          "DIE",
+          "kom\xF6"
+          "die",
+          "kom\xF6"
+          "die"},
+         "kom\xF6"
+         "die"},
         {{" ", "", "  "}, "ohne Angabe"},
     };
     for (const Case& c : cases) {

@@ -87,7 +87,10 @@ std::vector<TFilm> FieldFilterFilms() {
         {"Aliens", "2", "dvd ", " action ", "Action"},
         {"Heat", "1", "DVD", "Action / Thriller", ""},
         {"Up", "1", "", "", "Action"},
-        {"Amadeus", "1", "VCD", "Kom\xF6""die", ""},
+        {"Amadeus", "1", "VCD",
+         "Kom\xF6"
+         "die",
+         ""},
         {"Ronin", "1", "DVD", "Komoedie", ""},
     };
 }
@@ -103,7 +106,9 @@ TEST(RecordFilter, MatchesAFieldFilterAgainstTheWholeField) {
         {"  Genre :  ACTION  ", {0, 1}},
         {"Genre: Action / Thriller", {2}},
         {"Genre: action thriller", {2}},  // punctuation folds as the filter folds it
-        {"Genre: Kom\xF6""die", {4, 5}},
+        {"Genre: Kom\xF6"
+         "die",
+         {4, 5}},
         {"Genre: Komoedie", {4, 5}},
         {"Genre: Komodie", {4}},
         {"Genre: ohne Angabe", {3}},

@@ -8,12 +8,9 @@
 inline CollectionContent FiguresFixture() {
     CollectionContent c;
     const TFilm films[] = {
-        {"Alien", "1", "DVD", "Horror", ""},
-        {"Aliens", "2", "dvd ", "horror", ""},
-        {"Heat", "abc", "Dvd", " Horror ", ""},
-        {"Up", "", "VCD", "", ""},
-        {"Fargo", " 2", "", "Drama", ""},
-        {"Amadeus", "$1", "VCD", "Drama", ""},
+        {"Alien", "1", "DVD", "Horror", ""},    {"Aliens", "2", "dvd ", "horror", ""},
+        {"Heat", "abc", "Dvd", " Horror ", ""}, {"Up", "", "VCD", "", ""},
+        {"Fargo", " 2", "", "Drama", ""},       {"Amadeus", "$1", "VCD", "Drama", ""},
         {"Ronin", "3", "DVD", "Action", ""},
     };
     for (const TFilm& film : films) c.store.FilmAdd(film);
@@ -24,11 +21,11 @@ inline CollectionContent FiguresFixture() {
     };
     for (const TSpiel& spiel : spiele) c.store.SpielAdd(spiel);
     c.lines.verleih = {
-        "Alien  ( 1 * DVD )",                 // the entry text itself
-        "Hans - Ronin  ( 3 * DVD )",          // a note before it
-        "Eva - Tom - Doom  ( 3D-Shooter )",   // a note that holds " - " itself
-        "Heat",                               // no entry text: lends nothing
-        "Grete-Quake  ( 3d-shooter )",        // no " - " before it
+        "Alien  ( 1 * DVD )",                // the entry text itself
+        "Hans - Ronin  ( 3 * DVD )",         // a note before it
+        "Eva - Tom - Doom  ( 3D-Shooter )",  // a note that holds " - " itself
+        "Heat",                              // no entry text: lends nothing
+        "Grete-Quake  ( 3d-shooter )",       // no " - " before it
     };
     return c;
 }
