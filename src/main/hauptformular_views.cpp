@@ -1,5 +1,8 @@
 // Opening the auxiliary windows: search, table overview, statistics, info, version
 // history, shortcuts; and the film lookup on the web.
+#include <QScreen>
+#include <algorithm>
+
 #include "data/record_kind.h"
 #include "dialogs/info.h"
 #include "dialogs/tastaturkuerzel.h"
@@ -45,8 +48,11 @@ void TFHaupt::Statistik1Click() {
                 raise();
             },
             this);
-        // Beside the main window where the screen has room; a window manager may place it otherwise.
-        statistik_->move(frameGeometry().topRight() + QPoint(1, 0));
+        // Beside the main window, moved left as far as the screen needs; a window manager may place it otherwise.
+        const QRect screen = this->screen()->availableGeometry();
+        const int left =
+            std::min(frameGeometry().right() + 1, screen.right() + 1 - statistik_->frameGeometry().width());
+        statistik_->move(std::max(left, screen.left()), frameGeometry().top());
     }
     statistik_->show();
     statistik_->raise();

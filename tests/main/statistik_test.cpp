@@ -129,6 +129,12 @@ TEST_F(Statistik, FollowsTheCollectionWhileOpen) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(haupt, 2000));
     QTest::keyClick(haupt, Qt::Key_Z, Qt::ControlModifier);  // undo the lending
     EXPECT_EQ(RowsOf(*table("Verliehen"))[0][1], QStringLiteral("3"));
+    // Closed, it misses changes; opened again, it counts them.
+    window->close();
+    addSpiel(QStringLiteral("Pong"), QStringLiteral("1"), QStringLiteral("3D-SHOOTER"));
+    EXPECT_EQ(table("SpielGenres")->item(0, 1)->text(), QStringLiteral("2"));
+    openByKeys();
+    EXPECT_EQ(table("SpielGenres")->item(0, 1)->text(), QStringLiteral("3"));
 }
 
 TEST_F(Statistik, SavesTheShownChartAsTheChosenFilterSays) {
