@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPieSeries>
 #include <QPushButton>
-#include <QScreen>
 #include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTableWidget>
