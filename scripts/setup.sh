@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config dpkg-dev file
-  qt6-base-dev qt6-translations-l10n libqt6svg6 qt6-svg-dev qt6-charts-dev
+  qt6-base-dev qt6-translations-l10n libqt6svg6 qt6-svg-dev qt6-charts-dev libqt6opengl6-dev
   libgtest-dev libbenchmark-dev libxlsxwriter-dev libzip-dev libexpat1-dev libfreexl-dev
 )
 if [ "${1:-}" = "--tests" ]; then

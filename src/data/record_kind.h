@@ -35,6 +35,9 @@ struct RecordKind<TFilm> {
     // Where the fields the search looks at stand (0-based, as Fields() lists them).
     static constexpr std::size_t genreField = 3;
     static constexpr std::size_t commentField = 4;
+    // The fields as the panel labels them, in the order of Fields().
+    static constexpr std::array<std::string_view, 5> fieldCaptions{"Film", "CD-Anzahl", "CD-Format", "Genre",
+                                                                   "Kommentar"};
     // The table overview, the search results and the workbook: "#", then the fields.
     static constexpr std::array<std::string_view, 6> tableTitles{"#", "Film", "CDs", "CD-Format", "Genre", "Kommentar"};
     static constexpr std::array<int, 6> overviewWidths{28, 305, 43, 110, 120, 240};
@@ -57,6 +60,7 @@ struct RecordKind<TSpiel> {
     static constexpr std::string_view noneEntered = "Es sind keine Spiele eingetragen!";
     static constexpr std::size_t genreField = 2;
     static constexpr std::size_t commentField = 3;
+    static constexpr std::array<std::string_view, 4> fieldCaptions{"Spiel", "CD-Anzahl", "Genre", "Kommentar"};
     static constexpr std::array<std::string_view, 5> tableTitles{"#", "Spiel", "CDs", "Genre", "Kommentar"};
     static constexpr std::array<int, 5> overviewWidths{28, 338, 50, 180, 250};
     static constexpr std::array<int, 5> searchWidths{28, 328, 50, 180, 220};

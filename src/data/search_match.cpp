@@ -182,3 +182,7 @@ std::string TitleKey(std::string_view cp1252) {
     std::transform(key.begin(), key.end(), key.begin(), LowerCp1252);
     return key;
 }
+
+std::string FieldFilterText(std::string_view caption, std::string_view value) {
+    return std::string(caption) + ": " + std::string(value.empty() ? kWithoutValue : value);
+}

@@ -23,3 +23,11 @@ bool SameTitle(std::string_view a, std::string_view b);
 // A title as SameTitle compares it: without blanks at either end, lower-cased. Equal
 // keys mean the same title.
 std::string TitleKey(std::string_view cp1252);
+
+// What the statistics and the field filter call an empty field.
+inline constexpr std::string_view kWithoutValue = "ohne Angabe";
+
+// A filter on one field, as the filter field shows it: "Genre: Action", the caption as the
+// film or game panel labels the field. Its value must be the whole field, folded as the
+// filter folds; "ohne Angabe" (or nothing) after the colon finds the empty fields.
+std::string FieldFilterText(std::string_view caption, std::string_view value);

@@ -23,6 +23,7 @@ class QLabel;
 class QScrollArea;
 class QTimer;
 class TFImport;
+class TFStatistik;
 struct AppWindows;
 
 // A file name as the title shows it: UTF-8 bytes, or else Windows-1252.
@@ -80,6 +81,8 @@ public:
     void SpielePopupMSuchenClick();
     void Filme1Click();
     void Spiele1Click();
+    // The statistics window beside the main window, opened once and then shown again.
+    void Statistik1Click();
     // Selects the record at position (1-based) of list and shows it in the fields.
     void showFoundRecord(CollectionList list, int position);
 
@@ -214,6 +217,7 @@ private:
     QSize shownMinimum_;      // the usual size with every panel shown, the smallest where the screen has room
     QSize hiddenSize_{0, 0};  // the room of the hidden lending column (width) and wish row (height)
     QSize smallestShown_;     // the smallest size with every panel shown: the usual one, or the screen where smaller
-    QScrollArea* panelScroll_ = nullptr;  // only on a screen smaller than the usual size
-    QSize panelsShown_;                   // the panels' usual room in it, every panel shown
+    QScrollArea* panelScroll_ = nullptr;      // only on a screen smaller than the usual size
+    QSize panelsShown_;                       // the panels' usual room in it, every panel shown
+    std::unique_ptr<TFStatistik> statistik_;  // made when first opened
 };

@@ -67,12 +67,13 @@ void TFHaupt::setupHints() {
         widget->setMouseTracking(true);
         widget->installEventFilter(this);
     }
-    // The menu items for paper and for earlier versions say what they do while the mouse rests on them.
+    // The menu items for paper, earlier versions and the charts say what they do while the mouse rests on them.
     const std::pair<QAction*, QString> menuHints[] = {
         {ui->MainPrint, QStringLiteral("druckt die Listen der Sammlung")},
         {ui->PdfExport, QStringLiteral("speichert die Listen der Sammlung als PDF-Datei")},
         {ui->FruehereVersionen,
          QStringLiteral("zeigt die beim Speichern aufbewahrten früheren Versionen der Sammlung")},
+        {ui->Statistik1, QStringLiteral("zeigt die Sammlung in Diagrammen")},
     };
     for (const auto& [action, text] : menuHints) {
         connect(action, &QAction::hovered, this, [this, hint = text] { setMenuHint(hint); });

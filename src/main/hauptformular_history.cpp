@@ -6,6 +6,7 @@
 
 #include "main/collection_panels.h"
 #include "main/hauptformular.h"
+#include "views/statistik.h"
 #include "ui_hauptformular.h"
 #include "widgets/list_box.h"
 
@@ -72,5 +73,6 @@ void TFHaupt::documentChanged(const DocumentChange& change) {
     setWindowModified(document_->modified());
     updateUndoActions();
     if (change.kind != DocumentChange::Kind::Saved) SBStatistikClick();
+    if (statistik_) statistik_->follow(change);
     if (document_->journalUnsynced() && !journalSync_->isActive()) journalSync_->start();
 }

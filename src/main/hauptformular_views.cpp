@@ -1,5 +1,8 @@
-// Opening the auxiliary windows: search, table overview, info, version history,
-// shortcuts; and the film lookup on the web.
+// Opening the auxiliary windows: search, table overview, statistics, info, version
+// history, shortcuts; and the film lookup on the web.
+#include <QScreen>
+#include <algorithm>
+
 #include "data/record_kind.h"
 #include "dialogs/info.h"
 #include "dialogs/tastaturkuerzel.h"
@@ -11,6 +14,7 @@
 #include "main/collection_panels.h"
 #include "main/hauptformular.h"
 #include "main/list_filter.h"
+#include "views/statistik.h"
 #include "views/suche.h"
 #include "views/uebersicht.h"
 #include "widgets/list_box.h"
@@ -33,6 +37,27 @@ void TFHaupt::LBSpieleClick() { panels_->LBSpieleClick(); }
 
 void TFHaupt::Filme1Click() { showTable<TFilm>(); }
 void TFHaupt::Spiele1Click() { showTable<TSpiel>(); }
+
+void TFHaupt::Statistik1Click() {
+    if (!statistik_) {
+        statistik_ = std::make_unique<TFStatistik>(
+            platform_, *document_,
+            [this](CollectionList list, const std::string& fieldFilter) {
+                filter_->filterBy(list, fieldFilter);
+                activateWindow();
+                raise();
+            },
+            this);
+        // Beside the main window, moved left as far as the screen needs; a window manager may place it otherwise.
+        const QRect screen = this->screen()->availableGeometry();
+        const int left =
+            std::min(frameGeometry().right() + 1, screen.right() + 1 - statistik_->frameGeometry().width());
+        statistik_->move(std::max(left, screen.left()), frameGeometry().top());
+    }
+    statistik_->show();
+    statistik_->raise();
+    statistik_->activateWindow();
+}
 
 void TFHaupt::info1Click() { platform_.showModal(*windows_.FFInfo); }
 

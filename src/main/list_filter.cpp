@@ -173,6 +173,12 @@ void ListFilter::takeSaved(const SavedFilter& saved) {
     field_->selectAll();
 }
 
+void ListFilter::filterBy(CollectionList list, const std::string& text) {
+    open(list);
+    field_->setText(ToWidgetText(text));
+    field_->selectAll();
+}
+
 void ListFilter::place() {
     const QRect at = listGeometry_;
     const int countWidth = CountWidth(*count_, listBox()->count());

@@ -47,6 +47,8 @@ public:
 
     // Shows the filter above the film list, or the game list when that panel has the focus.
     void FilternClick();
+    // Opens the filter of list with text (Windows-1252), as if typed.
+    void filterBy(CollectionList list, const std::string& text);
     // Keeps the open filter under a name the user gives.
     void FilterSpeichernClick();
     void close();

@@ -30,13 +30,15 @@ cp "$program" "$work/tessarin"
 export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # The walk through every window by keyboard needs the window manager and xdotool, and a
-# collection with entries; the import window reads a small table.
+# collection with entries; the import window reads a small table; the statistics window
+# is read on a collection of known figures.
 walk=yes
 command -v openbox > /dev/null || walk="openbox is not installed"
 command -v xdotool > /dev/null || walk="xdotool (Debian package xdotool) is not installed"
 [ "$walk" = yes ] || echo "note: $walk; the windows are not walked by keyboard"
 cp "$here/../../examples/sammlung.tsl" "$work/sammlung.tsl"
 printf 'Titel;Genre\nAlien;Science Fiction\n' > "$work/liste.csv"
+"$python" "$here/read_statistics.py" --write "$work/figuren.tsl"
 timeout 220 dbus-run-session -- bash -c '
   set -eu
   /usr/libexec/at-spi-bus-launcher --launch-immediately > "$1/bus.log" 2>&1 &
@@ -55,6 +57,9 @@ timeout 220 dbus-run-session -- bash -c '
   run "$1" "$2" "$3" 60 "" read_main_window.py "" || status=$?
   if [ "$status" -eq 0 ] && [ "$4" = yes ]; then
     run "$1" "$2" "$3" 150 "$1/sammlung.tsl" walk_windows.py "$1/liste.csv" || status=$?
+  fi
+  if [ "$status" -eq 0 ] && [ "$4" = yes ]; then
+    run "$1" "$2" "$3" 60 "$1/figuren.tsl" read_statistics.py "" || status=$?
   fi
   kill "$bus" 2> /dev/null || true
   exit "$status"

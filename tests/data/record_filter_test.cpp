@@ -78,3 +78,69 @@ TEST(RecordFilter, KeepsTheListsOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<TFilm> FieldFilterFilms() {
+    return {
+        {"Alien", "1", "DVD", "Action", ""},
+        {"Aliens", "2", "dvd ", " action ", "Action"},
+        {"Heat", "1", "DVD", "Action / Thriller", ""},
+        {"Up", "1", "", "", "Action"},
+        {"Amadeus", "1", "VCD",
+         "Kom\xF6"
+         "die",
+         ""},
+        {"Ronin", "1", "DVD", "Komoedie", ""},
+    };
+}
+
+TEST(RecordFilter, MatchesAFieldFilterAgainstTheWholeField) {
+    struct Case {
+        const char* typed;
+        std::vector<int> found;
+    };
+    const Case cases[] = {
+        {"Genre: Action", {0, 1}},  // not "Action / Thriller", nor the comments
+        {"genre:action", {0, 1}},
+        {"  Genre :  ACTION  ", {0, 1}},
+        {"Genre: Action / Thriller", {2}},
+        {"Genre: action thriller", {2}},  // punctuation folds as the filter folds it
+        {"Genre: Kom\xF6"
+         "die",
+         {4, 5}},
+        {"Genre: Komoedie", {4, 5}},
+        {"Genre: Komodie", {4}},
+        {"Genre: ohne Angabe", {3}},
+        {"Genre:", {3}},
+        {"Format: DVD", {0, 1, 2, 5}},  // the last word of the panel's "CD-Format"
+        {"CD-Format: dvd", {0, 1, 2, 5}},
+        {"Format: ohne Angabe", {3}},
+        {"Kommentar: Action", {1, 3}},
+        {"Film: Alien", {0}},
+        {"Genre: Acti", {}},
+        // No field's caption: the text is searched anywhere, the colon a blank.
+        {"Alien: ", {0, 1}},
+        {"Regie: Action", {}},
+        {": Action", {0, 1, 2, 3}},
+    };
+    RecordFilter filter;
+    filter.take(FieldFilterFilms());
+    for (const Case& c : cases) EXPECT_EQ(filter.matching(c.typed), c.found) << c.typed;
+}
+
+TEST(RecordFilter, KnowsTheCaptionsOfTheGamePanel) {
+    const std::vector<TSpiel> games = {{"Doom", "1", "3D-Shooter", ""}, {"Format", "1", "Sport", ""}};
+    RecordFilter filter;
+    filter.take(games);
+    EXPECT_EQ(filter.matching("Genre: 3d shooter"), std::vector<int>{0});
+    EXPECT_EQ(filter.matching("Spiel: Format"), std::vector<int>{1});
+    EXPECT_EQ(filter.matching("Format: Sport"), std::vector<int>{});  // games have no format: searched anywhere
+}
+
+TEST(FieldFilterText, NamesTheFieldAndItsValue) {
+    EXPECT_EQ(FieldFilterText("Genre", "Action"), "Genre: Action");
+    EXPECT_EQ(FieldFilterText("Format", ""), "Format: ohne Angabe");
+}
+
+}  // namespace

@@ -61,7 +61,7 @@ check_contents() {
 
   local depends version
   depends="$(dpkg-deb -f "$deb" Depends)"
-  for dependency in libqt6widgets6 libqt6svg6 qt6-translations-l10n; do
+  for dependency in libqt6widgets6 libqt6svg6 libqt6charts6 qt6-translations-l10n; do
     grep -q "$dependency" <<< "$depends" || fail "Depends lacks $dependency: $depends"
   done
   for field in Section Priority Maintainer Description; do
