@@ -19,6 +19,8 @@ constexpr std::uint8_t kInsertLine = Code(ChangeOp::InsertLine);
 constexpr std::uint8_t kRemoveLine = Code(ChangeOp::RemoveLine);
 constexpr std::uint8_t kTogether = Code(ChangeOp::Together);
 constexpr std::uint8_t kSetSeveral = Code(ChangeOp::SetSeveral);
+constexpr std::uint8_t kAppendLines = Code(ChangeOp::AppendLines);
+constexpr std::uint8_t kRemoveLastLines = Code(ChangeOp::RemoveLastLines);
 
 bool IsRecordOp(std::uint8_t op) { return op < kInsertLine || op == kSetSeveral; }
 
@@ -313,7 +315,41 @@ std::optional<LineChange> ReadLineChange(std::uint8_t op, Reader& in) {
     return LineChange{*index, *putBack != 0, std::string(*text)};
 }
 
-bool ApplyLineChange(std::uint8_t op, Reader& in, LineItems items, ReplayedList<std::string>& memory) {
+std::optional<std::vector<std::string>> ReadLines(Reader& in) {
+    const auto n = in.u32();
+    if (!n || *n > in.left() / 4) return std::nullopt;  // every line takes at least its length
+    std::vector<std::string> lines;
+    lines.reserve(*n);
+    for (std::uint32_t i = 0; i < *n; ++i) {
+        const auto length = in.u32();
+        const auto text = length ? in.text(*length) : std::nullopt;
+        if (!text) return std::nullopt;
+        lines.emplace_back(*text);
+    }
+    if (in.left() != 0) return std::nullopt;
+    return lines;
+}
+
+// Lines appended go at the end, wherever that is now; taken back, they must still be
+// the last lines.
+bool ApplyLinesAtEnd(std::uint8_t op, Reader& in, std::vector<std::string>& all, ReplayedList<std::string>& memory) {
+    const auto lines = ReadLines(in);
+    if (!lines) return false;
+    if (op == kAppendLines) {
+        all.insert(all.end(), lines->begin(), lines->end());
+        return true;
+    }
+    if (lines->size() > all.size() || !std::equal(lines->begin(), lines->end(), all.end() - lines->size())) {
+        memory.placesHold = false;
+        return false;
+    }
+    all.resize(all.size() - lines->size());
+    return true;
+}
+
+bool ApplyLineChange(std::uint8_t op, Reader& in, std::vector<std::string>& all, ReplayedList<std::string>& memory) {
+    if (op == kAppendLines || op == kRemoveLastLines) return ApplyLinesAtEnd(op, in, all, memory);
+    LineItems items(all);
     const auto change = ReadLineChange(op, in);
     if (!change) return false;
     if (op == kRemoveLine) return Remove(items, memory, change->index, change->line);
@@ -324,6 +360,36 @@ bool ApplyLineChange(std::uint8_t op, Reader& in, LineItems items, ReplayedList<
     if (at != change->index) memory.placesHold = false;
     items.insert(at, change->line);
     return true;
+}
+
+// The two parts of two changes written as one; nothing for damaged bytes.
+std::optional<std::pair<std::string_view, std::string_view>> TogetherParts(Reader& in) {
+    const auto length = in.u32();
+    if (!length) return std::nullopt;
+    const auto first = in.text(*length);
+    if (!first) return std::nullopt;
+    return std::pair{*first, *in.text(in.left())};
+}
+
+// How deep changes written as one may hold each other: an import is (records, filled
+// entries) with its lending lines.
+constexpr int kDeepestTogether = 2;
+
+// The single changes of a change, in order: itself, or the parts of two as one, taken
+// apart as deep as they go; false for damaged bytes.
+bool AddSingleChanges(std::string_view change, std::vector<std::string_view>& singles, int depth = 0) {
+    Reader in(change);
+    const auto op = in.u8();
+    const auto list = in.u8();
+    if (!op || !list) return false;
+    if (*op != kTogether) {
+        singles.push_back(change);
+        return true;
+    }
+    if (*list != kNoList || depth == kDeepestTogether) return false;
+    const auto parts = TogetherParts(in);
+    return parts && AddSingleChanges(parts->first, singles, depth + 1) &&
+           AddSingleChanges(parts->second, singles, depth + 1);
 }
 
 }  // namespace
@@ -425,6 +491,12 @@ void ChangeWriter::removeLine(CollectionList list, int index, const std::string&
     text(line);
 }
 
+void ChangeWriter::appendLines(CollectionList list, const std::vector<std::string>& lines) {
+    start(kAppendLines, list);
+    u32(static_cast<std::uint32_t>(lines.size()));
+    for (const std::string& line : lines) text(line);
+}
+
 void ChangeWriter::together(const std::string& first, const std::string& second) {
     bytes_.clear();
     bytes_.push_back(static_cast<char>(kTogether));
@@ -462,41 +534,40 @@ ChangeReplay::ChangeReplay(TDatBas& store, CollectionLines& lines, bool sameBase
 }
 
 bool ChangeReplay::apply(std::string_view bytes) {
-    Reader in(bytes);
-    const auto op = in.u8();
-    const auto list = in.u8();
-    if (!op || !list) return false;
-    if (*op != kTogether) return applySingle(bytes);
-    const auto length = in.u32();
-    if (*list != kNoList || !length) return false;
-    const auto first = in.text(*length);
-    if (!first) return false;
-    return applyTogether(*first, *in.text(in.left()));
+    std::vector<std::string_view> singles;
+    if (!AddSingleChanges(bytes, singles)) return false;
+    return singles.size() == 1 ? applySingle(singles.front()) : applyTogether(singles);
 }
 
-// The record parts go last: only they can still be left out once the line part is
-// done, and then the lines and what the replay knows go back as they were. A record
-// part done before another is left out is taken back by its inverse, which cannot fail
-// right after it was done.
-bool ChangeReplay::applyTogether(std::string_view first, std::string_view second) {
-    if (TouchesRecords(first) && TouchesRecords(second) && first[1] != second[1]) return false;
+// The record parts go last: only they can still be left out once the line parts are
+// done, and then the lines and what the replay knows go back as they were. Record parts
+// done before another is left out are taken back by their inverses, last first, which
+// cannot fail right after they were done.
+bool ChangeReplay::applyTogether(const std::vector<std::string_view>& parts) {
+    // Records of one list only.
+    const auto records = std::find_if(parts.begin(), parts.end(), TouchesRecords);
+    if (records != parts.end() && std::any_of(parts.begin(), parts.end(), [&](std::string_view part) {
+            return TouchesRecords(part) && part[1] != (*records)[1];
+        })) {
+        return false;
+    }
     const CollectionLines linesBefore = lines_;
     const Memory memoryBefore = memory_;
-    // Different lists do not depend on each other's order; two changes of one list keep theirs.
+    // Different lists do not depend on each other's order; changes of one list keep theirs.
     bool done = true;
-    for (const std::string_view part : {first, second}) {
+    for (const std::string_view part : parts) {
         if (done && !TouchesRecords(part)) done = applySingle(part);
     }
-    std::optional<std::pair<std::string_view, Memory>> recordsDone;  // and what the replay knew then
-    for (const std::string_view part : {first, second}) {
+    std::vector<std::pair<std::string_view, Memory>> recordsDone;  // and what the replay knew then
+    for (const std::string_view part : parts) {
         if (!done || !TouchesRecords(part)) continue;
         done = applySingle(part);
-        if (done) recordsDone.emplace(part, memory_);
+        if (done) recordsDone.emplace_back(part, memory_);
     }
     if (!done) {
-        if (recordsDone) {
-            memory_ = recordsDone->second;  // a removal taken back goes where it was done
-            applySingle(InverseChange(recordsDone->first));
+        for (auto undone = recordsDone.rbegin(); undone != recordsDone.rend(); ++undone) {
+            memory_ = undone->second;  // a removal taken back goes where it was done
+            applySingle(InverseChange(undone->first));
         }
         lines_ = linesBefore;
         memory_ = memoryBefore;
@@ -518,11 +589,11 @@ bool ChangeReplay::applySingle(std::string_view bytes) {
             return recordOp &&
                    ApplyRecordChange(*op, in, RecordItems(StoreAccess::records<TSpiel>(store_)), memory_.spiele);
         case CollectionList::Verleih:
-            return !recordOp && ApplyLineChange(*op, in, LineItems(lines_.verleih), memory_.verleih);
+            return !recordOp && ApplyLineChange(*op, in, lines_.verleih, memory_.verleih);
         case CollectionList::FilmWuensche:
-            return !recordOp && ApplyLineChange(*op, in, LineItems(lines_.filmWunsch), memory_.filmWuensche);
+            return !recordOp && ApplyLineChange(*op, in, lines_.filmWunsch, memory_.filmWuensche);
         case CollectionList::SpielWuensche:
-            return !recordOp && ApplyLineChange(*op, in, LineItems(lines_.spielWunsch), memory_.spielWuensche);
+            return !recordOp && ApplyLineChange(*op, in, lines_.spielWunsch, memory_.spielWuensche);
     }
     return false;
 }
@@ -588,15 +659,6 @@ bool WriteInverseLineChange(std::uint8_t op, CollectionList list, Reader& in, Ch
     return true;
 }
 
-// The two parts of two changes written as one; nothing for damaged bytes.
-std::optional<std::pair<std::string_view, std::string_view>> TogetherParts(Reader& in) {
-    const auto length = in.u32();
-    if (!length) return std::nullopt;
-    const auto first = in.text(*length);
-    if (!first) return std::nullopt;
-    return std::pair{*first, *in.text(in.left())};
-}
-
 }  // namespace
 
 std::string InverseChange(std::string_view change) {
@@ -612,6 +674,8 @@ std::string InverseChange(std::string_view change) {
         return inverse;
     };
     if (*op == kAppend || *op == kRemoveLast) return withByte(0, *op == kAppend ? kRemoveLast : kAppend);
+    if (*op == kAppendLines || *op == kRemoveLastLines)
+        return withByte(0, *op == kAppendLines ? kRemoveLastLines : kAppendLines);
     if (*op == kReorder && change.size() > 2) return withByte(2, change[2] == 0 ? 1 : 0);
     ChangeWriter out;
     bool written = false;
@@ -674,7 +738,7 @@ std::optional<ChangeOutline> OutlineOf(std::string_view change) {
     Reader in(change);
     const auto op = in.u8();
     const auto list = in.u8();
-    if (!op || !list || *op < kAppend || *op > kSetSeveral) return std::nullopt;
+    if (!op || !list || *op < kAppend || *op > kRemoveLastLines) return std::nullopt;
     ChangeOutline outline;
     outline.op = static_cast<ChangeOp>(*op);
     if (outline.op == ChangeOp::Together) {
@@ -698,9 +762,13 @@ std::optional<ChangeOutline> OutlineOf(std::string_view change) {
         case CollectionList::Verleih:
         case CollectionList::FilmWuensche:
         case CollectionList::SpielWuensche: {
-            const auto index = in.u32();
-            if (!index) return std::nullopt;
-            outline.place = static_cast<int>(*index);
+            const auto number = in.u32();
+            if (!number) return std::nullopt;
+            if (outline.op == ChangeOp::AppendLines || outline.op == ChangeOp::RemoveLastLines) {
+                outline.count = *number;
+            } else {
+                outline.place = static_cast<int>(*number);
+            }
             return outline;
         }
     }

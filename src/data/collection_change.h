@@ -23,6 +23,8 @@ enum class ChangeOp : std::uint8_t {
     RemoveLine,
     Together,
     SetSeveral,
+    AppendLines,
+    RemoveLastLines,
 };
 
 // A record of a list, at its 1-based position, that holds before and becomes after.
@@ -61,9 +63,12 @@ public:
     // putBack: the line had been removed at index, and comes back.
     void insertLine(CollectionList list, int index, const std::string& line, bool putBack);
     void removeLine(CollectionList list, int index, const std::string& line);
+    // Lines added at the end of a line list (the lending lines of an import).
+    void appendLines(CollectionList list, const std::vector<std::string>& lines);
     // Two changes done as one, in this order; both may touch records only of the same
     // list (an import's additions and the entries it filled in), and when the second is
-    // refused the first is taken back, so that the pair is refused as a whole.
+    // refused the first is taken back, so that the pair is refused as a whole. Either
+    // may be two as one itself (an import's records, filled entries and lending lines).
     void together(const std::string& first, const std::string& second);
 
     const std::string& bytes() const { return bytes_; }
@@ -133,7 +138,7 @@ private:
         ReplayedList<std::string> spielWuensche;
     };
     bool applySingle(std::string_view bytes);
-    bool applyTogether(std::string_view first, std::string_view second);
+    bool applyTogether(const std::vector<std::string_view>& parts);
 
     TDatBas& store_;
     CollectionLines& lines_;
