@@ -377,9 +377,10 @@ private:
 
 // Weighs what an import holds while its rows are formed, as the collection file's
 // reader does: each record three times (in the result, and in the list, which may
-// double its room to take them), its texts too long to lie inside their fields twice
-// (in the result and in the list), a lending line likewise. The rows still to come
-// count at their least; it refuses before the memory the process may use is exceeded.
+// double its room to take them), its texts too long to lie inside their fields three
+// times (in the result, in the change the undo step keeps, in the list), a lending line
+// likewise. The rows still to come count at their least; it refuses before the memory
+// the process may use is exceeded.
 class ImportWeight {
 public:
     ImportWeight(std::size_t rows, std::size_t recordBytes)
@@ -390,17 +391,19 @@ public:
     template <typename RecordFields>
     void add(const RecordFields& fields) {
         held_ += perRow_;
-        for (const ShortStr* field : fields) held_ += 2 * HeapBytesOf(field->view());
+        for (const ShortStr* field : fields) held_ += kTextCopies * HeapBytesOf(field->view());
         if (rowsLeft_ > 0) --rowsLeft_;
         check();
     }
 
     void addLine(std::string_view line) {
-        held_ += 2 * (sizeof(std::string) + HeapBytesOf(line));
+        held_ += kTextCopies * (sizeof(std::string) + HeapBytesOf(line));
         check();
     }
 
 private:
+    static constexpr std::size_t kTextCopies = 3;
+
     void check() const {
         if (held_ + rowsLeft_ * perRow_ > usable_) throw ImportError(kTooLargeForMemory);
     }
