@@ -363,6 +363,41 @@ TEST(TableImport, DuplicatesFillTheEmptyFieldsOfTheEntryInTheList) {
     }
 }
 
+// A row with a borrower gives a lending line for the entry it went to: the new record,
+// or the entry of the list it filled in; a row skipped gives none.
+TEST(TableImport, BorrowersGiveLendingLinesForTheEntriesTheRowsWentTo) {
+    TDatBas store;
+    store.FilmAdd(TFilm{"Alien", "2", "", "Horror", ""});
+    store.FilmAdd(TFilm{"Heat", "1", "DVD", "Krimi", "gut"});
+    const KnownTitles known = KnownTitles::Of<TFilm>(store);
+    const TextTable text = ReadTextTable(
+        "Titel;Format;Ausgeliehen an\nHeat;;Jan\nAlien;DVD; Eva \nRonin;;Jan\nronin;;Max\nTron;;\n", {});
+    const auto line = [](const char* borrower, const TFilm& film) {
+        return ImportedLoan{borrower + std::string(" - ") + EntryText(film), {}};
+    };
+    const TFilm ronin{"Ronin", "", "", "", ""};
+    const std::pair<DuplicateRows, std::vector<ImportedLoan>> cases[] = {
+        {DuplicateRows::Skip, {line("Jan", ronin)}},
+        {DuplicateRows::Fill, {line("Eva", {"Alien", "2", "DVD", "Horror", ""}), line("Jan", ronin)}},
+        {DuplicateRows::Take,
+         {line("Jan", {"Heat", "", "", "", ""}), line("Eva", {"Alien", "", "DVD", "", ""}), line("Jan", ronin),
+          line("Max", {"ronin", "", "", "", ""})}},
+    };
+    for (const auto& [duplicates, loans] : cases) {
+        SCOPED_TRACE(static_cast<int>(duplicates));
+        ImportChoice choice;
+        choice.titleRow = true;
+        choice.fields = MatchColumns(text.table, true, RecordImportFields<TFilm>());
+        choice.duplicates = duplicates;
+        const ImportResult<TFilm> import =
+            ImportRows<TFilm>(text.table, choice, known, {}, std::span<const TFilm>(store.films().all()));
+        EXPECT_EQ(import.loans, loans);
+    }
+    ImportResult<TFilm> report;
+    report.loans.resize(2);
+    EXPECT_EQ(report.report(), "0 Filme wurden übernommen.\n2 Verleih-Einträge wurden angelegt.");
+}
+
 // The list a table goes to: games by their column titles or the file's name, films by
 // theirs and by a medium column of DVDs or videos; films when nothing tells.
 TEST(TableImport, TheListIsProposedByColumnTitlesAndFileName) {
@@ -418,6 +453,7 @@ TEST(TableImport, TheReportCountsAndNamesTheFirstLinesOfEachKind) {
     import.skipped.push_back({9, NoName});
     import.changed.push_back({10, Cut});
     import.changed.push_back({10, LeftOut});
+    import.changed.push_back({11, CommentCut});
     import.changed.push_back({12, LeftOut});
     import.leftOut = "✓→";
     EXPECT_EQ(import.report(),
@@ -426,8 +462,9 @@ TEST(TableImport, TheReportCountsAndNamesTheFirstLinesOfEachKind) {
               "schon in der Liste: 6 – Zeilen 2, 3, 4, 5, 6 …\n"
               "schon weiter oben in der Datei: 1 – Zeile 8\n"
               "ohne Namen: 1 – Zeile 9\n\n"
-              "Geändert übernommen: 2 Zeilen\n"
+              "Geändert übernommen: 3 Zeilen\n"
               "nach 255 Zeichen abgeschnitten: 1 – Zeile 10\n"
+              "Kommentar mit angehängten Spalten nach 255 Zeichen abgeschnitten: 1 – Zeile 11\n"
               "Zeichen ohne Windows-1252-Entsprechung ausgelassen („✓→“): 2 – Zeilen 10, 12");
     EXPECT_EQ(ImportResult<TSpiel>().report(), "0 Spiele wurden übernommen.");
     ImportResult<TSpiel> filled;
