@@ -154,16 +154,15 @@ bool CollectionDocument::showStepTaken(const EditStep* step, bool forward) {
     return true;
 }
 
-#define TESSARIN_DOCUMENT_EDITS(Record)                                                        \
-    template void CollectionDocument::add<Record>(const Record&, StepSelection);               \
-    template void CollectionDocument::import <Record>(std::vector<Record>, StepSelection,      \
-                                                      std::vector<RecordUpdate<Record>>,       \
-                                                      std::vector<std::string>);               \
-    template void CollectionDocument::change<Record>(int, const Record&, StepSelection);       \
-    template void CollectionDocument::remove<Record>(int, StepSelection);                      \
-    template void CollectionDocument::move<Record>(int, int, StepSelection);                   \
-    template void CollectionDocument::sort<Record>(std::vector<std::uint32_t>, StepSelection); \
-    template void CollectionDocument::lend<Record>(std::string, StepSelection);                \
+#define TESSARIN_DOCUMENT_EDITS(Record)                                                                             \
+    template void CollectionDocument::add<Record>(const Record&, StepSelection);                                    \
+    template void CollectionDocument::import <Record>(std::vector<Record>, StepSelection,                           \
+                                                      std::vector<RecordUpdate<Record>>, std::vector<std::string>); \
+    template void CollectionDocument::change<Record>(int, const Record&, StepSelection);                            \
+    template void CollectionDocument::remove<Record>(int, StepSelection);                                           \
+    template void CollectionDocument::move<Record>(int, int, StepSelection);                                        \
+    template void CollectionDocument::sort<Record>(std::vector<std::uint32_t>, StepSelection);                      \
+    template void CollectionDocument::lend<Record>(std::string, StepSelection);                                     \
     template void CollectionDocument::adoptWish<Record>(int, StepSelection);
 TESSARIN_DOCUMENT_EDITS(TFilm)
 TESSARIN_DOCUMENT_EDITS(TSpiel)

@@ -70,9 +70,9 @@ std::string StepName(const ChangeOutline& change) {
         case CollectionList::Spiele:
             return RecordStepName<TSpiel>(change);
         default:
-            return LineSubject(change.list) +
-                   (change.op == ChangeOp::InsertLine || change.op == ChangeOp::AppendLines ? " hinzufügen"
-                                                                                           : " löschen");
+            return LineSubject(change.list) + (change.op == ChangeOp::InsertLine || change.op == ChangeOp::AppendLines
+                                                   ? " hinzufügen"
+                                                   : " löschen");
     }
 }
 
@@ -226,16 +226,15 @@ void CollectionEdits::adoptWish(int index, StepSelection selection) {
              Change([&](ChangeWriter& out) { out.together(added, removed); }), wishes});
 }
 
-#define TESSARIN_RECORD_EDITS(Record)                                                       \
-    template void CollectionEdits::add<Record>(const Record&, StepSelection);               \
-    template void CollectionEdits::import <Record>(std::vector<Record>, StepSelection,      \
-                                                   std::vector<RecordUpdate<Record>>,       \
-                                                   std::vector<std::string>);               \
-    template void CollectionEdits::change<Record>(int, const Record&, StepSelection);       \
-    template void CollectionEdits::remove<Record>(int, StepSelection);                      \
-    template void CollectionEdits::move<Record>(int, int, StepSelection);                   \
-    template void CollectionEdits::sort<Record>(std::vector<std::uint32_t>, StepSelection); \
-    template void CollectionEdits::lend<Record>(std::string, StepSelection);                \
+#define TESSARIN_RECORD_EDITS(Record)                                                                            \
+    template void CollectionEdits::add<Record>(const Record&, StepSelection);                                    \
+    template void CollectionEdits::import <Record>(std::vector<Record>, StepSelection,                           \
+                                                   std::vector<RecordUpdate<Record>>, std::vector<std::string>); \
+    template void CollectionEdits::change<Record>(int, const Record&, StepSelection);                            \
+    template void CollectionEdits::remove<Record>(int, StepSelection);                                           \
+    template void CollectionEdits::move<Record>(int, int, StepSelection);                                        \
+    template void CollectionEdits::sort<Record>(std::vector<std::uint32_t>, StepSelection);                      \
+    template void CollectionEdits::lend<Record>(std::string, StepSelection);                                     \
     template void CollectionEdits::adoptWish<Record>(int, StepSelection);
 TESSARIN_RECORD_EDITS(TFilm)
 TESSARIN_RECORD_EDITS(TSpiel)

@@ -514,7 +514,8 @@ std::vector<ImportField> MatchColumns(const CellTable& table, bool titleRow, con
             const auto field = FieldOfTitle(table.cell(0, c));
             if (!field) continue;
             decided[c] = true;
-            const bool free = Offers(offered, *field) && std::find(fields.begin(), fields.end(), *field) == fields.end();
+            const bool free =
+                Offers(offered, *field) && std::find(fields.begin(), fields.end(), *field) == fields.end();
             // A field the list lacks, or a second column for one: kept in the comment.
             fields[c] = free || *field == ImportField::Skip ? *field : ImportField::AppendToComment;
         }
@@ -597,8 +598,8 @@ ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choi
         const Record* entry = intake.take(std::move(record), table.line(row), cuts, leftOut);
         if (entry && !borrower.empty()) {
             const auto dates = loanDates.find(row);
-            result.loans.push_back({borrower + " - " + EntryText(*entry),
-                                    dates == loanDates.end() ? LoanDates{} : dates->second});
+            result.loans.push_back(
+                {borrower + " - " + EntryText(*entry), dates == loanDates.end() ? LoanDates{} : dates->second});
             weight.addLine(result.loans.back().line);
         }
         if ((row - first) % kRowsBetweenProgress == 0) ReportProgress(progress, row - first, rows);
@@ -642,5 +643,4 @@ template struct ImportResult<TSpiel>;
 template ImportResult<TFilm> ImportRows<TFilm>(const CellTable&, const ImportChoice&, const KnownTitles&,
                                                const ImportProgress&, std::span<const TFilm>, const RowLoanDates&);
 template ImportResult<TSpiel> ImportRows<TSpiel>(const CellTable&, const ImportChoice&, const KnownTitles&,
-                                                 const ImportProgress&, std::span<const TSpiel>,
-                                                 const RowLoanDates&);
+                                                 const ImportProgress&, std::span<const TSpiel>, const RowLoanDates&);

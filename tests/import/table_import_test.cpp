@@ -172,9 +172,7 @@ TEST(TableImport, ColumnsAreAppendedToTheComment) {
         {"after the comment column, in column order",
          "Jahr;Titel;Bemerkung;Land\n1982;Alien;gut;USA\n",
          {"gut; Jahr: 1982; Land: USA"}},
-        {"without a comment column",
-         "Titel;Jahr;Land\nAlien;1979;USA\n",
-         {"Jahr: 1979; Land: USA"}},
+        {"without a comment column", "Titel;Jahr;Land\nAlien;1979;USA\n", {"Jahr: 1979; Land: USA"}},
         {"empty and blank values add nothing, an empty comment takes no separator",
          "Titel;Bemerkung;Jahr;Land\nAlien;;1979;\nHeat;gut;  ;\nRan;;;\n",
          {"Jahr: 1979", "gut", ""}},
@@ -182,9 +180,10 @@ TEST(TableImport, ColumnsAreAppendedToTheComment) {
          "Titel; Regisseur ;Jahr\nDekalog;Kieślowski ;1989\n",
          {"Regisseur: Kieslowski; Jahr: 1989"}},
         {"cut to 255 characters, counted apart from fields cut",
-         "Titel;Bemerkung;Jahr\nAlien;" + long200 + ";1979\nHeat;" + long200 + long200 + ";1995\nRan;;" +
-             long200 + long200 + "\n",
-         {(long200 + "; Jahr: 1979"), (long200 + long200).substr(0, 255), ("Jahr: " + long200 + long200).substr(0, 255)},
+         "Titel;Bemerkung;Jahr\nAlien;" + long200 + ";1979\nHeat;" + long200 + long200 + ";1995\nRan;;" + long200 +
+             long200 + "\n",
+         {(long200 + "; Jahr: 1979"), (long200 + long200).substr(0, 255),
+          ("Jahr: " + long200 + long200).substr(0, 255)},
          {{3, Cut}, {3, CommentCut}, {4, CommentCut}}},
     };
     for (const CommentCase& c : cases) {
@@ -212,8 +211,7 @@ TEST(TableImport, TheProposalGivesNoFieldToTwoColumns) {
         {"Titel;Name;Film\nAlien;Alien;Alien\n", {Name, AppendToComment, AppendToComment}},
         {"Film;Titel\nAlien;Heat\n", {Name, AppendToComment}},
         {"CDs;Anzahl;Discs;Titel\n1;2;3;Alien\n", {CDAnzahl, AppendToComment, AppendToComment, Name}},
-        {"Kommentar;Bemerkung;Notiz;Titel\ngut;schön;alt;Alien\n",
-         {Kommentar, AppendToComment, AppendToComment, Name}},
+        {"Kommentar;Bemerkung;Notiz;Titel\ngut;schön;alt;Alien\n", {Kommentar, AppendToComment, AppendToComment, Name}},
         {"Titel;Genre;Kategorie;Format;Medium\nAlien;Horror;SF;DVD;DVD\n",
          {Name, Genre, AppendToComment, CDFormat, AppendToComment}},
         {"Nr;Titel;Titel;CDs;CDs\n1;Alien;Heat;1;2\n2;Heat;Alien;2;1\n",
@@ -370,8 +368,8 @@ TEST(TableImport, BorrowersGiveLendingLinesForTheEntriesTheRowsWentTo) {
     store.FilmAdd(TFilm{"Alien", "2", "", "Horror", ""});
     store.FilmAdd(TFilm{"Heat", "1", "DVD", "Krimi", "gut"});
     const KnownTitles known = KnownTitles::Of<TFilm>(store);
-    const TextTable text = ReadTextTable(
-        "Titel;Format;Ausgeliehen an\nHeat;;Jan\nAlien;DVD; Eva \nRonin;;Jan\nronin;;Max\nTron;;\n", {});
+    const TextTable text =
+        ReadTextTable("Titel;Format;Ausgeliehen an\nHeat;;Jan\nAlien;DVD; Eva \nRonin;;Jan\nronin;;Max\nTron;;\n", {});
     const auto line = [](const char* borrower, const TFilm& film) {
         return ImportedLoan{borrower + std::string(" - ") + EntryText(film), {}};
     };

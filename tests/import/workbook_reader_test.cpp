@@ -245,9 +245,8 @@ TEST(WorkbookReader, TellicoLoansBecomeLendingLines) {
                                 {3, {"Brazil"}},
                                 {4, {"Heat", "VHS", "", "", "2", "Jan Kowalski"}},
                                 {5, {"Ran", "", "", "", "", "Eva"}}}));
-    EXPECT_EQ(catalogue.loanDates, (RowLoanDates{{1, {"2026-10-20", ""}},
-                                                 {3, {"2026-11-02", "2026-12-01"}},
-                                                 {4, {"2026-09-30", ""}}}));
+    EXPECT_EQ(catalogue.loanDates,
+              (RowLoanDates{{1, {"2026-10-20", ""}}, {3, {"2026-11-02", "2026-12-01"}}, {4, {"2026-09-30", ""}}}));
 
     ImportChoice choice;
     choice.titleRow = true;
