@@ -21,6 +21,8 @@ constexpr std::uint8_t kRemoveLine = Code(ChangeOp::RemoveLine);
 constexpr std::uint8_t kTogether = Code(ChangeOp::Together);
 constexpr std::uint8_t kSetSeveral = Code(ChangeOp::SetSeveral);
 constexpr std::uint8_t kLoanDates = Code(ChangeOp::LoanDates);
+constexpr std::uint8_t kAppendLines = Code(ChangeOp::AppendLines);
+constexpr std::uint8_t kRemoveLastLines = Code(ChangeOp::RemoveLastLines);
 
 bool IsRecordOp(std::uint8_t op) { return op < kInsertLine || op == kSetSeveral; }
 
@@ -341,7 +343,41 @@ std::optional<LineChange> ReadLineChange(std::uint8_t op, Reader& in) {
     return LineChange{*index, *putBack != 0, std::string(*text)};
 }
 
+std::optional<std::vector<std::string>> ReadLines(Reader& in) {
+    const auto n = in.u32();
+    if (!n || *n > in.left() / 4) return std::nullopt;  // every line takes at least its length
+    std::vector<std::string> lines;
+    lines.reserve(*n);
+    for (std::uint32_t i = 0; i < *n; ++i) {
+        const auto length = in.u32();
+        const auto text = length ? in.text(*length) : std::nullopt;
+        if (!text) return std::nullopt;
+        lines.emplace_back(*text);
+    }
+    if (in.left() != 0) return std::nullopt;
+    return lines;
+}
+
+// Lines appended go at the end, wherever that is now; taken back, they must still be
+// the last lines.
+bool ApplyLinesAtEnd(std::uint8_t op, Reader& in, LineItems& items, ReplayedList<std::string>& memory) {
+    const auto lines = ReadLines(in);
+    if (!lines) return false;
+    const std::vector<std::string>& all = items.all();
+    if (op == kAppendLines) {
+        for (const std::string& line : *lines) items.insert(all.size(), line);
+        return true;
+    }
+    if (lines->size() > all.size() || !std::equal(lines->begin(), lines->end(), all.end() - lines->size())) {
+        memory.placesHold = false;
+        return false;
+    }
+    for (std::size_t i = 0; i < lines->size(); ++i) items.remove(all.size() - 1);
+    return true;
+}
+
 bool ApplyLineChange(std::uint8_t op, Reader& in, LineItems items, ReplayedList<std::string>& memory) {
+    if (op == kAppendLines || op == kRemoveLastLines) return ApplyLinesAtEnd(op, in, items, memory);
     const auto change = ReadLineChange(op, in);
     if (!change) return false;
     if (op == kRemoveLine) return Remove(items, memory, change->index, change->line);
@@ -392,6 +428,47 @@ void ApplyLoanMoves(const std::vector<LoanMove>& moves, CollectionLines& lines) 
 
 bool IsLoanDates(std::string_view change) {
     return !change.empty() && static_cast<std::uint8_t>(change[0]) == kLoanDates;
+}
+
+// The two parts of two changes written as one; nothing for damaged bytes.
+std::optional<std::pair<std::string_view, std::string_view>> TogetherParts(Reader& in) {
+    const auto length = in.u32();
+    if (!length) return std::nullopt;
+    const auto first = in.text(*length);
+    if (!first) return std::nullopt;
+    return std::pair{*first, *in.text(in.left())};
+}
+
+// How deep changes written as one may hold each other: an import is (records, filled
+// entries) with its lending lines.
+constexpr int kDeepestTogether = 2;
+
+// The single changes of a change, in order: itself, or the parts of two as one, taken
+// apart as deep as they go; false for damaged bytes.
+bool AddSingleChanges(std::string_view change, std::vector<std::string_view>& singles, int depth = 0) {
+    Reader in(change);
+    const auto op = in.u8();
+    const auto list = in.u8();
+    if (!op || !list) return false;
+    if (*op != kTogether) {
+        singles.push_back(change);
+        return true;
+    }
+    if (*list != kNoList || depth == kDeepestTogether) return false;
+    const auto parts = TogetherParts(in);
+    return parts && AddSingleChanges(parts->first, singles, depth + 1) &&
+           AddSingleChanges(parts->second, singles, depth + 1);
+}
+
+// The change and the loan days that ride along with it, when change is such a pair.
+std::optional<std::pair<std::string_view, std::string_view>> DatedParts(std::string_view change) {
+    Reader in(change);
+    const auto op = in.u8();
+    const auto list = in.u8();
+    if (!op || !list || *op != kTogether || *list != kNoList) return std::nullopt;
+    const auto parts = TogetherParts(in);
+    if (!parts || !IsLoanDates(parts->second)) return std::nullopt;
+    return parts;
 }
 
 }  // namespace
@@ -518,6 +595,12 @@ void ChangeWriter::loanDates(const std::vector<LoanMove>& moves) {
     }
 }
 
+void ChangeWriter::appendLines(CollectionList list, const std::vector<std::string>& lines) {
+    start(kAppendLines, list);
+    u32(static_cast<std::uint32_t>(lines.size()));
+    for (const std::string& line : lines) text(line);
+}
+
 void ChangeWriter::together(const std::string& first, const std::string& second) {
     bytes_.clear();
     bytes_.push_back(static_cast<char>(kTogether));
@@ -555,18 +638,10 @@ ChangeReplay::ChangeReplay(TDatBas& store, CollectionLines& lines, bool sameBase
 }
 
 bool ChangeReplay::apply(std::string_view bytes) {
-    Reader in(bytes);
-    const auto op = in.u8();
-    const auto list = in.u8();
-    if (!op || !list) return false;
-    if (*op != kTogether) return applySingle(bytes);
-    const auto length = in.u32();
-    if (*list != kNoList || !length) return false;
-    const auto first = in.text(*length);
-    if (!first) return false;
-    const auto second = *in.text(in.left());
-    if (IsLoanDates(second)) return applyDated(*first, second);
-    return applyTogether(*first, second);
+    if (const auto dated = DatedParts(bytes)) return applyDated(dated->first, dated->second);
+    std::vector<std::string_view> singles;
+    if (!AddSingleChanges(bytes, singles)) return false;
+    return singles.size() == 1 ? applySingle(singles.front()) : applyTogether(singles);
 }
 
 // The change decides; its loans' days follow where their lines are found.
@@ -578,29 +653,35 @@ bool ChangeReplay::applyDated(std::string_view change, std::string_view loanDate
     return true;
 }
 
-// The record parts go last: only they can still be left out once the line part is
-// done, and then the lines and what the replay knows go back as they were. A record
-// part done before another is left out is taken back by its inverse, which cannot fail
-// right after it was done.
-bool ChangeReplay::applyTogether(std::string_view first, std::string_view second) {
-    if (TouchesRecords(first) && TouchesRecords(second) && first[1] != second[1]) return false;
+// The record parts go last: only they can still be left out once the line parts are
+// done, and then the lines and what the replay knows go back as they were. Record parts
+// done before another is left out are taken back by their inverses, last first, which
+// cannot fail right after they were done.
+bool ChangeReplay::applyTogether(const std::vector<std::string_view>& parts) {
+    // Records of one list only.
+    const auto records = std::find_if(parts.begin(), parts.end(), TouchesRecords);
+    if (records != parts.end() && std::any_of(parts.begin(), parts.end(), [&](std::string_view part) {
+            return TouchesRecords(part) && part[1] != (*records)[1];
+        })) {
+        return false;
+    }
     const CollectionLines linesBefore = lines_;
     const Memory memoryBefore = memory_;
-    // Different lists do not depend on each other's order; two changes of one list keep theirs.
+    // Different lists do not depend on each other's order; changes of one list keep theirs.
     bool done = true;
-    for (const std::string_view part : {first, second}) {
+    for (const std::string_view part : parts) {
         if (done && !TouchesRecords(part)) done = applySingle(part);
     }
-    std::optional<std::pair<std::string_view, Memory>> recordsDone;  // and what the replay knew then
-    for (const std::string_view part : {first, second}) {
+    std::vector<std::pair<std::string_view, Memory>> recordsDone;  // and what the replay knew then
+    for (const std::string_view part : parts) {
         if (!done || !TouchesRecords(part)) continue;
         done = applySingle(part);
-        if (done) recordsDone.emplace(part, memory_);
+        if (done) recordsDone.emplace_back(part, memory_);
     }
     if (!done) {
-        if (recordsDone) {
-            memory_ = recordsDone->second;  // a removal taken back goes where it was done
-            applySingle(InverseChange(recordsDone->first));
+        for (auto undone = recordsDone.rbegin(); undone != recordsDone.rend(); ++undone) {
+            memory_ = undone->second;  // a removal taken back goes where it was done
+            applySingle(InverseChange(undone->first));
         }
         lines_ = linesBefore;
         memory_ = memoryBefore;
@@ -707,15 +788,6 @@ bool WriteInverseLineChange(std::uint8_t op, CollectionList list, Reader& in, Ch
     return true;
 }
 
-// The two parts of two changes written as one; nothing for damaged bytes.
-std::optional<std::pair<std::string_view, std::string_view>> TogetherParts(Reader& in) {
-    const auto length = in.u32();
-    if (!length) return std::nullopt;
-    const auto first = in.text(*length);
-    if (!first) return std::nullopt;
-    return std::pair{*first, *in.text(in.left())};
-}
-
 }  // namespace
 
 std::string InverseChange(std::string_view change) {
@@ -731,6 +803,8 @@ std::string InverseChange(std::string_view change) {
         return inverse;
     };
     if (*op == kAppend || *op == kRemoveLast) return withByte(0, *op == kAppend ? kRemoveLast : kAppend);
+    if (*op == kAppendLines || *op == kRemoveLastLines)
+        return withByte(0, *op == kAppendLines ? kRemoveLastLines : kAppendLines);
     if (*op == kReorder && change.size() > 2) return withByte(2, change[2] == 0 ? 1 : 0);
     ChangeWriter out;
     bool written = false;
@@ -797,7 +871,7 @@ std::optional<ChangeOutline> OutlineOf(std::string_view change) {
     Reader in(change);
     const auto op = in.u8();
     const auto list = in.u8();
-    if (!op || !list || *op < kAppend || *op > kLoanDates) return std::nullopt;
+    if (!op || !list || *op < kAppend || *op > kRemoveLastLines) return std::nullopt;
     ChangeOutline outline;
     outline.op = static_cast<ChangeOp>(*op);
     if (outline.op == ChangeOp::Together) {
@@ -823,29 +897,52 @@ std::optional<ChangeOutline> OutlineOf(std::string_view change) {
         case CollectionList::FilmWuensche:
         case CollectionList::SpielWuensche: {
             if (outline.op == ChangeOp::LoanDates && !in.u32()) return std::nullopt;  // the first loan's place
-            const auto index = in.u32();
-            if (!index) return std::nullopt;
-            outline.place = static_cast<int>(*index);
+            const auto number = in.u32();
+            if (!number) return std::nullopt;
+            if (outline.op == ChangeOp::AppendLines || outline.op == ChangeOp::RemoveLastLines) {
+                outline.count = *number;
+            } else {
+                outline.place = static_cast<int>(*number);
+            }
             return outline;
         }
     }
     return std::nullopt;
 }
 
-std::vector<LineEdit> LineEditsOf(std::string_view change, CollectionList list) {
+namespace {
+
+// LineEditsOf for a change of list, which holds count lines before it and after it.
+void AddLineEdits(std::string_view change, CollectionList list, std::size_t& count, std::vector<LineEdit>& edits) {
     Reader in(change);
     const auto op = in.u8();
     const auto changed = in.u8();
-    if (!op || !changed) return {};
+    if (!op || !changed) return;
     if (*op == kTogether) {
         const auto parts = TogetherParts(in);
-        if (!parts) return {};
-        std::vector<LineEdit> edits = LineEditsOf(parts->first, list);
-        for (LineEdit& edit : LineEditsOf(parts->second, list)) edits.push_back(std::move(edit));
-        return edits;
+        if (!parts) return;
+        AddLineEdits(parts->first, list, count, edits);
+        AddLineEdits(parts->second, list, count, edits);
+        return;
     }
-    if ((*op != kInsertLine && *op != kRemoveLine) || static_cast<CollectionList>(*changed) != list) return {};
+    if (static_cast<CollectionList>(*changed) != list) return;
+    if (*op == kAppendLines) {
+        const auto lines = ReadLines(in);
+        if (!lines) return;
+        for (const std::string& line : *lines) edits.push_back({true, static_cast<int>(count++), line});
+        return;
+    }
+    if (*op != kInsertLine && *op != kRemoveLine) return;
     const auto edit = ReadLineChange(*op, in);
-    if (!edit || edit->putBack) return {};
-    return {LineEdit{*op == kInsertLine, static_cast<int>(edit->index), edit->line}};
+    if (!edit) return;
+    count = *op == kInsertLine ? count + 1 : count - std::min<std::size_t>(count, 1);
+    if (!edit->putBack) edits.push_back({*op == kInsertLine, static_cast<int>(edit->index), edit->line});
+}
+
+}  // namespace
+
+std::vector<LineEdit> LineEditsOf(std::string_view change, CollectionList list, std::size_t lineCount) {
+    std::vector<LineEdit> edits;
+    AddLineEdits(change, list, lineCount, edits);
+    return edits;
 }

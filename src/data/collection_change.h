@@ -24,6 +24,8 @@ enum class ChangeOp : std::uint8_t {
     Together,
     SetSeveral,
     LoanDates,
+    AppendLines,
+    RemoveLastLines,
 };
 
 // The days of one loan before and after a change of them: the loan of the lending line
@@ -81,13 +83,16 @@ public:
     // putBack: the line had been removed at index, and comes back.
     void insertLine(CollectionList list, int index, const std::string& line, bool putBack);
     void removeLine(CollectionList list, int index, const std::string& line);
+    // Lines added at the end of a line list (the lending lines of an import).
+    void appendLines(CollectionList list, const std::vector<std::string>& lines);
     // The days of loans change. Written after a change of the lending list as
     // together(change, loanDates), the days ride along with it: done after it, taken back
     // after it is taken back, and never a reason to refuse it.
     void loanDates(const std::vector<LoanMove>& moves);
     // Two changes done as one, in this order; both may touch records only of the same
     // list (an import's additions and the entries it filled in), and when the second is
-    // refused the first is taken back, so that the pair is refused as a whole.
+    // refused the first is taken back, so that the pair is refused as a whole. Either
+    // may be two as one itself (an import's records, filled entries and lending lines).
     void together(const std::string& first, const std::string& second);
 
     const std::string& bytes() const { return bytes_; }
@@ -111,8 +116,9 @@ std::string InverseChange(std::string_view change);
 // Does a change on the collection it was made on: undo and redo within a session.
 bool ApplyChange(TDatBas& store, CollectionLines& lines, std::string_view change);
 
-// The lines change adds to or removes from list, in the order it does so.
-std::vector<LineEdit> LineEditsOf(std::string_view change, CollectionList list);
+// The lines change adds to or removes from list, in the order it does so; list held
+// lineCount lines before it.
+std::vector<LineEdit> LineEditsOf(std::string_view change, CollectionList list, std::size_t lineCount);
 
 // What a change acts on, for naming it where nothing but its bytes is known.
 struct ChangeOutline {
@@ -162,7 +168,7 @@ private:
     };
     bool applySingle(std::string_view bytes);
     bool applyDated(std::string_view change, std::string_view loanDates);
-    bool applyTogether(std::string_view first, std::string_view second);
+    bool applyTogether(const std::vector<std::string_view>& parts);
 
     TDatBas& store_;
     CollectionLines& lines_;

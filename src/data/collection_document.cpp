@@ -69,13 +69,15 @@ void CollectionDocument::add(const Record& record, StepSelection selection) {
 
 template <typename Record>
 void CollectionDocument::import(std::vector<Record> records, StepSelection selection,
-                                std::vector<RecordUpdate<Record>> filled) {
+                                std::vector<RecordUpdate<Record>> filled, std::vector<std::string> lent) {
     const int first = store_.records<Record>().count() + 1;
     const int count = static_cast<int>(records.size());
     const bool wholeList = !filled.empty();
-    edits_.import(std::move(records), selection, std::move(filled));
+    const bool lends = !lent.empty();
+    edits_.import(std::move(records), selection, std::move(filled), std::move(lent));
     DocumentChange change = EditOf(RecordKind<Record>::list, first, count, selection.after);
     change.wholeList = wholeList;  // filled entries stand anywhere in the list
+    if (lends) change.alsoChanged = CollectionList::Verleih;
     stepDone(change, true);
 }
 
@@ -162,15 +164,15 @@ bool CollectionDocument::showStepTaken(const EditStep* step, bool forward) {
     return true;
 }
 
-#define TESSARIN_DOCUMENT_EDITS(Record)                                                        \
-    template void CollectionDocument::add<Record>(const Record&, StepSelection);               \
-    template void CollectionDocument::import <Record>(std::vector<Record>, StepSelection,      \
-                                                      std::vector<RecordUpdate<Record>>);      \
-    template void CollectionDocument::change<Record>(int, const Record&, StepSelection);       \
-    template void CollectionDocument::remove<Record>(int, StepSelection);                      \
-    template void CollectionDocument::move<Record>(int, int, StepSelection);                   \
-    template void CollectionDocument::sort<Record>(std::vector<std::uint32_t>, StepSelection); \
-    template void CollectionDocument::lend<Record>(std::string, StepSelection);                \
+#define TESSARIN_DOCUMENT_EDITS(Record)                                                                             \
+    template void CollectionDocument::add<Record>(const Record&, StepSelection);                                    \
+    template void CollectionDocument::import <Record>(std::vector<Record>, StepSelection,                           \
+                                                      std::vector<RecordUpdate<Record>>, std::vector<std::string>); \
+    template void CollectionDocument::change<Record>(int, const Record&, StepSelection);                            \
+    template void CollectionDocument::remove<Record>(int, StepSelection);                                           \
+    template void CollectionDocument::move<Record>(int, int, StepSelection);                                        \
+    template void CollectionDocument::sort<Record>(std::vector<std::uint32_t>, StepSelection);                      \
+    template void CollectionDocument::lend<Record>(std::string, StepSelection);                                     \
     template void CollectionDocument::adoptWish<Record>(int, StepSelection);
 TESSARIN_DOCUMENT_EDITS(TFilm)
 TESSARIN_DOCUMENT_EDITS(TSpiel)

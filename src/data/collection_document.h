@@ -92,9 +92,11 @@ public:
     // changed list's selected index before and after, as CollectionEdits takes it.
     template <typename Record>
     void add(const Record& record, StepSelection selection);
-    // The records an import adds, and the entries of the list it filled in: one step.
+    // The records an import adds, the entries of the list it filled in and the lines it
+    // adds to the lending list: one step.
     template <typename Record>
-    void import(std::vector<Record> records, StepSelection selection, std::vector<RecordUpdate<Record>> filled = {});
+    void import(std::vector<Record> records, StepSelection selection, std::vector<RecordUpdate<Record>> filled = {},
+                std::vector<std::string> lent = {});
     template <typename Record>
     void change(int position, const Record& record, StepSelection selection);
     template <typename Record>

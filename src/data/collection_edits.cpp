@@ -64,8 +64,9 @@ std::string RecordStepName(const ChangeOutline& change) {
 }
 
 std::string StepName(const ChangeOutline& change) {
-    if (change.op == ChangeOp::Together && change.alsoChanged)
-        return LineSubject(change.alsoChanged.value_or(change.list)) + " übernehmen";
+    // A wish adopted; an import's lending lines leave it an import.
+    if (change.op == ChangeOp::Together && change.alsoChanged && change.alsoChanged != CollectionList::Verleih)
+        return LineSubject(*change.alsoChanged) + " übernehmen";
     switch (change.list) {
         case CollectionList::Filme:
             return RecordStepName<TFilm>(change);
@@ -75,7 +76,9 @@ std::string StepName(const ChangeOutline& change) {
             if (change.op == ChangeOp::LoanDates) return kDueDateStep;
             [[fallthrough]];
         default:
-            return LineSubject(change.list) + (change.op == ChangeOp::InsertLine ? " hinzufügen" : " löschen");
+            return LineSubject(change.list) + (change.op == ChangeOp::InsertLine || change.op == ChangeOp::AppendLines
+                                                   ? " hinzufügen"
+                                                   : " löschen");
     }
 }
 
@@ -90,7 +93,7 @@ LoanDay LocalToday() {
 
 EditStep CollectionEdits::withLoanDays(EditStep step) {
     if (!today_) return step;
-    const std::vector<LineEdit> edits = LineEditsOf(step.forward(), CollectionList::Verleih);
+    const std::vector<LineEdit> edits = LineEditsOf(step.forward(), CollectionList::Verleih, lines_.verleih.size());
     if (edits.empty()) return step;
     const LoanDay today = today_();
     lines_.loans.fitTo(lines_.verleih);
@@ -187,12 +190,18 @@ void CollectionEdits::add(const Record& record, StepSelection selection) {
 
 template <typename Record>
 void CollectionEdits::import(std::vector<Record> records, StepSelection selection,
-                             std::vector<RecordUpdate<Record>> filled) {
+                             std::vector<RecordUpdate<Record>> filled, std::vector<std::string> lent) {
     const std::string added = Change([&](ChangeWriter& out) { out.appendRecords(records); });
-    const std::string change = filled.empty() ? added : Change([&](ChangeWriter& out) {
+    const std::string toRecords = filled.empty() ? added : Change([&](ChangeWriter& out) {
         out.together(Change([&](ChangeWriter& fill) { fill.setRecords(filled); }), added);
     });
-    perform({WholeList<Record>(" importieren"), RecordKind<Record>::list, selection, change});
+    if (lent.empty()) {
+        perform({WholeList<Record>(" importieren"), RecordKind<Record>::list, selection, toRecords});
+        return;
+    }
+    const std::string lines = Change([&](ChangeWriter& out) { out.appendLines(CollectionList::Verleih, lent); });
+    perform({WholeList<Record>(" importieren"), RecordKind<Record>::list, selection,
+             Change([&](ChangeWriter& out) { out.together(toRecords, lines); }), CollectionList::Verleih});
 }
 
 template <typename Record>
@@ -269,15 +278,15 @@ void CollectionEdits::adoptWish(int index, StepSelection selection) {
              Change([&](ChangeWriter& out) { out.together(added, removed); }), wishes});
 }
 
-#define TESSARIN_RECORD_EDITS(Record)                                                       \
-    template void CollectionEdits::add<Record>(const Record&, StepSelection);               \
-    template void CollectionEdits::import <Record>(std::vector<Record>, StepSelection,      \
-                                                   std::vector<RecordUpdate<Record>>);      \
-    template void CollectionEdits::change<Record>(int, const Record&, StepSelection);       \
-    template void CollectionEdits::remove<Record>(int, StepSelection);                      \
-    template void CollectionEdits::move<Record>(int, int, StepSelection);                   \
-    template void CollectionEdits::sort<Record>(std::vector<std::uint32_t>, StepSelection); \
-    template void CollectionEdits::lend<Record>(std::string, StepSelection);                \
+#define TESSARIN_RECORD_EDITS(Record)                                                                            \
+    template void CollectionEdits::add<Record>(const Record&, StepSelection);                                    \
+    template void CollectionEdits::import <Record>(std::vector<Record>, StepSelection,                           \
+                                                   std::vector<RecordUpdate<Record>>, std::vector<std::string>); \
+    template void CollectionEdits::change<Record>(int, const Record&, StepSelection);                            \
+    template void CollectionEdits::remove<Record>(int, StepSelection);                                           \
+    template void CollectionEdits::move<Record>(int, int, StepSelection);                                        \
+    template void CollectionEdits::sort<Record>(std::vector<std::uint32_t>, StepSelection);                      \
+    template void CollectionEdits::lend<Record>(std::string, StepSelection);                                     \
     template void CollectionEdits::adoptWish<Record>(int, StepSelection);
 TESSARIN_RECORD_EDITS(TFilm)
 TESSARIN_RECORD_EDITS(TSpiel)

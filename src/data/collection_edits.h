@@ -24,9 +24,11 @@ public:
 
     template <typename Record>
     void add(const Record& record, StepSelection selection);
-    // All records of an import at once, and the entries of the list it filled in, as one step.
+    // All records of an import at once, the entries of the list it filled in and the
+    // lines it lends, as one step.
     template <typename Record>
-    void import(std::vector<Record> records, StepSelection selection, std::vector<RecordUpdate<Record>> filled = {});
+    void import(std::vector<Record> records, StepSelection selection, std::vector<RecordUpdate<Record>> filled = {},
+                std::vector<std::string> lent = {});
     template <typename Record>
     void change(int position, const Record& record, StepSelection selection);
     template <typename Record>

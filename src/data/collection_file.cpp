@@ -82,15 +82,8 @@ CollectionRow RowOf(const TDatBas& store, const CollectionLines& lines, std::siz
 }
 
 // What the store holds for the entries of a file. A row of full lists with short texts
-// takes its records and three line strings; a text longer than a field (or a line
-// string) holds inside itself takes a heap block of its length besides, with the
-// allocator's bookkeeping.
+// takes its records and three line strings; a longer text takes HeapBytesOf besides.
 constexpr std::size_t kHeldPerFullRow = sizeof(TFilm) + sizeof(TSpiel) + 3 * sizeof(std::string);
-constexpr std::size_t kHeapBlockOverhead = 16;
-
-std::size_t HeapBytesOf(std::string_view text) {
-    return text.size() > ShortStr::kInlineLength ? text.size() + kHeapBlockOverhead : 0;
-}
 
 void AddRecord(TDatBas& store, TFilm&& film) { store.FilmAdd(std::move(film)); }
 void AddRecord(TDatBas& store, TSpiel&& spiel) { store.SpielAdd(std::move(spiel)); }

@@ -55,6 +55,14 @@ private:
 };
 static_assert(sizeof(ShortStr) == 16);
 
+// The heap memory a field or a line string of this text takes beyond its own bytes: a
+// text longer than it holds inside itself takes a block of its length, with the
+// allocator's bookkeeping. What must fit into memory is weighed by it.
+inline std::size_t HeapBytesOf(std::string_view text) {
+    constexpr std::size_t kHeapBlockOverhead = 16;
+    return text.size() > ShortStr::kInlineLength ? text.size() + kHeapBlockOverhead : 0;
+}
+
 struct TFilm {
     ShortStr Name;
     ShortStr CDAnzahl;

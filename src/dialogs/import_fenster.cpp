@@ -36,6 +36,10 @@ QString FieldName(ImportField field) {
             return QStringLiteral("Genre");
         case ImportField::Kommentar:
             return QStringLiteral("Kommentar");
+        case ImportField::AppendToComment:
+            return QStringLiteral("an Kommentar anhängen");
+        case ImportField::Lending:
+            return QStringLiteral("Verleih");
         case ImportField::Skip:
             break;
     }
@@ -299,6 +303,7 @@ void TFImport::showColumns() {
         box->setFocusPolicy(Qt::StrongFocus);
         box->installEventFilter(this);
         for (const ImportField field : fields) box->addItem(FieldName(field), static_cast<int>(field));
+        for (const ImportField field : kFieldsBesideRecords) box->addItem(FieldName(field), static_cast<int>(field));
         box->addItem(FieldName(ImportField::Skip), static_cast<int>(ImportField::Skip));
         box->setCurrentIndex(box->findData(static_cast<int>(choice_.fields[column])));
         connect(box, &QComboBox::activated, this, [this, column](int index) { fieldChosen(column, index); });
@@ -331,11 +336,13 @@ bool TFImport::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// A field goes to one column at most: the column that had it gives it up.
+// A field goes to one column at most: the column that had it gives it up. Any number
+// of columns may be appended to the comment.
 void TFImport::fieldChosen(std::size_t column, int index) {
     const auto field = static_cast<ImportField>(fieldBoxes_[column]->itemData(index).toInt());
+    const bool shared = field == ImportField::Skip || field == ImportField::AppendToComment;
     for (std::size_t other = 0; other < choice_.fields.size(); ++other) {
-        if (other == column || field == ImportField::Skip || choice_.fields[other] != field) continue;
+        if (other == column || shared || choice_.fields[other] != field) continue;
         choice_.fields[other] = ImportField::Skip;
         fieldBoxes_[other]->setCurrentIndex(fieldBoxes_[other]->findData(static_cast<int>(ImportField::Skip)));
     }

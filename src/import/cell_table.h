@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The rows of a file to import, as UTF-8 cells. All cells share one text, so a
@@ -35,3 +36,15 @@ private:
     std::vector<std::size_t> rowLines_;
     std::size_t columns_ = 0;
 };
+
+// The dates a catalogue file gives to the loan of an entry, as the file writes them
+// (ISO 8601; empty where it has none).
+struct LoanDates {
+    std::string lent;
+    std::string due;
+
+    friend bool operator==(const LoanDates&, const LoanDates&) = default;
+};
+
+// The loan dates of the rows of a table that has them, by row index.
+using RowLoanDates = std::unordered_map<std::size_t, LoanDates>;

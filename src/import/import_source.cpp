@@ -58,6 +58,7 @@ ImportSource Read(const std::string& path, const SourceChoice& choice, const Imp
             source.table = std::move(catalogue.table);
             source.games = catalogue.games;
             source.namedColumns = true;
+            source.loanDates = std::move(catalogue.loanDates);
             return source;
         }
         case SourceKind::Text:

@@ -32,6 +32,7 @@ struct ImportSource {
     bool oddLastByte = false;   // a UTF-16 text whose last byte was half a character
     std::optional<bool> games;  // what a catalogue says it holds
     bool namedColumns = false;  // the first row names the columns, whatever it holds (a catalogue's fields)
+    RowLoanDates loanDates;     // a catalogue's loans: their dates, by the row of the entry lent
 };
 
 // Reads the file at path. Nothing when progress said stop. Throws FileError naming

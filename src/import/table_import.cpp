@@ -28,6 +28,14 @@ constexpr long kLargestCount = 99;
 // A title as titles are compared: Windows-1252, lower case, without blanks at either end.
 std::string Key(std::string_view utf8Text) { return TitleKey(Utf8ToCp1252(utf8Text)); }
 
+// A column title as titles of columns are compared: as Key, and without blanks inside
+// either ("Ausgeliehen an", "ausgeliehenan").
+std::string ColumnTitleKey(std::string_view utf8Title) {
+    std::string key = Key(utf8Title);
+    std::erase_if(key, [](char c) { return c == ' ' || c == '\t'; });
+    return key;
+}
+
 // A column title names a field, or says the column goes nowhere (running numbers).
 std::optional<ImportField> FieldOfTitle(std::string_view utf8Title) {
     static const std::vector<std::pair<std::string, ImportField>> titles = [] {
@@ -35,6 +43,8 @@ std::optional<ImportField> FieldOfTitle(std::string_view utf8Title) {
             {"Nummer", ImportField::Skip},
             {"Nr", ImportField::Skip},
             {"Nr.", ImportField::Skip},
+            {"No", ImportField::Skip},
+            {"No.", ImportField::Skip},
             {"#", ImportField::Skip},
             {"Titel", ImportField::Name},
             {"Name", ImportField::Name},
@@ -66,13 +76,26 @@ std::optional<ImportField> FieldOfTitle(std::string_view utf8Title) {
             {"Kommentar", ImportField::Kommentar},
             {"Comment", ImportField::Kommentar},
             {"Comments", ImportField::Kommentar},
+            {"Note", ImportField::Kommentar},
+            {"Notes", ImportField::Kommentar},
+            {"Remarks", ImportField::Kommentar},
             {"Beschreibung", ImportField::Kommentar},
+            {"Ausgeliehen an", ImportField::Lending},
+            {"Ausgeliehen", ImportField::Lending},
+            {"Verliehen an", ImportField::Lending},
+            {"Verliehen", ImportField::Lending},
+            {"Entliehen", ImportField::Lending},
+            {"Entliehen von", ImportField::Lending},
+            {"Verleih", ImportField::Lending},
+            {"Borrower", ImportField::Lending},
+            {"Loaned to", ImportField::Lending},
+            {"Lent to", ImportField::Lending},
         };
         std::vector<std::pair<std::string, ImportField>> keyed;
-        for (const auto& [name, field] : names) keyed.emplace_back(Key(name), field);
+        for (const auto& [name, field] : names) keyed.emplace_back(ColumnTitleKey(name), field);
         return keyed;
     }();
-    const std::string key = Key(utf8Title);
+    const std::string key = ColumnTitleKey(utf8Title);
     for (const auto& [name, field] : titles) {
         if (key == name) return field;
     }
@@ -166,10 +189,12 @@ ColumnLook LookAt(const CellTable& table, std::size_t column, std::size_t firstR
 }
 
 bool Offers(const std::vector<ImportField>& offered, ImportField field) {
-    return std::find(offered.begin(), offered.end(), field) != offered.end();
+    return std::find(offered.begin(), offered.end(), field) != offered.end() ||
+           std::find(std::begin(kFieldsBesideRecords), std::end(kFieldsBesideRecords), field) !=
+               std::end(kFieldsBesideRecords);
 }
 
-// Fills the columns no title decided by what their cells hold.
+// Fills the columns no title decided by what their cells hold; firstRow is 1 below a title row.
 void MatchByContent(const CellTable& table, std::size_t firstRow, const std::vector<ImportField>& offered,
                     std::vector<ImportField>& fields, std::vector<bool>& decided) {
     const auto isFree = [&](ImportField field) {
@@ -192,6 +217,8 @@ void MatchByContent(const CellTable& table, std::size_t firstRow, const std::vec
     }
     give(ImportField::CDAnzahl, [&](std::size_t c) { return looks[c].filled > 0 && looks[c].smallWholeNumbers; });
     give(ImportField::Name, [&](std::size_t c) { return looks[c].text(); });
+    // Under a title a column is better kept as "title: value" in the comment.
+    if (firstRow > 0) return;
     // The widest text column: the comment.
     std::optional<std::size_t> widest;
     for (std::size_t c = 0; c < fields.size(); ++c) {
@@ -214,36 +241,43 @@ public:
         if (choice.duplicates != DuplicateRows::Take) duplicates_.emplace(known);
     }
 
-    void take(Record record, std::size_t line, bool cut, std::string_view leftOut) {
+    // The record the row went to: itself, or the entry of the list it filled in;
+    // nothing when it was skipped. cuts: the notes of kind Cut and CommentCut it earned.
+    const Record* take(Record record, std::size_t line, const std::vector<ImportNoteKind>& cuts,
+                       std::string_view leftOut) {
         if (IsNoTitle(record.Name.view())) {
             result_.skipped.push_back({line, ImportNoteKind::NoName});
-            return;
+            return nullptr;
         }
         if (record.Name.isPlaceholder()) {
             result_.skipped.push_back({line, ImportNoteKind::Placeholder});
-            return;
+            return nullptr;
         }
+        const Record* entry = nullptr;
         if (const auto duplicate = duplicates_ ? duplicates_->check(record.Name.view()) : std::nullopt) {
-            if (*duplicate != ImportNoteKind::Duplicate || !fill_ || !fillListed(record)) {
+            entry = *duplicate == ImportNoteKind::Duplicate && fill_ ? fillListed(record) : nullptr;
+            if (!entry) {
                 result_.skipped.push_back({line, *duplicate});
-                return;
+                return nullptr;
             }
         } else {
-            result_.records.push_back(std::move(record));
+            entry = &result_.records.emplace_back(std::move(record));
         }
-        if (cut) result_.changed.push_back({line, ImportNoteKind::Cut});
+        for (const ImportNoteKind cut : cuts) result_.changed.push_back({line, cut});
         if (!leftOut.empty()) {
             result_.changed.push_back({line, ImportNoteKind::LeftOut});
             NoteLeftOut(result_.leftOut, leftOut);
         }
+        return entry;
     }
 
 private:
     // Gives the row's values to the empty fields of the list's entry with its title (as
-    // earlier rows of the file have filled it); false when the row filled none of them.
-    bool fillListed(const Record& row) {
+    // earlier rows of the file have filled it): the entry as filled, nothing when the row
+    // filled none of its fields.
+    const Record* fillListed(const Record& row) {
         const int position = known_.positionOf(row.Name.view()).value_or(0);
-        if (position < 1 || static_cast<std::size_t>(position) > listed_.size()) return false;
+        if (position < 1 || static_cast<std::size_t>(position) > listed_.size()) return nullptr;
         const auto [at, first] = filledAt_.try_emplace(position, result_.filled.size());
         if (first) result_.filled.push_back({position, listed_[position - 1], listed_[position - 1]});
         Record& entry = result_.filled[at->second].after;
@@ -255,11 +289,14 @@ private:
             *to[i] = *from[i];
             filled = true;
         }
-        if (first && !filled) {
-            result_.filled.pop_back();
-            filledAt_.erase(at);
+        if (!filled) {
+            if (first) {
+                result_.filled.pop_back();
+                filledAt_.erase(at);
+            }
+            return nullptr;
         }
-        return filled;
+        return &entry;
     }
 
     const KnownTitles& known_;
@@ -275,6 +312,108 @@ std::string FieldText(std::string_view utf8Cell, std::string& leftOut) {
     return LineBreaksToBlanks(FitUtf8ToCp1252(UnguardedCsvCell(utf8Cell), leftOut));
 }
 
+// Where the columns of a table go, worked out once for all its rows.
+class ColumnPlan {
+public:
+    struct AppendedColumn {
+        std::size_t column;
+        std::string title;  // as stored; empty without a title row
+    };
+
+    ColumnPlan(const CellTable& table, const ImportChoice& choice, const std::vector<ImportField>& offered) {
+        for (std::size_t c = 0; c < choice.fields.size(); ++c) {
+            const ImportField field = choice.fields[c];
+            const auto slot = std::find(offered.begin(), offered.end(), field);
+            slots_.push_back(slot == offered.end() ? kNoSlot : static_cast<std::size_t>(slot - offered.begin()));
+            if (field == ImportField::AppendToComment) {
+                const std::string title = choice.titleRow ? StoredCellText(table.cell(0, c)) : std::string();
+                appended.push_back({c, std::string(Trimmed(title))});
+            }
+            if (field == ImportField::Lending && !lending_) lending_ = c;
+        }
+    }
+
+    // Puts the row's cells into the record fields of their columns; true when one of
+    // them was longer than a field holds.
+    template <typename Record>
+    bool fill(Record& record, const CellTable& table, std::size_t row, std::string& leftOut) const {
+        const auto fields = Fields(record);
+        bool cut = false;
+        for (std::size_t c = 0; c < slots_.size() && c < table.cells(row); ++c) {
+            if (slots_[c] == kNoSlot) continue;
+            const std::string text = FieldText(table.cell(row, c), leftOut);
+            cut = cut || text.size() > ShortStr::kMaxLength;
+            *fields[slots_[c]] = ShortStr(text);
+        }
+        return cut;
+    }
+
+    // The comment, then "title: value" of each column appended to it, joined by "; ":
+    // an empty value adds nothing, a column without a title its value alone. Not cut.
+    std::string comment(std::string text, const CellTable& table, std::size_t row, std::string& leftOut) const {
+        for (const AppendedColumn& appendedColumn : appended) {
+            const std::string value(Trimmed(FieldText(table.cell(row, appendedColumn.column), leftOut)));
+            if (value.empty()) continue;
+            if (!text.empty()) text += "; ";
+            if (!appendedColumn.title.empty()) text += appendedColumn.title + ": ";
+            text += value;
+        }
+        return text;
+    }
+
+    // The borrower the row names, as a lending line starts with it; empty for none.
+    std::string borrower(const CellTable& table, std::size_t row, std::string& leftOut) const {
+        if (!lending_) return {};
+        return ShortStr(std::string(Trimmed(FieldText(table.cell(row, *lending_), leftOut)))).str();
+    }
+
+    std::vector<AppendedColumn> appended;
+
+private:
+    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> slots_;  // the record field of each column; kNoSlot for none
+    std::optional<std::size_t> lending_;
+};
+
+// Weighs what an import holds while its rows are formed, as the collection file's
+// reader does: each record three times (in the result, and in the list, which may
+// double its room to take them), its texts too long to lie inside their fields three
+// times (in the result, in the change the undo step keeps, in the list), a lending line
+// likewise. The rows still to come count at their least; it refuses before the memory
+// the process may use is exceeded.
+class ImportWeight {
+public:
+    ImportWeight(std::size_t rows, std::size_t recordBytes)
+        : rowsLeft_(rows), perRow_(3 * recordBytes), usable_(UsableMemory()) {
+        if (rows > usable_ / perRow_) throw ImportError(kTooLargeForMemory);
+    }
+
+    template <typename RecordFields>
+    void add(const RecordFields& fields) {
+        held_ += perRow_;
+        for (const ShortStr* field : fields) held_ += kTextCopies * HeapBytesOf(field->view());
+        if (rowsLeft_ > 0) --rowsLeft_;
+        check();
+    }
+
+    void addLine(std::string_view line) {
+        held_ += kTextCopies * (sizeof(std::string) + HeapBytesOf(line));
+        check();
+    }
+
+private:
+    static constexpr std::size_t kTextCopies = 3;
+
+    void check() const {
+        if (held_ + rowsLeft_ * perRow_ > usable_) throw ImportError(kTooLargeForMemory);
+    }
+
+    std::size_t rowsLeft_;
+    std::size_t perRow_;
+    std::size_t usable_;
+    std::size_t held_ = 0;
+};
+
 const char* NoteText(ImportNoteKind kind) {
     switch (kind) {
         case ImportNoteKind::Duplicate:
@@ -287,6 +426,8 @@ const char* NoteText(ImportNoteKind kind) {
             return "mit dem Namen „x“, der in der Sammlungsdatei für einen leeren Platz steht";
         case ImportNoteKind::Cut:
             return "nach 255 Zeichen abgeschnitten";
+        case ImportNoteKind::CommentCut:
+            return "Kommentar mit angehängten Spalten nach 255 Zeichen abgeschnitten";
         case ImportNoteKind::LeftOut:
             return "Zeichen ohne Windows-1252-Entsprechung ausgelassen";
     }
@@ -305,8 +446,9 @@ void AppendNotes(std::string& out, const char* heading, const std::vector<Import
     out += "\n\n";
     out += heading;
     out += ": " + RowCount(lines.size());
-    for (const ImportNoteKind kind : {ImportNoteKind::Duplicate, ImportNoteKind::Repeated, ImportNoteKind::NoName,
-                                      ImportNoteKind::Placeholder, ImportNoteKind::Cut, ImportNoteKind::LeftOut}) {
+    for (const ImportNoteKind kind :
+         {ImportNoteKind::Duplicate, ImportNoteKind::Repeated, ImportNoteKind::NoName, ImportNoteKind::Placeholder,
+          ImportNoteKind::Cut, ImportNoteKind::CommentCut, ImportNoteKind::LeftOut}) {
         std::vector<std::size_t> ofKind;
         for (const ImportNote& note : notes) {
             if (note.kind == kind) ofKind.push_back(note.line);
@@ -372,9 +514,10 @@ std::vector<ImportField> MatchColumns(const CellTable& table, bool titleRow, con
             const auto field = FieldOfTitle(table.cell(0, c));
             if (!field) continue;
             decided[c] = true;
-            if (Offers(offered, *field) && std::find(fields.begin(), fields.end(), *field) == fields.end()) {
-                fields[c] = *field;
-            }
+            const bool free =
+                Offers(offered, *field) && std::find(fields.begin(), fields.end(), *field) == fields.end();
+            // A field the list lacks, or a second column for one: kept in the comment.
+            fields[c] = free || *field == ImportField::Skip ? *field : ImportField::AppendToComment;
         }
     } else if (fields.size() == offered.size() + 1 && LookAt(table, 0, 0).running) {
         // Our own export without its title line: running numbers, then the fields.
@@ -384,6 +527,9 @@ std::vector<ImportField> MatchColumns(const CellTable& table, bool titleRow, con
         return offered;
     }
     MatchByContent(table, titleRow ? 1 : 0, offered, fields, decided);
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+        if (!decided[c]) fields[c] = ImportField::AppendToComment;
+    }
     return fields;
 }
 
@@ -427,36 +573,35 @@ std::string ImportedTitle(const CellTable& table, std::size_t row, const ImportC
 
 template <typename Record>
 ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choice, const KnownTitles& known,
-                                const ImportProgress& progress, std::span<const Record> listed) {
+                                const ImportProgress& progress, std::span<const Record> listed,
+                                const RowLoanDates& loanDates) {
     const std::size_t first = choice.titleRow && table.rows() > 0 ? 1 : 0;
     const std::size_t rows = table.rows() - first;
-    // The records, and the list they join, which may double its room to take them.
-    if (rows > UsableMemory() / (3 * sizeof(Record))) throw ImportError(kTooLargeForMemory);
-    // The record field of each column, once: kNoSlot where the column goes nowhere.
-    constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
-    const std::vector<ImportField> offered = RecordImportFields<Record>();
-    std::vector<std::size_t> slots;
-    for (const ImportField field : choice.fields) {
-        const auto slot = std::find(offered.begin(), offered.end(), field);
-        slots.push_back(field == ImportField::Skip || slot == offered.end()
-                            ? kNoSlot
-                            : static_cast<std::size_t>(slot - offered.begin()));
-    }
+    ImportWeight weight(rows, sizeof(Record));
+    const ColumnPlan plan(table, choice, RecordImportFields<Record>());
     ImportResult<Record> result;
     result.records.reserve(rows);
     RowIntake<Record> intake(choice, known, listed, result);
     for (std::size_t row = first; row < table.rows(); ++row) {
         Record record;
-        auto recordFields = Fields(record);
-        bool cut = false;
+        std::vector<ImportNoteKind> cuts;
         std::string leftOut;
-        for (std::size_t c = 0; c < slots.size() && c < table.cells(row); ++c) {
-            if (slots[c] == kNoSlot) continue;
-            const std::string text = FieldText(table.cell(row, c), leftOut);
-            cut = cut || text.size() > ShortStr::kMaxLength;
-            *recordFields[slots[c]] = ShortStr(text);
+        const bool cut = plan.fill(record, table, row, leftOut);
+        if (cut) cuts.push_back(ImportNoteKind::Cut);
+        if (!plan.appended.empty()) {
+            std::string comment = plan.comment(record.Kommentar.str(), table, row, leftOut);
+            if (comment.size() > ShortStr::kMaxLength) cuts.push_back(ImportNoteKind::CommentCut);
+            record.Kommentar = ShortStr(comment);
         }
-        intake.take(std::move(record), table.line(row), cut, leftOut);
+        weight.add(Fields(std::as_const(record)));
+        const std::string borrower = plan.borrower(table, row, leftOut);
+        const Record* entry = intake.take(std::move(record), table.line(row), cuts, leftOut);
+        if (entry && !borrower.empty()) {
+            const auto dates = loanDates.find(row);
+            result.loans.push_back(
+                {borrower + " - " + EntryText(*entry), dates == loanDates.end() ? LoanDates{} : dates->second});
+            weight.addLine(result.loans.back().line);
+        }
         if ((row - first) % kRowsBetweenProgress == 0) ReportProgress(progress, row - first, rows);
     }
     return result;
@@ -478,6 +623,12 @@ std::string ImportResult<Record>::report() const {
         out += Kind::many;
         out += " der Liste wurden ergänzt.";
     }
+    if (loans.size() == 1) {
+        out += "\n1 Verleih-Eintrag wurde angelegt.";
+    } else if (!loans.empty()) {
+        out += '\n' + std::to_string(loans.size());
+        out += " Verleih-Einträge wurden angelegt.";
+    }
     AppendNotes(out, "Übersprungen", skipped);
     AppendNotes(out, "Geändert übernommen", changed, leftOut);
     return out;
@@ -490,6 +641,6 @@ template KnownTitles KnownTitles::Of<TSpiel>(const TDatBas&);
 template struct ImportResult<TFilm>;
 template struct ImportResult<TSpiel>;
 template ImportResult<TFilm> ImportRows<TFilm>(const CellTable&, const ImportChoice&, const KnownTitles&,
-                                               const ImportProgress&, std::span<const TFilm>);
+                                               const ImportProgress&, std::span<const TFilm>, const RowLoanDates&);
 template ImportResult<TSpiel> ImportRows<TSpiel>(const CellTable&, const ImportChoice&, const KnownTitles&,
-                                                 const ImportProgress&, std::span<const TSpiel>);
+                                                 const ImportProgress&, std::span<const TSpiel>, const RowLoanDates&);

@@ -13,12 +13,18 @@
 #include "import/cell_table.h"
 #include "import/import_error.h"
 
-// Which record field a column of an imported table goes to.
-enum class ImportField { Skip, Name, CDAnzahl, CDFormat, Genre, Kommentar };
+// Which record field a column of an imported table goes to. AppendToComment: the
+// column's title and value are added to the comment ("Jahr: 1982"), from any number of
+// columns; Lending: the column names the borrower, and the row's entry gets a line in
+// the lending list.
+enum class ImportField { Skip, Name, CDAnzahl, CDFormat, Genre, Kommentar, AppendToComment, Lending };
 
 // The fields a record of the kind offers, in record order; games have no CD format.
 template <typename Record>
 std::vector<ImportField> RecordImportFields();
+
+// What else a column can go to, whatever the list: the comment, the lending list.
+inline constexpr ImportField kFieldsBesideRecords[] = {ImportField::AppendToComment, ImportField::Lending};
 
 // Whether the rows are games rather than films: the column titles (Platform, Konsole,
 // Spiel … for games; Regie, FSK, Laufzeit, a Medium or Format column of DVDs or
@@ -31,10 +37,11 @@ bool ProposesGames(const CellTable& table, bool titleRow, std::string_view utf8F
 bool HasTitleRow(const CellTable& table);
 
 // The field of each column. Titles are matched first, by a table of German and English
-// names; columns left over are matched by content: running numbers go nowhere, small
-// whole numbers are the CD count, the first text column is the title, the widest text
-// column the comment. A field is given to one column at most, and only one the
-// record kind has.
+// names (case and blanks aside); columns left over are matched by content: running
+// numbers go nowhere, small whole numbers are the CD count, the first text column is
+// the title, the widest text column the comment. A field is given to one column at
+// most, and only one the record kind has; every other column is appended to the
+// comment, so that nothing of the file is lost unless the person says so.
 std::vector<ImportField> MatchColumns(const CellTable& table, bool titleRow, const std::vector<ImportField>& offered);
 
 // The titles of a list, to tell which imported rows it already holds: equal apart from
@@ -75,9 +82,10 @@ std::string StoredCellText(std::string_view utf8Cell);
 std::string ImportedTitle(const CellTable& table, std::size_t row, const ImportChoice& choice);
 
 // Why a row was skipped or changed. Duplicate: its title is in the list already;
-// Repeated: an earlier row of the file has it; LeftOut: it held characters Windows-1252
-// has nothing for.
-enum class ImportNoteKind { Duplicate, Repeated, NoName, Placeholder, Cut, LeftOut };
+// Repeated: an earlier row of the file has it; CommentCut: the comment with the columns
+// appended to it was longer than a field holds; LeftOut: it held characters
+// Windows-1252 has nothing for.
+enum class ImportNoteKind { Duplicate, Repeated, NoName, Placeholder, Cut, CommentCut, LeftOut };
 
 // Tells, row by row, which titles of an import are duplicates: in the list already, or
 // brought by an earlier row. A blank title and the placeholder are never duplicates.
@@ -99,10 +107,22 @@ struct ImportNote {
     friend bool operator==(const ImportNote&, const ImportNote&) = default;
 };
 
+// A line an import adds to the lending list, in the form lending writes: the borrower,
+// " - ", the entry's list text (Windows-1252).
+struct ImportedLoan {
+    std::string line;
+    LoanDates dates;  // kept for the loans' own dates, not stored yet
+
+    friend bool operator==(const ImportedLoan&, const ImportedLoan&) = default;
+};
+
 template <typename Record>
 struct ImportResult {
     std::vector<Record> records;
     std::vector<RecordUpdate<Record>> filled;  // entries of the list, each once
+    // In the order of the rows: each row taken or filling in an entry whose borrower
+    // cell names someone.
+    std::vector<ImportedLoan> loans;
     std::vector<ImportNote> skipped;
     std::vector<ImportNote> changed;
     std::string leftOut;  // the characters left out of the rows taken: UTF-8, each once
@@ -115,7 +135,9 @@ struct ImportResult {
 // Forms the records of the table's rows (after the title row). Rows whose title known
 // holds or an earlier row brought are skipped, or fill in the empty fields of the entry
 // of listed (the list known was made of) that has the title, when choice says so.
+// loanDates: the dates of the loan of a row, by its index in table, where the file has them.
 // Throws ImportError when the records would not fit into the memory the process may use.
 template <typename Record>
 ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choice, const KnownTitles& known,
-                                const ImportProgress& progress = {}, std::span<const Record> listed = {});
+                                const ImportProgress& progress = {}, std::span<const Record> listed = {},
+                                const RowLoanDates& loanDates = {});

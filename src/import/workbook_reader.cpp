@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "data/cp1252.h"
 #include "data/records.h"
@@ -659,14 +660,27 @@ public:
             if (!type || (type != kTellicoVideos && type != kTellicoGames))
                 throw ImportError("Sie ist keine Sammlung von Filmen oder Spielen");
             catalogue.games = type == kTellicoGames;
-            for (const char* title : {"Titel", "CD-Format", "Genre", "Kommentar", "CD-Anzahl"})
+            // A game's platform has no field of its own and goes to the comment under its name.
+            for (const char* title :
+                 {"Titel", catalogue.games ? "Plattform" : "CD-Format", "Genre", "Kommentar", "CD-Anzahl"})
                 catalogue.table.addCell(title);
             catalogue.table.endRow(1);
             return;
         }
         if (name == "entry" && depth_ == 3) {
             entryDepth_ = depth_;
+            const char* id = XmlAttribute(attributes, "id");
+            entryId_ = id ? id : "";
             for (CellText& field : fields_) field.clear();
+            return;
+        }
+        if (name == "borrower" && depth_ == 4 && entryDepth_ == 0) {
+            const char* borrower = XmlAttribute(attributes, "name");
+            borrower_ = borrower ? borrower : "";
+            return;
+        }
+        if (name == "loan" && depth_ == 5 && entryDepth_ == 0) {
+            takeLoan(attributes);
             return;
         }
         if (entryDepth_ == 0) return;
@@ -691,7 +705,9 @@ public:
                 catalogue.table.addCell(field == kComment ? HtmlText(fields_[field].str())
                                                           : std::string(TrimmedOf(fields_[field].str(), " \t\r\n")));
             }
+            const std::size_t rows = catalogue.table.rows();
             catalogue.table.endRow(++entries_ + 1);
+            if (catalogue.table.rows() > rows && !entryId_.empty()) rowOfEntry_.try_emplace(entryId_, rows);
         }
         field_ = -1;
         --depth_;
@@ -701,8 +717,40 @@ public:
         if (field_ >= 0) fields_[field_].append(utf8);
     }
 
+    // The catalogue's table with a column of borrowers, when it lends any entry it holds.
+    void addBorrowers() {
+        if (loans_.empty()) return;
+        const CellTable& entries = catalogue.table;
+        CellTable lent;
+        for (std::size_t row = 0; row < entries.rows(); ++row) {
+            for (std::size_t c = 0; c < std::size_t{kFields}; ++c) lent.addCell(entries.cell(row, c));
+            const auto loan = loans_.find(row);
+            lent.addCell(row == 0 ? "Ausgeliehen an" : loan == loans_.end() ? "" : loan->second.borrower);
+            lent.endRow(entries.line(row));
+            if (loan != loans_.end()) catalogue.loanDates.emplace(row, std::move(loan->second.dates));
+        }
+        catalogue.table = std::move(lent);
+    }
+
 private:
     enum { kTitle, kFormat, kGenre, kComment, kDiscs, kFields };
+
+    struct Loan {
+        std::string borrower;
+        LoanDates dates;
+    };
+
+    // A loan names its entry by entryRef (by uid in some files); an entry lent twice
+    // keeps its first loan.
+    void takeLoan(const char** attributes) {
+        const char* entry = XmlAttribute(attributes, "entryRef");
+        if (!entry) entry = XmlAttribute(attributes, "uid");
+        const auto row = entry ? rowOfEntry_.find(entry) : rowOfEntry_.end();
+        if (row == rowOfEntry_.end() || TrimmedOf(borrower_, " \t\r\n").empty()) return;
+        const char* lent = XmlAttribute(attributes, "loanDate");
+        const char* due = XmlAttribute(attributes, "dueDate");
+        loans_.try_emplace(row->second, Loan{borrower_, {lent ? lent : "", due ? due : ""}});
+    }
 
     void startValue() {
         if (!fields_[kGenre].empty()) fields_[kGenre].append(", ");
@@ -714,6 +762,10 @@ private:
     std::size_t collections_ = 0;
     std::size_t entries_ = 0;
     CellText fields_[kFields];  // an entry's fields as read, each kept as a cell
+    std::string entryId_;
+    std::unordered_map<std::string, std::size_t> rowOfEntry_;  // entry id → row
+    std::string borrower_;                                     // of the loans read now
+    std::unordered_map<std::size_t, Loan> loans_;              // by row
 };
 
 }  // namespace
@@ -761,6 +813,7 @@ TellicoCatalogue ReadTellico(const std::string& path, const ImportProgress& prog
     }
     if (!handler.tellico) throw ImportError(noCatalogue);
     if (handler.catalogue.table.rows() == 0) throw ImportError("Sie enthält keine Sammlung");
+    handler.addBorrowers();
     return std::move(handler.catalogue);
 }
 

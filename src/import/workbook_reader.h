@@ -21,9 +21,12 @@ CellTable ReadWorkbookSheet(const std::string& path, std::size_t sheet, const Im
 // Catalogue files of the Tellico collection manager (.tc): a zip with tellico.xml.
 struct TellicoCatalogue {
     bool games = false;  // a game collection; otherwise films
-    // A title row, then one row per entry: "Titel", "CD-Format" (medium or platform),
-    // "Genre" (genres joined with ", "), "Kommentar", "CD-Anzahl" (discs, where present).
+    // A title row, then one row per entry: "Titel", "CD-Format" (medium; for games
+    // "Plattform", the platform),
+    // "Genre" (genres joined with ", "), "Kommentar", "CD-Anzahl" (discs, where present),
+    // and "Ausgeliehen an" (the borrower) where the catalogue lends any entry.
     CellTable table;
+    RowLoanDates loanDates;  // of the rows lent
 };
 TellicoCatalogue ReadTellico(const std::string& path, const ImportProgress& progress = {});
 

@@ -210,14 +210,16 @@ void CollectionPanels::adoptWish() {
 }
 
 template <typename Record>
-void CollectionPanels::appendRecords(std::vector<Record> records, std::vector<RecordUpdate<Record>> filled) {
+void CollectionPanels::appendRecords(std::vector<Record> records, std::vector<RecordUpdate<Record>> filled,
+                                     std::vector<std::string> lent) {
     if (records.empty() && filled.empty()) return;
     const RecordPanel panel = panelFor<Record>();
     const int count = document_->store().records<Record>().count();
     // Only filled entries: the selection stays where it was.
     const int after = records.empty() ? panel.list->itemIndex() : count;
-    // The whole import is one step: undo takes back every record it brought and every field it filled.
-    document_->import(std::move(records), {panel.list->itemIndex(), after}, std::move(filled));
+    // The whole import is one step: undo takes back every record it brought, every field
+    // it filled and every line it lent.
+    document_->import(std::move(records), {panel.list->itemIndex(), after}, std::move(filled), std::move(lent));
 }
 
 template <typename Record>
@@ -303,8 +305,10 @@ void CollectionPanels::lendSelected() {
 // The filter and the import use these.
 template void CollectionPanels::showSelected<TFilm>();
 template void CollectionPanels::showSelected<TSpiel>();
-template void CollectionPanels::appendRecords<TFilm>(std::vector<TFilm>, std::vector<RecordUpdate<TFilm>>);
-template void CollectionPanels::appendRecords<TSpiel>(std::vector<TSpiel>, std::vector<RecordUpdate<TSpiel>>);
+template void CollectionPanels::appendRecords<TFilm>(std::vector<TFilm>, std::vector<RecordUpdate<TFilm>>,
+                                                     std::vector<std::string>);
+template void CollectionPanels::appendRecords<TSpiel>(std::vector<TSpiel>, std::vector<RecordUpdate<TSpiel>>,
+                                                      std::vector<std::string>);
 
 void CollectionPanels::LBFilmeClick() { showSelected<TFilm>(); }
 void CollectionPanels::LBSpieleClick() { showSelected<TSpiel>(); }

@@ -70,7 +70,8 @@ public:
     // Appends records to the end of their list, and fills in entries of it, as one change
     // of the collection.
     template <typename Record>
-    void appendRecords(std::vector<Record> records, std::vector<RecordUpdate<Record>> filled = {});
+    void appendRecords(std::vector<Record> records, std::vector<RecordUpdate<Record>> filled = {},
+                       std::vector<std::string> lent = {});
     // The popup menus of the five lists.
     void buildPopupMenus();
     // Edit fields and input queries take only what the collection file can hold; the

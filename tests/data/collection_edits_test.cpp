@@ -55,6 +55,25 @@ TEST(CollectionEdits, EveryEditIsDoneTakenBackAndDoneAgain) {
              c.store.FilmSet(4, TFilm{"Charlie", "1", "", "Krimi", "gut"});
              c.store.FilmAdd(added);
          }},
+        {"Spiele importieren",  // with lending lines
+         [&](CollectionEdits& e, Collection&) {
+             e.import(games, {0, 3}, {}, {"Jan - X1", "Eva - X2"});
+         },
+         [&](Collection& c) {
+             for (const auto& g : games) c.store.SpielAdd(g);
+             c.lines.verleih.insert(c.lines.verleih.end(), {"Jan - X1", "Eva - X2"});
+         }},
+        {"Filme importieren",  // with entries filled in and lending lines
+         [&](CollectionEdits& e, Collection&) {
+             e.import(std::vector<TFilm>{added}, {0, 5},
+                      {{2, TFilm{"alpha", "1", "", "", ""}, TFilm{"alpha", "1", "DVD", "", ""}}},
+                      {"Jan - alpha", "Eva - Neu"});
+         },
+         [&](Collection& c) {
+             c.store.FilmSet(2, TFilm{"alpha", "1", "DVD", "", ""});
+             c.store.FilmAdd(added);
+             c.lines.verleih.insert(c.lines.verleih.end(), {"Jan - alpha", "Eva - Neu"});
+         }},
         {"Film ändern",
          [&](CollectionEdits& e, Collection&) {
              e.change(3, added, {2, 2});
@@ -184,6 +203,46 @@ TEST(CollectionEdits, AnImportThatFilledEntriesInIsReplayedWholeOrNotAtAll) {
     const Collection asItWas = later;
     EXPECT_FALSE(ApplyChange(later.store, later.lines, InverseChange(change)));
     EXPECT_TRUE(later == asItWas);
+}
+
+// An import's lending lines are part of its one change: replayed on another file they
+// come with the records, and the step keeps the import's name; taken back where the
+// lines are no longer last, the records stay too.
+TEST(CollectionEdits, AnImportsLendingLinesComeAndGoWithItsRecords) {
+    Collection made;
+    Fill(made);
+    CollectionEdits edits(made.store, made.lines);
+    edits.import(std::vector<TFilm>{TFilm{"Neu", "", "", "", ""}}, {0, 5},
+                 {{3, TFilm{"Echo", "1", "", "", ""}, TFilm{"Echo", "1", "VHS", "", ""}}}, {"Jan - Neu"});
+    const std::string change = edits.history().nextUndo()->forward();
+    EXPECT_EQ(edits.history().nextUndo()->alsoChanged(), CollectionList::Verleih);
+
+    Collection other;
+    Fill(other);
+    other.lines.verleih.push_back("dritte");
+    Collection expected = other;
+    expected.store.FilmSet(3, TFilm{"Echo", "1", "VHS", "", ""});
+    expected.store.FilmAdd(TFilm{"Neu", "", "", "", ""});
+    expected.lines.verleih.push_back("Jan - Neu");
+    CollectionEdits replayed(other.store, other.lines);
+    EXPECT_EQ(replayed.restore({change}, false), 1u);
+    EXPECT_TRUE(other == expected);
+    EXPECT_EQ(replayed.history().nextUndo()->name(), "Filme importieren");
+    EXPECT_EQ(replayed.history().nextUndo()->alsoChanged(), CollectionList::Verleih);
+
+    // The filled entry is not found: neither records nor lines arrive.
+    Collection changed;
+    Fill(changed);
+    changed.store.FilmSet(3, TFilm{"Echo", "2", "", "", ""});
+    const Collection untouched = changed;
+    EXPECT_FALSE(ApplyChange(changed.store, changed.lines, change));
+    EXPECT_TRUE(changed == untouched);
+
+    // A line added after the import: the import's line is not last, nothing is taken back.
+    made.lines.verleih.push_back("später");
+    const Collection asItWas = made;
+    EXPECT_FALSE(ApplyChange(made.store, made.lines, InverseChange(change)));
+    EXPECT_TRUE(made == asItWas);
 }
 
 TEST(CollectionEdits, StepsGoBackInOrderAndNothingIsLeftToUndoAtTheStart) {

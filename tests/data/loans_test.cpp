@@ -69,9 +69,9 @@ TEST(LoanChangeTest, DaysRideAlongAChangeOfTwoParts) {
         out.appendRecords(std::vector<TFilm>{TFilm{"Alien", "1", "", "", ""}});
     });
     const std::string line =
-        bytes([](ChangeWriter& out) { out.insertLine(CollectionList::Verleih, 1, "Tom - Alien", false); });
+        bytes([](ChangeWriter& out) { out.appendLines(CollectionList::Verleih, {"Tom - Alien"}); });
     const std::string import = bytes([&](ChangeWriter& out) { out.together(records, line); });
-    const std::vector<LineEdit> added = LineEditsOf(import, CollectionList::Verleih);
+    const std::vector<LineEdit> added = LineEditsOf(import, CollectionList::Verleih, 1);
     ASSERT_EQ(added.size(), 1u);
     EXPECT_TRUE(added[0].added);
     EXPECT_EQ(added[0].index, 1);

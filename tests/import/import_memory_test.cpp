@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/collection_edits.h"
 #include "data/file_error.h"
 #include "import/import_source.h"
 #include "import/table_import.h"
@@ -319,6 +320,46 @@ TEST(ImportMemory, RecordsThatWouldNotFitAreRefusedBeforeAnyIsTaken) {
     // join about 750 MB of records.
     WriteRepeated(path, "a\n", 6 * kMiB);
     const ChildResult result = ImportInChild({.extraMemoryBytes = 512 * kMiB}, path);
+    EXPECT_EQ(result.exitCode, 2) << result.message;
+    EXPECT_EQ(result.message, "ImportError: " + kTooLarge);
+}
+
+// Records are small, but their long texts lie beside them, and the undo step and the
+// list take them again: a table whose records would fit by their number is refused
+// when their texts would not, instead of running out of memory half-way through
+// taking them into the list.
+TEST(ImportMemory, TheTextsOfTheRecordsAreWeighedToo) {
+    if (kAddressSanitizer) GTEST_SKIP() << "an address space limit does not work under AddressSanitizer";
+    TempDir dir;
+    const std::string path = dir.file("lang.csv");
+    // 150,000 rows of 400 characters: a table of some 60 MB, records of 36 MB with the
+    // room of the list, but their texts three times over, some 200 MB more.
+    std::string rows = "Titel;Kommentar\n";
+    const std::string filler(190, 'x');
+    for (int row = 0; row < 150'000; ++row) {
+        rows += std::to_string(1'000'000 + row) + filler + ';' + filler + "0123456789\n";
+    }
+    WriteBytes(path, rows);
+    rows = {};
+    const ChildResult result = RunInChild({.extraMemoryBytes = 200 * kMiB}, [&](std::string& message) {
+        try {
+            const std::optional<ImportSource> source = ReadImportSource(path, {});
+            if (!source) return 3;
+            const ImportChoice choice{true, {ImportField::Name, ImportField::Kommentar}};
+            ImportResult<TFilm> imported = ImportRows<TFilm>(source->table, choice, KnownTitles{});
+            TDatBas store;
+            CollectionLines lines;
+            CollectionEdits(store, lines).import(std::move(imported.records), {-1, 0});
+            message = std::to_string(store.FilmCount()) + " records";
+            return 0;
+        } catch (const FileError& e) {
+            message = e.what();
+            return 1;
+        } catch (const ImportError& e) {
+            message = std::string("ImportError: ") + e.what();
+            return 2;
+        }
+    });
     EXPECT_EQ(result.exitCode, 2) << result.message;
     EXPECT_EQ(result.message, "ImportError: " + kTooLarge);
 }

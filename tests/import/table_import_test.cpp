@@ -87,12 +87,12 @@ TEST(TableImport, TakesWhatCollectorsHave) {
         {"our own export without its title line",
          "1;Alien;2;DVD;Horror;gut\r\n2;Heat;1;VCD;Krimi;\r\n",
          {{"Alien", "2", "DVD", "Horror", "gut"}, {"Heat", "1", "VCD", "Krimi", ""}}},
-        {"no titles: counts, titles and the widest text found by content",
+        {"no titles: counts, titles and the widest text found by content, the rest appended without a title",
          "Alien;2;ein langer Kommentar über den Film;DVD\nHeat;1;noch ein langer Kommentar;VCD\n",
          {{"Alien", "2", "", "",
            "ein langer Kommentar \xFC"
-           "ber den Film"},
-          {"Heat", "1", "", "", "noch ein langer Kommentar"}}},
+           "ber den Film; DVD"},
+          {"Heat", "1", "", "", "noch ein langer Kommentar; VCD"}}},
         {"quoted line breaks become blanks",
          "Film;Kommentar\n\"Heat\";\"Zeile 1\nZeile 2 \"\"zitiert\"\"\"\n;ohne\n",
          {{"Heat", "", "", "", "Zeile 1 Zeile 2 \"zitiert\""}},
@@ -112,15 +112,92 @@ TEST(TableImport, TakesWhatCollectorsHave) {
     }
 }
 
-TEST(TableImport, ColumnsThatGoNowhereAreProposedAsSuch) {
-    ImportChoice choice;
-    ImportText("Titel;Preis;Jahr;Genre\nAlien;9,99;1979;Horror\n", {}, DuplicateRows::Skip, &choice);
-    EXPECT_TRUE(choice.titleRow);
-    EXPECT_EQ(choice.fields, (std::vector<ImportField>{Name, Skip, Skip, Genre}));
+// Nothing of the file is lost unless the person says so: a column without a field goes
+// into the comment, running numbers alone go nowhere, borrowers to the lending list.
+TEST(TableImport, ColumnsWithoutAFieldAreProposedForTheComment) {
+    struct ProposalCase {
+        std::string rows;
+        std::vector<ImportField> films;
+        std::vector<ImportField> games;
+    };
+    const ProposalCase cases[] = {
+        {"Titel;Preis;Jahr;Genre\nAlien;9,99;1979;Horror\n",
+         {Name, AppendToComment, AppendToComment, Genre},
+         {Name, AppendToComment, AppendToComment, Genre}},
+        // Games have no CD format: their medium is kept in the comment.
+        {"Titel;Format;Genre\nMyst;CD;Adventure\n", {Name, CDFormat, Genre}, {Name, AppendToComment, Genre}},
+        // Running numbers by title, in any case and with blanks, or by content.
+        {"#;Titel\n7;Alien\n", {Skip, Name}, {Skip, Name}},
+        {" nr. ;Titel\n7;Alien\n", {Skip, Name}, {Skip, Name}},
+        {"NO.;Titel\n7;Alien\n", {Skip, Name}, {Skip, Name}},
+        {"No;Titel\n7;Alien\n", {Skip, Name}, {Skip, Name}},
+        {"Lfd;Titel;Jahr\n1;Alien;1979\n2;Heat;1995\n3;Ran;1985\n",
+         {Skip, Name, AppendToComment},
+         {Skip, Name, AppendToComment}},
+        // Numbers that do not run are data.
+        {"Lfd;Titel\n1;Alien\n3;Heat\n", {CDAnzahl, Name}, {CDAnzahl, Name}},
+        // Borrowers, in German and English, in any case and spacing; one column only.
+        {"Titel;Jahr;Ausgeliehen an\nAlien;1979;Jan\n",
+         {Name, AppendToComment, Lending},
+         {Name, AppendToComment, Lending}},
+        {"Titel;verliehen  an;Entliehen\nAlien;Jan;Eva\n",
+         {Name, Lending, AppendToComment},
+         {Name, Lending, AppendToComment}},
+        {"Title;Borrower\nAlien;Jan\n", {Name, Lending}, {Name, Lending}},
+        {"Title;Loaned to\nAlien;Jan\n", {Name, Lending}, {Name, Lending}},
+        {"Title;LENT TO\nAlien;Jan\n", {Name, Lending}, {Name, Lending}},
+    };
+    for (const ProposalCase& c : cases) {
+        SCOPED_TRACE(c.rows);
+        ImportChoice choice;
+        ImportText(c.rows, {}, DuplicateRows::Skip, &choice);
+        EXPECT_TRUE(choice.titleRow);
+        EXPECT_EQ(choice.fields, c.films);
+        ImportText<TSpiel>(c.rows, {}, DuplicateRows::Skip, &choice);
+        EXPECT_EQ(choice.fields, c.games);
+    }
+}
 
-    // Games have no CD format.
-    ImportText<TSpiel>("Titel;Format;Genre\nMyst;CD;Adventure\n", {}, DuplicateRows::Skip, &choice);
-    EXPECT_EQ(choice.fields, (std::vector<ImportField>{Name, Skip, Genre}));
+// Columns appended to the comment follow the comment's own text, each as "title: value",
+// joined by "; "; empty values add nothing; the whole is cut to what a field holds.
+TEST(TableImport, ColumnsAreAppendedToTheComment) {
+    struct CommentCase {
+        const char* name;
+        std::string rows;
+        std::vector<std::string> comments;
+        std::vector<ImportNote> changed = {};
+    };
+    const std::string long200(200, 'a');
+    const CommentCase cases[] = {
+        {"after the comment column, in column order",
+         "Jahr;Titel;Bemerkung;Land\n1982;Alien;gut;USA\n",
+         {"gut; Jahr: 1982; Land: USA"}},
+        {"without a comment column", "Titel;Jahr;Land\nAlien;1979;USA\n", {"Jahr: 1979; Land: USA"}},
+        {"empty and blank values add nothing, an empty comment takes no separator",
+         "Titel;Bemerkung;Jahr;Land\nAlien;;1979;\nHeat;gut;  ;\nRan;;;\n",
+         {"Jahr: 1979", "gut", ""}},
+        {"titles and values by the rule of typed text, blanks at either end taken off",
+         "Titel; Regisseur ;Jahr\nDekalog;Kieślowski ;1989\n",
+         {"Regisseur: Kieslowski; Jahr: 1989"}},
+        {"cut to 255 characters, counted apart from fields cut",
+         "Titel;Bemerkung;Jahr\nAlien;" + long200 + ";1979\nHeat;" + long200 + long200 + ";1995\nRan;;" + long200 +
+             long200 + "\n",
+         {(long200 + "; Jahr: 1979"), (long200 + long200).substr(0, 255),
+          ("Jahr: " + long200 + long200).substr(0, 255)},
+         {{3, Cut}, {3, CommentCut}, {4, CommentCut}}},
+    };
+    for (const CommentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportResult<TFilm> films = ImportText(c.rows);
+        std::vector<std::string> comments;
+        for (const TFilm& film : films.records) comments.push_back(film.Kommentar.str());
+        EXPECT_EQ(comments, c.comments);
+        EXPECT_EQ(films.changed, c.changed);
+        const ImportResult<TSpiel> games = ImportText<TSpiel>(c.rows);
+        comments.clear();
+        for (const TSpiel& game : games.records) comments.push_back(game.Kommentar.str());
+        EXPECT_EQ(comments, c.comments);
+    }
 }
 
 // Whatever the titles, a field goes to one column at most, and only a field the list
@@ -131,19 +208,22 @@ TEST(TableImport, TheProposalGivesNoFieldToTwoColumns) {
         std::vector<ImportField> films;  // the proposal for the film list
     };
     const HeaderCase cases[] = {
-        {"Titel;Name;Film\nAlien;Alien;Alien\n", {Name, Skip, Skip}},
-        {"Film;Titel\nAlien;Heat\n", {Name, Skip}},
-        {"CDs;Anzahl;Discs;Titel\n1;2;3;Alien\n", {CDAnzahl, Skip, Skip, Name}},
-        {"Kommentar;Bemerkung;Notiz;Titel\ngut;schön;alt;Alien\n", {Kommentar, Skip, Skip, Name}},
-        {"Titel;Genre;Kategorie;Format;Medium\nAlien;Horror;SF;DVD;DVD\n", {Name, Genre, Skip, CDFormat, Skip}},
-        {"Nr;Titel;Titel;CDs;CDs\n1;Alien;Heat;1;2\n2;Heat;Alien;2;1\n", {Skip, Name, Skip, CDAnzahl, Skip}},
+        {"Titel;Name;Film\nAlien;Alien;Alien\n", {Name, AppendToComment, AppendToComment}},
+        {"Film;Titel\nAlien;Heat\n", {Name, AppendToComment}},
+        {"CDs;Anzahl;Discs;Titel\n1;2;3;Alien\n", {CDAnzahl, AppendToComment, AppendToComment, Name}},
+        {"Kommentar;Bemerkung;Notiz;Titel\ngut;schön;alt;Alien\n", {Kommentar, AppendToComment, AppendToComment, Name}},
+        {"Titel;Genre;Kategorie;Format;Medium\nAlien;Horror;SF;DVD;DVD\n",
+         {Name, Genre, AppendToComment, CDFormat, AppendToComment}},
+        {"Nr;Titel;Titel;CDs;CDs\n1;Alien;Heat;1;2\n2;Heat;Alien;2;1\n",
+         {Skip, Name, AppendToComment, CDAnzahl, AppendToComment}},
+        {"Titel;Verleih;Borrower\nAlien;Jan;Eva\n", {Name, Lending, AppendToComment}},
         // A named field stays with its column; the columns without a known title get
         // only fields still free.
         {"Titel;Sonstiges;Kommentar;Mehr\nAlien;ein langer Text;gut;noch ein sehr langer Text\n",
-         {Name, Skip, Kommentar, Skip}},
-        {"CDs;Was;Wie viele\n2;Alien;3\n", {CDAnzahl, Name, Skip}},
+         {Name, AppendToComment, Kommentar, AppendToComment}},
+        {"CDs;Was;Wie viele\n2;Alien;3\n", {CDAnzahl, Name, AppendToComment}},
         // No titles: content decides, one column per field.
-        {"Alien;Heat;2;3\nBrazil;Ran;1;1\n", {Name, Kommentar, CDAnzahl, Skip}},
+        {"Alien;Heat;2;3\nBrazil;Ran;1;1\n", {Name, Kommentar, CDAnzahl, AppendToComment}},
         {"1;Alien;2;gut\n2;Heat;1;gut\n", {Skip, Name, CDAnzahl, Kommentar}},
         {"Alien;2;DVD;Horror;gut\n", {Name, CDAnzahl, CDFormat, Genre, Kommentar}},
     };
@@ -158,9 +238,11 @@ TEST(TableImport, TheProposalGivesNoFieldToTwoColumns) {
                                                                                {games, RecordImportFields<TSpiel>()}};
         for (const auto& [choice, offered] : proposals) {
             for (const ImportField field : choice.fields) {
-                if (field == Skip) continue;
+                if (field == Skip || field == AppendToComment) continue;
                 EXPECT_EQ(std::count(choice.fields.begin(), choice.fields.end(), field), 1);
-                EXPECT_NE(std::find(offered.begin(), offered.end(), field), offered.end());
+                if (field != Lending) {
+                    EXPECT_NE(std::find(offered.begin(), offered.end(), field), offered.end());
+                }
             }
         }
     }
@@ -279,6 +361,41 @@ TEST(TableImport, DuplicatesFillTheEmptyFieldsOfTheEntryInTheList) {
     }
 }
 
+// A row with a borrower gives a lending line for the entry it went to: the new record,
+// or the entry of the list it filled in; a row skipped gives none.
+TEST(TableImport, BorrowersGiveLendingLinesForTheEntriesTheRowsWentTo) {
+    TDatBas store;
+    store.FilmAdd(TFilm{"Alien", "2", "", "Horror", ""});
+    store.FilmAdd(TFilm{"Heat", "1", "DVD", "Krimi", "gut"});
+    const KnownTitles known = KnownTitles::Of<TFilm>(store);
+    const TextTable text =
+        ReadTextTable("Titel;Format;Ausgeliehen an\nHeat;;Jan\nAlien;DVD; Eva \nRonin;;Jan\nronin;;Max\nTron;;\n", {});
+    const auto line = [](const char* borrower, const TFilm& film) {
+        return ImportedLoan{borrower + std::string(" - ") + EntryText(film), {}};
+    };
+    const TFilm ronin{"Ronin", "", "", "", ""};
+    const std::pair<DuplicateRows, std::vector<ImportedLoan>> cases[] = {
+        {DuplicateRows::Skip, {line("Jan", ronin)}},
+        {DuplicateRows::Fill, {line("Eva", {"Alien", "2", "DVD", "Horror", ""}), line("Jan", ronin)}},
+        {DuplicateRows::Take,
+         {line("Jan", {"Heat", "", "", "", ""}), line("Eva", {"Alien", "", "DVD", "", ""}), line("Jan", ronin),
+          line("Max", {"ronin", "", "", "", ""})}},
+    };
+    for (const auto& [duplicates, loans] : cases) {
+        SCOPED_TRACE(static_cast<int>(duplicates));
+        ImportChoice choice;
+        choice.titleRow = true;
+        choice.fields = MatchColumns(text.table, true, RecordImportFields<TFilm>());
+        choice.duplicates = duplicates;
+        const ImportResult<TFilm> import =
+            ImportRows<TFilm>(text.table, choice, known, {}, std::span<const TFilm>(store.films().all()));
+        EXPECT_EQ(import.loans, loans);
+    }
+    ImportResult<TFilm> report;
+    report.loans.resize(2);
+    EXPECT_EQ(report.report(), "0 Filme wurden übernommen.\n2 Verleih-Einträge wurden angelegt.");
+}
+
 // The list a table goes to: games by their column titles or the file's name, films by
 // theirs and by a medium column of DVDs or videos; films when nothing tells.
 TEST(TableImport, TheListIsProposedByColumnTitlesAndFileName) {
@@ -334,6 +451,7 @@ TEST(TableImport, TheReportCountsAndNamesTheFirstLinesOfEachKind) {
     import.skipped.push_back({9, NoName});
     import.changed.push_back({10, Cut});
     import.changed.push_back({10, LeftOut});
+    import.changed.push_back({11, CommentCut});
     import.changed.push_back({12, LeftOut});
     import.leftOut = "✓→";
     EXPECT_EQ(import.report(),
@@ -342,8 +460,9 @@ TEST(TableImport, TheReportCountsAndNamesTheFirstLinesOfEachKind) {
               "schon in der Liste: 6 – Zeilen 2, 3, 4, 5, 6 …\n"
               "schon weiter oben in der Datei: 1 – Zeile 8\n"
               "ohne Namen: 1 – Zeile 9\n\n"
-              "Geändert übernommen: 2 Zeilen\n"
+              "Geändert übernommen: 3 Zeilen\n"
               "nach 255 Zeichen abgeschnitten: 1 – Zeile 10\n"
+              "Kommentar mit angehängten Spalten nach 255 Zeichen abgeschnitten: 1 – Zeile 11\n"
               "Zeichen ohne Windows-1252-Entsprechung ausgelassen („✓→“): 2 – Zeilen 10, 12");
     EXPECT_EQ(ImportResult<TSpiel>().report(), "0 Spiele wurden übernommen.");
     ImportResult<TSpiel> filled;

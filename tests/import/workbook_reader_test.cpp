@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "import/table_import.h"
 #include "support/test_files.h"
 
 namespace {
@@ -207,7 +208,59 @@ TEST(WorkbookReader, TellicoCatalogues) {
     const TellicoCatalogue games = ReadTellico(Zip(dir, "spiele.tc", {{"tellico.xml", kGames}}));
     EXPECT_TRUE(games.games);
     EXPECT_EQ(Rows(games.table),
-              (std::vector<Row>{titles, {2, {"Ölrausch", "PlayStation", "Rennspiel", "Zweiter Teil", "1"}}}));
+              (std::vector<Row>{{1, {"Titel", "Plattform", "Genre", "Kommentar", "CD-Anzahl"}},
+                                {2, {"Ölrausch", "PlayStation", "Rennspiel", "Zweiter Teil", "1"}}}));
+}
+
+const char* const kLent = R"(<?xml version="1.0" encoding="UTF-8"?>
+<tellico xmlns="http://periapsis.org/tellico/" syntaxVersion="11">
+ <collection title="Filme" type="3">
+  <entry id="1"><title>Alien</title><medium>DVD</medium></entry>
+  <entry id="2"><title>Brazil</title></entry>
+  <entry id="3"><title>Heat</title><medium>VHS</medium><discs>2</discs></entry>
+  <entry id="4"><title>Ran</title></entry>
+  <borrowers>
+   <borrower uid="b1" name="Jan Kowalski">
+    <loan uid="l1" entryRef="3" loanDate="2026-11-02" dueDate="2026-12-01">bald zurück</loan>
+    <loan uid="l2" entryRef="1" loanDate="2026-10-20"/>
+   </borrower>
+   <borrower uid="b2" name="Eva">
+    <loan uid="l3" entryRef="9" loanDate="2026-10-01"/>
+    <loan uid="l4" entryRef="1" loanDate="2026-10-02"/>
+    <loan uid="4" loanDate="2026-09-30"/>
+   </borrower>
+  </borrowers>
+ </collection>
+</tellico>)";
+
+// A catalogue's loans arrive as a column of borrowers, proposed for the lending list,
+// with each loan's dates beside the table; loans of entries the catalogue does not hold
+// are left out, an entry lent twice keeps its first loan.
+TEST(WorkbookReader, TellicoLoansBecomeLendingLines) {
+    TempDir dir;
+    const TellicoCatalogue catalogue = ReadTellico(Zip(dir, "verliehen.tc", {{"tellico.xml", kLent}}));
+    EXPECT_EQ(Rows(catalogue.table),
+              (std::vector<Row>{{1, {"Titel", "CD-Format", "Genre", "Kommentar", "CD-Anzahl", "Ausgeliehen an"}},
+                                {2, {"Alien", "DVD", "", "", "", "Jan Kowalski"}},
+                                {3, {"Brazil"}},
+                                {4, {"Heat", "VHS", "", "", "2", "Jan Kowalski"}},
+                                {5, {"Ran", "", "", "", "", "Eva"}}}));
+    EXPECT_EQ(catalogue.loanDates,
+              (RowLoanDates{{1, {"2026-10-20", ""}}, {3, {"2026-11-02", "2026-12-01"}}, {4, {"2026-09-30", ""}}}));
+
+    ImportChoice choice;
+    choice.titleRow = true;
+    choice.fields = MatchColumns(catalogue.table, true, RecordImportFields<TFilm>());
+    EXPECT_EQ(choice.fields.back(), ImportField::Lending);
+    const ImportResult<TFilm> films =
+        ImportRows<TFilm>(catalogue.table, choice, KnownTitles(), {}, {}, catalogue.loanDates);
+    EXPECT_EQ(films.loans, (std::vector<ImportedLoan>{
+                               {"Jan Kowalski - " + EntryText(films.records[0]), {"2026-10-20", ""}},
+                               {"Jan Kowalski - " + EntryText(films.records[2]), {"2026-11-02", "2026-12-01"}},
+                               {"Eva - " + EntryText(films.records[3]), {"2026-09-30", ""}}}));
+
+    // Without loans the catalogue keeps its five columns.
+    EXPECT_EQ(ReadTellico(Zip(dir, "spiele.tc", {{"tellico.xml", kGames}})).table.columns(), 5u);
 }
 
 TEST(WorkbookReader, DamagedAndForeignFilesAreRefused) {

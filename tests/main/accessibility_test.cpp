@@ -191,8 +191,7 @@ TEST_F(Accessibility, TheImportWindowNamesEveryChoiceByItsLabel) {
                             {"TVImportVorschau", "Vorschau", QAccessible::Table},
                             {"CBImportSpalte1", "Spalte 1 („Titel“):", combo},
                             {"CBImportSpalte2", "Spalte 2 („Preis“):", combo},
-                            {"LImportHinweise", "1 Zeile\nNicht übernommen: Spalte 2 („Preis“).",
-                             QAccessible::StaticText, true},
+                            {"LImportHinweise", "1 Zeile", QAccessible::StaticText, true},
                             {"RBImportDoppelteUeberspringen", "Doppelte überspringen", QAccessible::RadioButton},
                             {"RBImportTrotzdemUebernehmen", "trotzdem übernehmen", QAccessible::RadioButton},
                             {"SBImportieren", "Importieren", QAccessible::Button},
@@ -221,7 +220,7 @@ TEST_F(Accessibility, TheImportWindowIsWalkedInReadingOrder) {
     EXPECT_EQ(tabRound(), reading);
     const auto value = [&](const char* box) { return Interface(window, box)->text(QAccessible::Value).toStdString(); };
     EXPECT_EQ(value("CBImportSpalte1"), "Titel/Name");
-    EXPECT_EQ(value("CBImportSpalte2"), "nicht übernehmen");
+    EXPECT_EQ(value("CBImportSpalte2"), "an Kommentar anhängen");
 
     auto* second = Named<QComboBox>(window, "CBImportSpalte2");
     second->setFocus();

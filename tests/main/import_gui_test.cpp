@@ -81,14 +81,16 @@ protected:
         expectImport(file, [](QDialog& window) { Press(window, Qt::Key_Return); });
     }
 
-    // Saves with Ctrl+S, as a person does, into sammlung.tsl, and reads back what the file holds.
-    TDatBas saveAndReadBack() {
+    // Saves with Ctrl+S, as a person does, into sammlung.tsl, and reads back what the file
+    // holds; its line lists into lines when wanted.
+    TDatBas saveAndReadBack(CollectionLines* lines = nullptr) {
         platform.expectFileDialog(QStringLiteral("Tessarin - Liste speichern"), path("sammlung.tsl"));
         QApplication::setActiveWindow(haupt);
         QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
         TDatBas saved;
-        CollectionLines lines;
-        ReadCollectionFile(dir.file("sammlung.tsl"), saved, lines);
+        CollectionLines savedLines;
+        ReadCollectionFile(dir.file("sammlung.tsl"), saved, savedLines);
+        if (lines) *lines = std::move(savedLines);
         return saved;
     }
 
@@ -285,7 +287,8 @@ TEST_F(CsvCommands, AGamesSheetIsProposedForTheGamesInLargeType) {
     const TDatBas saved = saveAndReadBack();
     EXPECT_EQ(saved.FilmCount(), 0);
     ASSERT_EQ(saved.SpielCount(), 1);
-    EXPECT_EQ(saved.spiele().all()[0], (TSpiel{"Myst", "1", "Adventure", "gut"}));
+    // Games have no CD format: the platform is kept in the comment.
+    EXPECT_EQ(saved.spiele().all()[0], (TSpiel{"Myst", "1", "Adventure", "gut; Platform: PC"}));
 }
 
 TEST_F(CsvCommands, OneUndoTakesBackTheWholeImportAndOneRedoBringsItBack) {
@@ -410,10 +413,10 @@ TEST_F(CsvCommands, TheWindowProposesFieldsAndTakesWhatThePersonChanges) {
                "Name;Anzahl;Medium;Kategorie;Notiz;Preis\nalien ;2;DVD;Horror;gut;9,99\nHeat;1;VCD;Krimi;;5\n");
     expectImport("liste.csv", [](QDialog& window) {
         EXPECT_EQ(ComboTexts(window, 6),
-                  Texts({"Titel/Name", "CD-Anzahl", "CD-Format", "Genre", "Kommentar", "nicht übernehmen"}));
+                  Texts({"Titel/Name", "CD-Anzahl", "CD-Format", "Genre", "Kommentar", "an Kommentar anhängen"}));
         EXPECT_TRUE(Named<QCheckBox>(window, "CXImportSpaltentitel")->isChecked());
         const QString notes = Named<QLabel>(window, "LImportHinweise")->text();
-        EXPECT_TRUE(notes.contains(QStringLiteral("Nicht übernommen: Spalte 6 („Preis“)."))) << notes.toStdString();
+        EXPECT_FALSE(notes.contains(QStringLiteral("Nicht übernommen"))) << notes.toStdString();
         EXPECT_TRUE(notes.contains(QStringLiteral("1 Zeile steht schon in der Liste."))) << notes.toStdString();
         auto* preview = Named<QTableWidget>(window, "TVImportVorschau");
         EXPECT_EQ(preview->verticalHeaderItem(0)->text(), QStringLiteral("2 doppelt"));
@@ -434,6 +437,51 @@ TEST_F(CsvCommands, TheWindowProposesFieldsAndTakesWhatThePersonChanges) {
     EXPECT_TRUE(platform.done());
     ASSERT_EQ(haupt->DatBas().FilmCount(), 3);
     EXPECT_EQ(haupt->DatBas().films().all()[1], (TFilm{"alien ", "2", "DVD", "Horror", "9,99"}));
+}
+
+// A year goes into the comment and a borrower to the lending list, as the window
+// proposes; Enter takes both, one Ctrl+Z takes back the films and their lending lines
+// together, and the saved file keeps what Ctrl+Y brought back.
+TEST_F(CsvCommands, YearsGoIntoTheCommentAndBorrowersIntoTheLendingListInOneStep) {
+    addFilm(QStringLiteral("Alien"));
+    addLine(ui->SBVerleihadd, QStringLiteral("Verleih:"), QStringLiteral("Schrank"));
+    WriteBytes(dir.file("liste.csv"),
+               "Titel;Jahr;Genre;Ausgeliehen an;Nr.\nHeat;1995;Krimi;Jan;1\nRonin;1998;;;2\n"
+               "Alien;1979;;Eva;3\nTron; ;SF; Eva Maria ;4\n");
+    expectImport("liste.csv", [](QDialog& window) {
+        EXPECT_EQ(ComboTexts(window, 5),
+                  Texts({"Titel/Name", "an Kommentar anhängen", "Genre", "Verleih", "nicht übernehmen"}));
+        Press(window, Qt::Key_Return);
+    });
+    platform.expectMessage(QStringLiteral("3 Filme wurden übernommen.\n2 Verleih-Einträge wurden angelegt.\n\n"
+                                          "Übersprungen: 1 Zeile\nschon in der Liste: 1 – Zeile 4"),
+                           kImportDone, MsgButtons::Ok, MsgIcon::Warning);
+    pressMenuKeys(Qt::Key_D, {{ui->Datei1, Qt::Key_I}});
+    ASSERT_TRUE(platform.done());
+    ASSERT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Heat", "Ronin", "Tron"}));
+    const QStringList films = Lines(ui->LBFilme);
+    const QStringList lent = {QStringLiteral("Schrank"), QStringLiteral("Jan - ") + films.at(1),
+                              QStringLiteral("Eva Maria - ") + films.at(3)};
+    EXPECT_EQ(Lines(ui->LBVerleih), lent);
+    EXPECT_TRUE(ui->SBVerleihdel->isEnabled());
+    EXPECT_EQ(ui->Rueckgaengig->text(), QStringLiteral("&Rückgängig: Filme importieren"));
+
+    QApplication::setActiveWindow(haupt);
+    QTest::keyClick(ui->LBFilme, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(filmNames(), std::vector<std::string>{"Alien"});
+    EXPECT_EQ(Lines(ui->LBVerleih), QStringList{QStringLiteral("Schrank")});
+
+    QTest::keyClick(ui->LBFilme, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Heat", "Ronin", "Tron"}));
+    EXPECT_EQ(Lines(ui->LBVerleih), lent);
+
+    CollectionLines lines;
+    const TDatBas saved = saveAndReadBack(&lines);
+    ASSERT_EQ(saved.FilmCount(), 4);
+    EXPECT_EQ(saved.films().all()[1], (TFilm{"Heat", "", "", "Krimi", "Jahr: 1995"}));
+    EXPECT_EQ(saved.films().all()[3], (TFilm{"Tron", "", "", "SF", ""}));
+    EXPECT_EQ(lines.verleih, (std::vector<std::string>{"Schrank", "Jan - " + EntryText(saved.films().all()[1]),
+                                                       "Eva Maria - " + EntryText(saved.films().all()[3])}));
 }
 
 // The wheel over the list of columns scrolls it and leaves the fields alone; only the
@@ -560,14 +608,15 @@ TEST_F(CsvCommands, ATellicoGameCollectionIsProposedForTheGames) {
 </tellico>)");
     expectImport("spiele.tc", [](QDialog& window) {
         EXPECT_EQ(Named<QComboBox>(window, "CBImportZiel")->currentText(), QStringLiteral("Spiele"));
-        EXPECT_TRUE(Named<QLabel>(window, "LImportHinweise")->text().contains(QStringLiteral("„CD-Format“")));
+        EXPECT_EQ(Named<QComboBox>(window, "CBImportSpalte2")->currentText(), QStringLiteral("an Kommentar anhängen"));
         Press(window, Qt::Key_Return);
     });
     platform.expectMessage(QStringLiteral("1 Spiel wurde übernommen."), kImportDone, MsgButtons::Ok,
                            MsgIcon::Information);
     ui->MainImport->trigger();
     ASSERT_EQ(haupt->DatBas().spiele().all().size(), 1u);
-    EXPECT_EQ(haupt->DatBas().spiele().all()[0], (TSpiel{"\xD6lrausch", "", "Rennspiel, Sport", "mit Lenkrad"}));
+    EXPECT_EQ(haupt->DatBas().spiele().all()[0],
+              (TSpiel{"\xD6lrausch", "", "Rennspiel, Sport", "mit Lenkrad; Plattform: PlayStation"}));
 }
 
 // A catalogue's columns are its fields: the title row is no choice, and Alt+E cannot
