@@ -69,7 +69,7 @@ void CollectionDocument::add(const Record& record, StepSelection selection) {
 
 template <typename Record>
 void CollectionDocument::import(std::vector<Record> records, StepSelection selection,
-                                std::vector<RecordUpdate<Record>> filled, std::vector<std::string> lent) {
+                                std::vector<RecordUpdate<Record>> filled, std::vector<Loan> lent) {
     const int first = store_.records<Record>().count() + 1;
     const int count = static_cast<int>(records.size());
     const bool wholeList = !filled.empty();
@@ -167,7 +167,7 @@ bool CollectionDocument::showStepTaken(const EditStep* step, bool forward) {
 #define TESSARIN_DOCUMENT_EDITS(Record)                                                                             \
     template void CollectionDocument::add<Record>(const Record&, StepSelection);                                    \
     template void CollectionDocument::import <Record>(std::vector<Record>, StepSelection,                           \
-                                                      std::vector<RecordUpdate<Record>>, std::vector<std::string>); \
+                                                      std::vector<RecordUpdate<Record>>, std::vector<Loan>); \
     template void CollectionDocument::change<Record>(int, const Record&, StepSelection);                            \
     template void CollectionDocument::remove<Record>(int, StepSelection);                                           \
     template void CollectionDocument::move<Record>(int, int, StepSelection);                                        \

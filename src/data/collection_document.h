@@ -96,7 +96,7 @@ public:
     // adds to the lending list: one step.
     template <typename Record>
     void import(std::vector<Record> records, StepSelection selection, std::vector<RecordUpdate<Record>> filled = {},
-                std::vector<std::string> lent = {});
+                std::vector<Loan> lent = {});
     template <typename Record>
     void change(int position, const Record& record, StepSelection selection);
     template <typename Record>

@@ -91,18 +91,22 @@ LoanDay LocalToday() {
     return std::chrono::year(local.tm_year + 1900) / (local.tm_mon + 1) / local.tm_mday;
 }
 
-EditStep CollectionEdits::withLoanDays(EditStep step) {
+EditStep CollectionEdits::withLoanDays(EditStep step, const std::vector<Loan>& known) {
     if (!today_) return step;
     const std::vector<LineEdit> edits = LineEditsOf(step.forward(), CollectionList::Verleih, lines_.verleih.size());
     if (edits.empty()) return step;
     const LoanDay today = today_();
     lines_.loans.fitTo(lines_.verleih);
     std::vector<LoanMove> moves;
+    std::size_t added = 0;
     for (const LineEdit& edit : edits) {
         LoanMove move{edit.index, Loan{edit.line, {}, {}, {}}, LoanMove::Where::None, {}, LoanMove::Where::Current};
         if (edit.added) {
             move.after = move.before;
-            move.after.lentOn = today;
+            const Loan* given = added < known.size() ? &known[added] : nullptr;
+            ++added;
+            move.after.lentOn = given && given->lentOn ? given->lentOn : today;
+            if (given) move.after.dueBy = given->dueBy;
         } else {
             const auto& current = lines_.loans.current();
             const auto at = static_cast<std::size_t>(edit.index);
@@ -120,8 +124,8 @@ EditStep CollectionEdits::withLoanDays(EditStep step) {
     return EditStep(step.name(), step.list(), step.selection(), dated, step.alsoChanged());
 }
 
-void CollectionEdits::perform(EditStep step) {
-    step = withLoanDays(std::move(step));
+void CollectionEdits::perform(EditStep step, const std::vector<Loan>& lent) {
+    step = withLoanDays(std::move(step), lent);
     ApplyChange(store_, lines_, step.forward());
     history_.record(std::move(step));
     if (observer_) observer_(*history_.nextUndo(), true);
@@ -190,7 +194,7 @@ void CollectionEdits::add(const Record& record, StepSelection selection) {
 
 template <typename Record>
 void CollectionEdits::import(std::vector<Record> records, StepSelection selection,
-                             std::vector<RecordUpdate<Record>> filled, std::vector<std::string> lent) {
+                             std::vector<RecordUpdate<Record>> filled, std::vector<Loan> lent) {
     const std::string added = Change([&](ChangeWriter& out) { out.appendRecords(records); });
     const std::string toRecords = filled.empty() ? added : Change([&](ChangeWriter& out) {
         out.together(Change([&](ChangeWriter& fill) { fill.setRecords(filled); }), added);
@@ -199,9 +203,13 @@ void CollectionEdits::import(std::vector<Record> records, StepSelection selectio
         perform({WholeList<Record>(" importieren"), RecordKind<Record>::list, selection, toRecords});
         return;
     }
-    const std::string lines = Change([&](ChangeWriter& out) { out.appendLines(CollectionList::Verleih, lent); });
+    std::vector<std::string> texts;
+    texts.reserve(lent.size());
+    for (const Loan& loan : lent) texts.push_back(loan.line);
+    const std::string lines = Change([&](ChangeWriter& out) { out.appendLines(CollectionList::Verleih, texts); });
     perform({WholeList<Record>(" importieren"), RecordKind<Record>::list, selection,
-             Change([&](ChangeWriter& out) { out.together(toRecords, lines); }), CollectionList::Verleih});
+             Change([&](ChangeWriter& out) { out.together(toRecords, lines); }), CollectionList::Verleih},
+            lent);
 }
 
 template <typename Record>
@@ -281,7 +289,7 @@ void CollectionEdits::adoptWish(int index, StepSelection selection) {
 #define TESSARIN_RECORD_EDITS(Record)                                                                            \
     template void CollectionEdits::add<Record>(const Record&, StepSelection);                                    \
     template void CollectionEdits::import <Record>(std::vector<Record>, StepSelection,                           \
-                                                   std::vector<RecordUpdate<Record>>, std::vector<std::string>); \
+                                                   std::vector<RecordUpdate<Record>>, std::vector<Loan>); \
     template void CollectionEdits::change<Record>(int, const Record&, StepSelection);                            \
     template void CollectionEdits::remove<Record>(int, StepSelection);                                           \
     template void CollectionEdits::move<Record>(int, int, StepSelection);                                        \

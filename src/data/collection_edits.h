@@ -25,10 +25,10 @@ public:
     template <typename Record>
     void add(const Record& record, StepSelection selection);
     // All records of an import at once, the entries of the list it filled in and the
-    // lines it lends, as one step.
+    // loans it adds to the lending list with the days they have, as one step.
     template <typename Record>
     void import(std::vector<Record> records, StepSelection selection, std::vector<RecordUpdate<Record>> filled = {},
-                std::vector<std::string> lent = {});
+                std::vector<Loan> lent = {});
     template <typename Record>
     void change(int position, const Record& record, StepSelection selection);
     template <typename Record>
@@ -81,9 +81,11 @@ public:
     const EditHistory& history() const { return history_; }
 
 private:
-    void perform(EditStep step);
+    // lent: the days the lines the step adds to the lending list already have (an
+    // import's loans), in their order; the others are lent today.
+    void perform(EditStep step, const std::vector<Loan>& lent = {});
     // The step with the days of the loans it lends or returns riding along.
-    EditStep withLoanDays(EditStep step);
+    EditStep withLoanDays(EditStep step, const std::vector<Loan>& known);
     // Takes a change the journal restored into the history.
     void takeRestored(const std::string& change);
     EditStep restoredStep(const std::string& change) const;

@@ -293,14 +293,8 @@ std::optional<LoanDay> DayOf(const JsonObject& entry, const DayField& field) {
     const Json* value = Member(entry, field.name);
     if (!value || As<std::nullptr_t>(value)) return std::nullopt;
     const auto* text = As<std::string>(value);
-    int year = 0;
-    unsigned month = 0;
-    unsigned day = 0;
-    char end = 0;
-    if (text && std::sscanf(text->c_str(), "%5d-%2u-%2u%c", &year, &month, &day, &end) == 3) {
-        const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(month),
-                                               std::chrono::day(day)};
-        if (date.ok()) return LoanDay(date);
+    if (text) {
+        if (const auto day = DayFromIso(*text)) return day;
     }
     throw Damaged{"\"" + std::string(field.name) + "\" ist kein Tag (JJJJ-MM-TT)"};
 }

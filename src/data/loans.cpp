@@ -1,6 +1,18 @@
 #include "loans.h"
 
 #include <algorithm>
+#include <cstdio>
+
+std::optional<LoanDay> DayFromIso(const std::string& text) {
+    int year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%5d-%2u-%2u%c", &year, &month, &day, &end) != 3) return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
+    if (!date.ok()) return std::nullopt;
+    return LoanDay(date);
+}
 
 bool IsOverdue(const Loan& loan, LoanDay today) { return !loan.returnedOn && loan.dueBy && *loan.dueBy < today; }
 

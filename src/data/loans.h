@@ -22,6 +22,9 @@ struct Loan {
     bool operator==(const Loan&) const = default;
 };
 
+// The day an ISO 8601 date names ("2026-12-01"); nothing for any other text.
+std::optional<LoanDay> DayFromIso(const std::string& text);
+
 // Whether loan is still out after its return-by day.
 bool IsOverdue(const Loan& loan, LoanDay today);
 

@@ -598,8 +598,12 @@ ImportResult<Record> ImportRows(const CellTable& table, const ImportChoice& choi
         const Record* entry = intake.take(std::move(record), table.line(row), cuts, leftOut);
         if (entry && !borrower.empty()) {
             const auto dates = loanDates.find(row);
-            result.loans.push_back(
-                {borrower + " - " + EntryText(*entry), dates == loanDates.end() ? LoanDates{} : dates->second});
+            Loan loan{borrower + " - " + EntryText(*entry), {}, {}, {}};
+            if (dates != loanDates.end()) {
+                loan.lentOn = DayFromIso(dates->second.lent);
+                loan.dueBy = DayFromIso(dates->second.due);
+            }
+            result.loans.push_back(std::move(loan));
             weight.addLine(result.loans.back().line);
         }
         if ((row - first) % kRowsBetweenProgress == 0) ReportProgress(progress, row - first, rows);

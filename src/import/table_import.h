@@ -10,6 +10,7 @@
 
 #include "data/collection_change.h"
 #include "data/datbas.h"
+#include "data/loans.h"
 #include "import/cell_table.h"
 #include "import/import_error.h"
 
@@ -107,22 +108,14 @@ struct ImportNote {
     friend bool operator==(const ImportNote&, const ImportNote&) = default;
 };
 
-// A line an import adds to the lending list, in the form lending writes: the borrower,
-// " - ", the entry's list text (Windows-1252).
-struct ImportedLoan {
-    std::string line;
-    LoanDates dates;  // kept for the loans' own dates, not stored yet
-
-    friend bool operator==(const ImportedLoan&, const ImportedLoan&) = default;
-};
-
 template <typename Record>
 struct ImportResult {
     std::vector<Record> records;
     std::vector<RecordUpdate<Record>> filled;  // entries of the list, each once
     // In the order of the rows: each row taken or filling in an entry whose borrower
-    // cell names someone.
-    std::vector<ImportedLoan> loans;
+    // cell names someone. The line is in the form lending writes (the borrower, " - ",
+    // the entry's list text); the days are those the file gives.
+    std::vector<Loan> loans;
     std::vector<ImportNote> skipped;
     std::vector<ImportNote> changed;
     std::string leftOut;  // the characters left out of the rows taken: UTF-8, each once

@@ -211,7 +211,7 @@ void CollectionPanels::adoptWish() {
 
 template <typename Record>
 void CollectionPanels::appendRecords(std::vector<Record> records, std::vector<RecordUpdate<Record>> filled,
-                                     std::vector<std::string> lent) {
+                                     std::vector<Loan> lent) {
     if (records.empty() && filled.empty()) return;
     const RecordPanel panel = panelFor<Record>();
     const int count = document_->store().records<Record>().count();
@@ -306,9 +306,9 @@ void CollectionPanels::lendSelected() {
 template void CollectionPanels::showSelected<TFilm>();
 template void CollectionPanels::showSelected<TSpiel>();
 template void CollectionPanels::appendRecords<TFilm>(std::vector<TFilm>, std::vector<RecordUpdate<TFilm>>,
-                                                     std::vector<std::string>);
+                                                     std::vector<Loan>);
 template void CollectionPanels::appendRecords<TSpiel>(std::vector<TSpiel>, std::vector<RecordUpdate<TSpiel>>,
-                                                      std::vector<std::string>);
+                                                      std::vector<Loan>);
 
 void CollectionPanels::LBFilmeClick() { showSelected<TFilm>(); }
 void CollectionPanels::LBSpieleClick() { showSelected<TSpiel>(); }

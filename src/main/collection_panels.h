@@ -71,7 +71,7 @@ public:
     // of the collection.
     template <typename Record>
     void appendRecords(std::vector<Record> records, std::vector<RecordUpdate<Record>> filled = {},
-                       std::vector<std::string> lent = {});
+                       std::vector<Loan> lent = {});
     // The popup menus of the five lists.
     void buildPopupMenus();
     // Edit fields and input queries take only what the collection file can hold; the

@@ -80,10 +80,7 @@ void TFHaupt::importRows(const std::string& file, const TFImport& window) {
         if (!progress->step(1, 1)) return;
         report = QString::fromStdString(import.report());
         whole = import.skipped.empty() && import.changed.empty();
-        // The loans' dates stay in import.loans until loans have dates of their own.
-        std::vector<std::string> lent;
-        for (ImportedLoan& loan : import.loans) lent.push_back(std::move(loan.line));
-        panels_->appendRecords<Record>(std::move(import.records), std::move(import.filled), std::move(lent));
+        panels_->appendRecords<Record>(std::move(import.records), std::move(import.filled), std::move(import.loans));
     }
     platform_.messageBox(report, QStringLiteral("Import beendet"), MsgButtons::Ok,
                          whole ? MsgIcon::Information : MsgIcon::Warning);

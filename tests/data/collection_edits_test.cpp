@@ -57,7 +57,7 @@ TEST(CollectionEdits, EveryEditIsDoneTakenBackAndDoneAgain) {
          }},
         {"Spiele importieren",  // with lending lines
          [&](CollectionEdits& e, Collection&) {
-             e.import(games, {0, 3}, {}, {"Jan - X1", "Eva - X2"});
+             e.import(games, {0, 3}, {}, {Loan{"Jan - X1", {}, {}, {}}, Loan{"Eva - X2", {}, {}, {}}});
          },
          [&](Collection& c) {
              for (const auto& g : games) c.store.SpielAdd(g);
@@ -67,12 +67,12 @@ TEST(CollectionEdits, EveryEditIsDoneTakenBackAndDoneAgain) {
          [&](CollectionEdits& e, Collection&) {
              e.import(std::vector<TFilm>{added}, {0, 5},
                       {{2, TFilm{"alpha", "1", "", "", ""}, TFilm{"alpha", "1", "DVD", "", ""}}},
-                      {"Jan - alpha", "Eva - Neu"});
+                      {Loan{"Jan - alpha", {}, {}, {}}, Loan{"Eva - Neu", {}, {}, {}}});
          },
          [&](Collection& c) {
              c.store.FilmSet(2, TFilm{"alpha", "1", "DVD", "", ""});
              c.store.FilmAdd(added);
-             c.lines.verleih.insert(c.lines.verleih.end(), {"Jan - alpha", "Eva - Neu"});
+             c.lines.verleih.insert(c.lines.verleih.end(), {Loan{"Jan - alpha", {}, {}, {}}, Loan{"Eva - Neu", {}, {}, {}}});
          }},
         {"Film ändern",
          [&](CollectionEdits& e, Collection&) {
@@ -213,7 +213,7 @@ TEST(CollectionEdits, AnImportsLendingLinesComeAndGoWithItsRecords) {
     Fill(made);
     CollectionEdits edits(made.store, made.lines);
     edits.import(std::vector<TFilm>{TFilm{"Neu", "", "", "", ""}}, {0, 5},
-                 {{3, TFilm{"Echo", "1", "", "", ""}, TFilm{"Echo", "1", "VHS", "", ""}}}, {"Jan - Neu"});
+                 {{3, TFilm{"Echo", "1", "", "", ""}, TFilm{"Echo", "1", "VHS", "", ""}}}, {Loan{"Jan - Neu", {}, {}, {}}});
     const std::string change = edits.history().nextUndo()->forward();
     EXPECT_EQ(edits.history().nextUndo()->alsoChanged(), CollectionList::Verleih);
 

@@ -126,6 +126,26 @@ TEST_F(LoansTest, DaysAreDoneTakenBackAndDoneAgainWithTheirSteps) {
     EXPECT_EQ(document.history().nextUndo()->name(), "Verleih-Eintrag löschen");
 }
 
+// An import's loans keep the days their file gave them, the others are lent today;
+// undo and redo of the import take them along.
+TEST_F(LoansTest, AnImportsLoansKeepTheDaysOfTheirFile) {
+    document.addLine(CollectionList::Verleih, "Anna - Alien", {});
+    today = Day(2026, 12, 16);
+    document.import(std::vector<TFilm>{TFilm{"Brazil", "1", "", "", ""}, TFilm{"Heat", "1", "", "", ""}}, {}, {},
+                    {Loan{"Jan - Brazil", Day(2026, 10, 20), Day(2026, 12, 1), {}}, Loan{"Eva - Heat", {}, {}, {}}});
+    const std::vector<Loan> imported{Lent("Anna - Alien", Day(2026, 11, 30)),
+                                     Lent("Jan - Brazil", Day(2026, 10, 20), Day(2026, 12, 1)),
+                                     Lent("Eva - Heat", Day(2026, 12, 16))};
+    EXPECT_EQ(current(), imported);
+    EXPECT_EQ(document.loans().overdueCount(today), 1);
+
+    today = Day(2027, 1, 5);
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(current(), std::vector<Loan>{imported[0]});
+    ASSERT_TRUE(document.redo());
+    EXPECT_EQ(current(), imported);
+}
+
 // Equal lines are two loans: each keeps its own days, in the document and in the file.
 TEST_F(LoansTest, EqualLinesKeepTheirOwnDays) {
     today = Day(2026, 12, 1);

@@ -371,10 +371,10 @@ TEST(TableImport, BorrowersGiveLendingLinesForTheEntriesTheRowsWentTo) {
     const TextTable text =
         ReadTextTable("Titel;Format;Ausgeliehen an\nHeat;;Jan\nAlien;DVD; Eva \nRonin;;Jan\nronin;;Max\nTron;;\n", {});
     const auto line = [](const char* borrower, const TFilm& film) {
-        return ImportedLoan{borrower + std::string(" - ") + EntryText(film), {}};
+        return Loan{borrower + std::string(" - ") + EntryText(film), {}, {}, {}};
     };
     const TFilm ronin{"Ronin", "", "", "", ""};
-    const std::pair<DuplicateRows, std::vector<ImportedLoan>> cases[] = {
+    const std::pair<DuplicateRows, std::vector<Loan>> cases[] = {
         {DuplicateRows::Skip, {line("Jan", ronin)}},
         {DuplicateRows::Fill, {line("Eva", {"Alien", "2", "DVD", "Horror", ""}), line("Jan", ronin)}},
         {DuplicateRows::Take,
