@@ -22,6 +22,7 @@ class ListFilter;
 class QLabel;
 class QScrollArea;
 class QTimer;
+class TFAusleihen;
 class TFImport;
 struct AppWindows;
 
@@ -80,6 +81,8 @@ public:
     void SpielePopupMSuchenClick();
     void Filme1Click();
     void Spiele1Click();
+    // The loans window, beside the main window; it stays open while the person works on.
+    void Ausleihen1Click();
     // Selects the record at position (1-based) of list and shows it in the fields.
     void showFoundRecord(CollectionList list, int position);
 
@@ -92,6 +95,8 @@ public:
     FileDialog& OpenDialog() { return OpenDialog_; }
     FileDialog& SaveDialog() { return SaveDialog_; }
     QString statusText() const;
+    // The day the loans are measured by: the system's, or the tests' own.
+    void setToday(std::function<LoanDay()> today) { document_->setToday(std::move(today)); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -163,6 +168,8 @@ private:
     // A file too large to be kept as a backup: one warning per run, the save goes on.
     void warnBackupTooLarge(const std::string& nativePath);
     void setupImportDialog();
+    // After opening: the status bar says how many loans are overdue, if any are.
+    void showOverdueLoans();
     template <typename Record>
     void showTable();
 
@@ -216,4 +223,5 @@ private:
     QSize smallestShown_;     // the smallest size with every panel shown: the usual one, or the screen where smaller
     QScrollArea* panelScroll_ = nullptr;  // only on a screen smaller than the usual size
     QSize panelsShown_;                   // the panels' usual room in it, every panel shown
+    std::unique_ptr<TFAusleihen> ausleihen_;  // made when first opened
 };

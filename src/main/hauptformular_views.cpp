@@ -1,4 +1,4 @@
-// Opening the auxiliary windows: search, table overview, info, version history,
+// Opening the auxiliary windows: search, table overview, loans, info, version history,
 // shortcuts; and the film lookup on the web.
 #include "data/record_kind.h"
 #include "dialogs/info.h"
@@ -11,6 +11,7 @@
 #include "main/collection_panels.h"
 #include "main/hauptformular.h"
 #include "main/list_filter.h"
+#include "views/ausleihen.h"
 #include "views/suche.h"
 #include "views/uebersicht.h"
 #include "widgets/list_box.h"
@@ -33,6 +34,13 @@ void TFHaupt::LBSpieleClick() { panels_->LBSpieleClick(); }
 
 void TFHaupt::Filme1Click() { showTable<TFilm>(); }
 void TFHaupt::Spiele1Click() { showTable<TSpiel>(); }
+
+void TFHaupt::Ausleihen1Click() {
+    if (!ausleihen_) ausleihen_ = std::make_unique<TFAusleihen>(platform_, *document_, [this] { return collectionPath_; }, *this);
+    ausleihen_->show();
+    ausleihen_->raise();
+    ausleihen_->activateWindow();
+}
 
 void TFHaupt::info1Click() { platform_.showModal(*windows_.FFInfo); }
 
