@@ -15,6 +15,7 @@
 
 #include "collection_file.h"
 #include "file_error.h"
+#include "loans.h"
 
 namespace {
 
@@ -187,6 +188,12 @@ void CountEntries(const std::string& path, KeptBackup& backup) {
     }
 }
 
+// A backup goes with the loan file kept beside it.
+bool RemoveBackup(const std::string& path) {
+    ::unlink(LoanFilePath(path).c_str());
+    return ::unlink(path.c_str()) == 0;
+}
+
 }  // namespace
 
 std::string BackupsFolder(const std::string& stateFolder) { return stateFolder + "/versions"; }
@@ -216,6 +223,13 @@ std::optional<std::string> BackupStore::keep(const std::string& collectionPath, 
     return target;
 }
 
+void BackupStore::keepLoanFile(const std::string& collectionPath, const std::string& backupPath) const {
+    const std::string loanFile = LoanFilePath(CanonicalFile(collectionPath));
+    struct stat st {};
+    if (::stat(loanFile.c_str(), &st) != 0 && errno == ENOENT) return;
+    CopyBackup(loanFile, LoanFilePath(backupPath));
+}
+
 std::vector<KeptBackup> BackupStore::list(const std::string& collectionPath) const {
     std::vector<BackupFile> files = BackupFilesIn(folderFor(collectionPath));
     std::sort(files.begin(), files.end(), [](const BackupFile& a, const BackupFile& b) { return Older(b, a); });
@@ -241,7 +255,7 @@ void BackupStore::prune() const {
         const std::size_t extra = files.size() > limits_.perCollection ? files.size() - limits_.perCollection : 0;
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (i < extra && i + 1 < files.size()) {
-                ::unlink(files[i].path.c_str());
+                RemoveBackup(files[i].path);
                 continue;
             }
             total += files[i].size;
@@ -251,6 +265,6 @@ void BackupStore::prune() const {
     std::sort(removable.begin(), removable.end(), Older);
     for (const BackupFile& file : removable) {
         if (total <= limits_.totalBytes) break;
-        if (::unlink(file.path.c_str()) == 0) total -= file.size;
+        if (RemoveBackup(file.path)) total -= file.size;
     }
 }

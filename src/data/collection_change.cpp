@@ -1,6 +1,7 @@
 #include "collection_change.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "record_kind.h"
@@ -19,6 +20,7 @@ constexpr std::uint8_t kInsertLine = Code(ChangeOp::InsertLine);
 constexpr std::uint8_t kRemoveLine = Code(ChangeOp::RemoveLine);
 constexpr std::uint8_t kTogether = Code(ChangeOp::Together);
 constexpr std::uint8_t kSetSeveral = Code(ChangeOp::SetSeveral);
+constexpr std::uint8_t kLoanDates = Code(ChangeOp::LoanDates);
 
 bool IsRecordOp(std::uint8_t op) { return op < kInsertLine || op == kSetSeveral; }
 
@@ -26,6 +28,9 @@ bool IsRecordList(CollectionList list) { return list == CollectionList::Filme ||
 
 // The list byte of a change that spans two lists.
 constexpr std::uint8_t kNoList = 0xFF;
+
+// The days of a loan in the order a change writes them.
+constexpr std::array<std::optional<LoanDay> Loan::*, 3> kLoanDayFields{&Loan::lentOn, &Loan::dueBy, &Loan::returnedOn};
 
 // Reads what ChangeWriter wrote; every read checks the bytes left, so a damaged
 // description ends in a refusal, never in a read past the end.
@@ -65,6 +70,20 @@ public:
         }
         return record;
     }
+    // The days ChangeWriter::loanDays wrote, into loan.
+    bool loanDays(Loan& loan) {
+        const auto present = u8();
+        if (!present) return false;
+        for (std::size_t i = 0; i < kLoanDayFields.size(); ++i) {
+            std::optional<LoanDay>& day = loan.*kLoanDayFields[i];
+            day.reset();
+            if ((*present & (1u << i)) == 0) continue;
+            const auto days = u32();
+            if (!days) return false;
+            day = LoanDay(std::chrono::days(static_cast<std::int32_t>(*days)));
+        }
+        return true;
+    }
     std::size_t left() const { return bytes_.size(); }
 
 private:
@@ -87,17 +106,26 @@ private:
     RecordList<Record>& list_;
 };
 
+// The lending list carries its loans along: a line comes with an undated loan and goes
+// with its own; the days come from a change of their own.
 class LineItems {
 public:
-    explicit LineItems(std::vector<std::string>& lines) : lines_(lines) {}
+    explicit LineItems(std::vector<std::string>& lines, LoanBook* loans = nullptr) : lines_(lines), loans_(loans) {
+        if (loans_) loans_->fitTo(lines_);
+    }
     const std::vector<std::string>& all() const { return lines_; }
     void insert(std::size_t at, const std::string& line) {
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), line);
+        if (loans_) loans_->insertLine(at, line);
     }
-    void remove(std::size_t at) { lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at)); }
+    void remove(std::size_t at) {
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at));
+        if (loans_) loans_->removeLine(at);
+    }
 
 private:
     std::vector<std::string>& lines_;
+    LoanBook* loans_;
 };
 
 // Where expected stands now: at its former place if it is still there, else at the one
@@ -326,6 +354,46 @@ bool ApplyLineChange(std::uint8_t op, Reader& in, LineItems items, ReplayedList<
     return true;
 }
 
+std::optional<std::vector<LoanMove>> ReadLoanMoves(Reader& in) {
+    const auto n = in.u32();
+    if (!n || *n > in.left()) return std::nullopt;
+    std::vector<LoanMove> moves(*n);
+    for (LoanMove& move : moves) {
+        const auto index = in.u32();
+        const auto length = in.u32();
+        if (!index || !length) return std::nullopt;
+        const auto line = in.text(*length);
+        const auto from = in.u8();
+        if (!line || !from || !in.loanDays(move.before)) return std::nullopt;
+        const auto to = in.u8();
+        if (!to || !in.loanDays(move.after)) return std::nullopt;
+        if (*from > 2 || *to > 2) return std::nullopt;
+        move.index = static_cast<int>(*index);
+        move.before.line = move.after.line = std::string(*line);
+        move.from = static_cast<LoanMove::Where>(*from);
+        move.to = static_cast<LoanMove::Where>(*to);
+    }
+    if (in.left() != 0) return std::nullopt;
+    return moves;
+}
+
+// A loan whose line is not found (the file changed since) keeps no days: they are
+// left out, never the change they ride along with.
+void ApplyLoanMoves(const std::vector<LoanMove>& moves, CollectionLines& lines) {
+    lines.loans.fitTo(lines.verleih);
+    for (const LoanMove& move : moves) {
+        if (move.from == LoanMove::Where::Returned) lines.loans.takeReturned(move.before);
+        if (move.to == LoanMove::Where::Returned) lines.loans.addReturned(move.after);
+        if (move.to != LoanMove::Where::Current) continue;
+        if (const auto at = Locate(lines.verleih, static_cast<std::size_t>(move.index), move.after.line))
+            lines.loans.at(*at) = move.after;
+    }
+}
+
+bool IsLoanDates(std::string_view change) {
+    return !change.empty() && static_cast<std::uint8_t>(change[0]) == kLoanDates;
+}
+
 }  // namespace
 
 void ChangeWriter::start(std::uint8_t op, CollectionList list) {
@@ -425,6 +493,31 @@ void ChangeWriter::removeLine(CollectionList list, int index, const std::string&
     text(line);
 }
 
+void ChangeWriter::loanDays(const Loan& loan) {
+    std::uint8_t present = 0;
+    for (std::size_t i = 0; i < kLoanDayFields.size(); ++i) {
+        if (loan.*kLoanDayFields[i]) present |= static_cast<std::uint8_t>(1u << i);
+    }
+    bytes_.push_back(static_cast<char>(present));
+    for (const auto field : kLoanDayFields) {
+        if (const auto& day = loan.*field)
+            u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(day->time_since_epoch().count())));
+    }
+}
+
+void ChangeWriter::loanDates(const std::vector<LoanMove>& moves) {
+    start(kLoanDates, CollectionList::Verleih);
+    u32(static_cast<std::uint32_t>(moves.size()));
+    for (const LoanMove& move : moves) {
+        u32(static_cast<std::uint32_t>(move.index));
+        text(move.before.line);
+        bytes_.push_back(static_cast<char>(move.from));
+        loanDays(move.before);
+        bytes_.push_back(static_cast<char>(move.to));
+        loanDays(move.after);
+    }
+}
+
 void ChangeWriter::together(const std::string& first, const std::string& second) {
     bytes_.clear();
     bytes_.push_back(static_cast<char>(kTogether));
@@ -471,7 +564,18 @@ bool ChangeReplay::apply(std::string_view bytes) {
     if (*list != kNoList || !length) return false;
     const auto first = in.text(*length);
     if (!first) return false;
-    return applyTogether(*first, *in.text(in.left()));
+    const auto second = *in.text(in.left());
+    if (IsLoanDates(second)) return applyDated(*first, second);
+    return applyTogether(*first, second);
+}
+
+// The change decides; its loans' days follow where their lines are found.
+bool ChangeReplay::applyDated(std::string_view change, std::string_view loanDates) {
+    Reader in(loanDates.substr(2));
+    const auto moves = ReadLoanMoves(in);
+    if (!moves || !apply(change)) return false;
+    ApplyLoanMoves(*moves, lines_);
+    return true;
 }
 
 // The record parts go last: only they can still be left out once the line part is
@@ -518,7 +622,12 @@ bool ChangeReplay::applySingle(std::string_view bytes) {
             return recordOp &&
                    ApplyRecordChange(*op, in, RecordItems(StoreAccess::records<TSpiel>(store_)), memory_.spiele);
         case CollectionList::Verleih:
-            return !recordOp && ApplyLineChange(*op, in, LineItems(lines_.verleih), memory_.verleih);
+            if (*op == kLoanDates) {
+                const auto moves = ReadLoanMoves(in);
+                if (moves) ApplyLoanMoves(*moves, lines_);
+                return moves.has_value();
+            }
+            return !recordOp && ApplyLineChange(*op, in, LineItems(lines_.verleih, &lines_.loans), memory_.verleih);
         case CollectionList::FilmWuensche:
             return !recordOp && ApplyLineChange(*op, in, LineItems(lines_.filmWunsch), memory_.filmWuensche);
         case CollectionList::SpielWuensche:
@@ -576,6 +685,16 @@ bool WriteInverseRecordChange(std::uint8_t op, Reader& in, ChangeWriter& out) {
 }
 
 bool WriteInverseLineChange(std::uint8_t op, CollectionList list, Reader& in, ChangeWriter& out) {
+    if (op == kLoanDates) {
+        auto moves = ReadLoanMoves(in);
+        if (!moves) return false;
+        for (LoanMove& move : *moves) {
+            std::swap(move.before, move.after);
+            std::swap(move.from, move.to);
+        }
+        out.loanDates(*moves);
+        return true;
+    }
     const auto change = ReadLineChange(op, in);
     if (!change) return false;
     if (op == kInsertLine) {
@@ -618,11 +737,15 @@ std::string InverseChange(std::string_view change) {
     if (*op == kTogether) {
         const auto parts = TogetherParts(in);
         if (!parts) return {};
-        // Taken back in the opposite order.
+        // Taken back in the opposite order; days stay behind the change they ride along with.
         const std::string second = InverseChange(parts->second);
         const std::string first = InverseChange(parts->first);
         if (first.empty() || second.empty()) return {};
-        out.together(second, first);
+        if (IsLoanDates(second)) {
+            out.together(first, second);
+        } else {
+            out.together(second, first);
+        }
         written = true;
     } else {
         switch (static_cast<CollectionList>(*list)) {
@@ -674,12 +797,13 @@ std::optional<ChangeOutline> OutlineOf(std::string_view change) {
     Reader in(change);
     const auto op = in.u8();
     const auto list = in.u8();
-    if (!op || !list || *op < kAppend || *op > kSetSeveral) return std::nullopt;
+    if (!op || !list || *op < kAppend || *op > kLoanDates) return std::nullopt;
     ChangeOutline outline;
     outline.op = static_cast<ChangeOp>(*op);
     if (outline.op == ChangeOp::Together) {
         const auto parts = TogetherParts(in);
         if (!parts) return std::nullopt;
+        if (IsLoanDates(parts->second)) return OutlineOf(parts->first);
         const auto first = OutlineOf(parts->first);
         const auto second = OutlineOf(parts->second);
         if (!first || !second) return std::nullopt;
@@ -698,6 +822,7 @@ std::optional<ChangeOutline> OutlineOf(std::string_view change) {
         case CollectionList::Verleih:
         case CollectionList::FilmWuensche:
         case CollectionList::SpielWuensche: {
+            if (outline.op == ChangeOp::LoanDates && !in.u32()) return std::nullopt;  // the first loan's place
             const auto index = in.u32();
             if (!index) return std::nullopt;
             outline.place = static_cast<int>(*index);
@@ -705,4 +830,22 @@ std::optional<ChangeOutline> OutlineOf(std::string_view change) {
         }
     }
     return std::nullopt;
+}
+
+std::vector<LineEdit> LineEditsOf(std::string_view change, CollectionList list) {
+    Reader in(change);
+    const auto op = in.u8();
+    const auto changed = in.u8();
+    if (!op || !changed) return {};
+    if (*op == kTogether) {
+        const auto parts = TogetherParts(in);
+        if (!parts) return {};
+        std::vector<LineEdit> edits = LineEditsOf(parts->first, list);
+        for (LineEdit& edit : LineEditsOf(parts->second, list)) edits.push_back(std::move(edit));
+        return edits;
+    }
+    if ((*op != kInsertLine && *op != kRemoveLine) || static_cast<CollectionList>(*changed) != list) return {};
+    const auto edit = ReadLineChange(*op, in);
+    if (!edit || edit->putBack) return {};
+    return {LineEdit{*op == kInsertLine, static_cast<int>(edit->index), edit->line}};
 }

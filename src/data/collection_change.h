@@ -23,6 +23,26 @@ enum class ChangeOp : std::uint8_t {
     RemoveLine,
     Together,
     SetSeveral,
+    LoanDates,
+};
+
+// The days of one loan before and after a change of them: the loan of the lending line
+// at index (Current), one in the history (Returned), or none. before and after both
+// hold the line.
+struct LoanMove {
+    enum class Where : std::uint8_t { None, Current, Returned };
+    int index = 0;
+    Loan before;
+    Where from = Where::None;
+    Loan after;
+    Where to = Where::None;
+};
+
+// A line that a change adds to a line list (not one put back) or removes from it.
+struct LineEdit {
+    bool added = false;
+    int index = 0;
+    std::string line;
 };
 
 // A record of a list, at its 1-based position, that holds before and becomes after.
@@ -61,6 +81,10 @@ public:
     // putBack: the line had been removed at index, and comes back.
     void insertLine(CollectionList list, int index, const std::string& line, bool putBack);
     void removeLine(CollectionList list, int index, const std::string& line);
+    // The days of loans change. Written after a change of the lending list as
+    // together(change, loanDates), the days ride along with it: done after it, taken back
+    // after it is taken back, and never a reason to refuse it.
+    void loanDates(const std::vector<LoanMove>& moves);
     // Two changes done as one, in this order; both may touch records only of the same
     // list (an import's additions and the entries it filled in), and when the second is
     // refused the first is taken back, so that the pair is refused as a whole.
@@ -73,6 +97,7 @@ private:
     void start(std::uint8_t op, CollectionList list);
     void u32(std::uint32_t value);
     void text(const std::string& line);
+    void loanDays(const Loan& loan);
     template <typename Record>
     void record(const Record& record);
 
@@ -85,6 +110,9 @@ std::string InverseChange(std::string_view change);
 
 // Does a change on the collection it was made on: undo and redo within a session.
 bool ApplyChange(TDatBas& store, CollectionLines& lines, std::string_view change);
+
+// The lines change adds to or removes from list, in the order it does so.
+std::vector<LineEdit> LineEditsOf(std::string_view change, CollectionList list);
 
 // What a change acts on, for naming it where nothing but its bytes is known.
 struct ChangeOutline {
@@ -133,6 +161,7 @@ private:
         ReplayedList<std::string> spielWuensche;
     };
     bool applySingle(std::string_view bytes);
+    bool applyDated(std::string_view change, std::string_view loanDates);
     bool applyTogether(std::string_view first, std::string_view second);
 
     TDatBas& store_;

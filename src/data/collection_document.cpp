@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "collection_change.h"
+#include "loan_file.h"
 #include "readable_file.h"
 #include "record_kind.h"
 
@@ -27,7 +28,9 @@ DocumentChange EditOf(CollectionList list, int first, int count, int selected) {
 }  // namespace
 
 CollectionDocument::CollectionDocument(const std::string& stateFolder)
-    : journal_(RecoveryFolder(stateFolder)), backups_(BackupsFolder(stateFolder)) {}
+    : journal_(RecoveryFolder(stateFolder)), backups_(BackupsFolder(stateFolder)) {
+    edits_.setToday(LocalToday);
+}
 
 CollectionDocument::~CollectionDocument() = default;
 
@@ -128,6 +131,13 @@ void CollectionDocument::adoptWish(int index, StepSelection selection) {
     stepDone(change, true);
 }
 
+void CollectionDocument::setDueDate(int lineIndex, std::optional<LoanDay> due, StepSelection selection) {
+    edits_.setDueDate(lineIndex, due, selection);
+    stepDone(EditOf(CollectionList::Verleih, lineIndex, 1, selection.after), true);
+}
+
+void CollectionDocument::setToday(std::function<LoanDay()> today) { edits_.setToday(std::move(today)); }
+
 void CollectionDocument::touch(CollectionList list, int selected) {
     modified_ = true;
     DocumentChange change = EditOf(list, 0, 0, selected);
@@ -175,10 +185,33 @@ void CollectionDocument::takeFile(const std::string& path) {
     journal_.restart({path, !path.empty(), stamp_});
 }
 
+void CollectionDocument::takeLoansOf(const std::string& collectionPath) {
+    droppedLoanDates_ = 0;
+    try {
+        LoanFileContent content = ReadLoanFile(LoanFilePath(collectionPath), lines_.verleih);
+        lines_.loans = std::move(content.loans);
+        droppedLoanDates_ = content.dropped;
+    } catch (const FileError& e) {
+        lines_.loans.clear();
+        lines_.loans.fitTo(lines_.verleih);
+        warn(e);
+    }
+}
+
+// After the collection: its file is whole whatever happens to the days beside it.
+void CollectionDocument::writeLoanFile(const std::string& collectionPath) {
+    try {
+        WriteLoanFile(LoanFilePath(collectionPath), lines_.loans);
+    } catch (const FileError& e) {
+        warn(e);
+    }
+}
+
 void CollectionDocument::startNew() {
     store_.FilmClear();
     store_.SpielClear();
     lines_ = CollectionLines();
+    droppedLoanDates_ = 0;
     edits_.history().clear();
     modified_ = false;
     takeFile({});
@@ -193,6 +226,8 @@ void CollectionDocument::open(const std::string& path, const std::function<void(
     CollectionLines lines;
     const auto takeLines = [&] {
         lines_ = std::move(lines);
+        droppedLoanDates_ = 0;
+        if (file_ == path) takeLoansOf(path);
         DocumentChange change;
         change.kind = DocumentChange::Kind::Replaced;
         change.wholeList = true;
@@ -221,7 +256,10 @@ void CollectionDocument::open(const std::string& path, const std::function<void(
 AtomicFile::ReplaceHook CollectionDocument::backupKeeper(std::optional<FileError>& failure, bool& tooLarge) {
     return [this, &failure, &tooLarge](const std::string& replaced, bool renamed) -> std::string {
         try {
-            if (auto kept = backups_.keep(replaced, renamed)) return *kept;
+            if (auto kept = backups_.keep(replaced, renamed)) {
+                backups_.keepLoanFile(replaced, *kept);
+                return *kept;
+            }
             tooLarge = true;
         } catch (const FileError& e) {
             failure = e;
@@ -238,6 +276,7 @@ bool CollectionDocument::save(const std::string& path, const std::function<void(
     bool tooLarge = false;
     WriteCollectionFile(path, store_, lines_, onCreated, backupKeeper(keepFailure, tooLarge), progress);
     takeFile(path);
+    writeLoanFile(path);
     modified_ = false;
     edits_.history().markClean();
     DocumentChange change;
@@ -290,6 +329,7 @@ CollectionDocument::Restored CollectionDocument::restore(LeftJournal&& journal, 
             }
         } else if (!file.empty() && IsOrdinaryFile(file)) {
             ReadCollectionFile(file, store_, lines_);
+            takeLoansOf(file);
         }
     } catch (const FileError& e) {
         restored.unreadableBase = e;
@@ -318,12 +358,20 @@ const BackupLimits& CollectionDocument::earlierBackupLimits() const { return bac
 CollectionContent CollectionDocument::readBackup(const std::string& path) {
     CollectionContent content;
     ReadCollectionFile(path, content.store, content.lines);
+    try {
+        content.lines.loans = ReadLoanFile(LoanFilePath(path), content.lines.verleih).loans;
+    } catch (const FileError& e) {
+        content.lines.loans.fitTo(content.lines.verleih);
+        content.loanFileFailure = e;
+    }
     return content;
 }
 
 void CollectionDocument::takeBackup(CollectionContent content, const std::string& backupPath) {
     store_ = std::move(content.store);
     lines_ = std::move(content.lines);
+    droppedLoanDates_ = 0;
+    if (content.loanFileFailure) warn(*content.loanFileFailure);
     takeFile({});
     // Unsaved from the first moment: the journal begins at once, on the backup.
     journal_.restart({backupPath, false, StampOf(backupPath)});

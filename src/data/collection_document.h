@@ -43,7 +43,8 @@ struct DocumentChange {
 // A collection as it is read from a file, not yet anyone's document.
 struct CollectionContent {
     TDatBas store;
-    CollectionLines lines;
+    CollectionLines lines;  // with the days its loan file held
+    std::optional<FileError> loanFileFailure;  // the loan file beside it could not be read
 };
 
 // The collection a person works on: the store and the three line lists, the edits
@@ -57,7 +58,8 @@ struct CollectionContent {
 class CollectionDocument {
 public:
     using Listener = std::function<void(const DocumentChange& change)>;
-    // The state folder refused the journal or a backup; the edit or save went on.
+    // The state folder refused the journal or a backup, or the loan file beside the
+    // collection could not be read or written; the edit, open or save went on.
     using StateFolderWarning = std::function<void(const FileError& error)>;
 
     // Journals and backups live below stateFolder.
@@ -72,6 +74,13 @@ public:
     const TDatBas& store() const { return store_; }
     const CollectionLines& lines() const { return lines_; }
     const EditHistory& history() const { return edits_.history(); }
+    // The days of the lending lines and the loans returned.
+    const LoanBook& loans() const { return lines_.loans; }
+    // The dates the loan file beside the collection held for lending lines no longer in
+    // the collection file (another program changed it): dropped by the last open.
+    int droppedLoanDates() const { return droppedLoanDates_; }
+    // The clock that dates lending and returns; the local day unless set.
+    void setToday(std::function<LoanDay()> today);
     bool isEmpty() const { return CollectionIsEmpty(store_, lines_); }
     // Unsaved changes: set by every command, cleared by saving, New and Open, and
     // cleared again when undo comes back to the state last saved.
@@ -97,9 +106,13 @@ public:
     void addLine(CollectionList list, std::string line, StepSelection selection);
     template <typename Record>
     void lend(std::string line, StepSelection selection);
+    // Deleting a lending line returns its loan: it goes to the history, back today.
     void removeLine(CollectionList list, int index, StepSelection selection);
     template <typename Record>
     void adoptWish(int index, StepSelection selection);
+    // Sets or clears the return-by day of the loan of lending line lineIndex: one step.
+    // The selection is the lending list's.
+    void setDueDate(int lineIndex, std::optional<LoanDay> due, StepSelection selection);
     // A command on list that found nothing to change (deleting from an empty list,
     // sorting nothing): the collection counts as changed, as it always has.
     void touch(CollectionList list, int selected);
@@ -156,6 +169,10 @@ public:
 
 private:
     void takeFile(const std::string& path);
+    // The days of the loan file beside the collection at collectionPath, for the lending
+    // lines held now; none when it cannot be read.
+    void takeLoansOf(const std::string& collectionPath);
+    void writeLoanFile(const std::string& collectionPath);
     void stepDone(DocumentChange change, bool forward);
     void markUnsavedFromStart();
     // Unsaved, and every list shown anew.
@@ -176,4 +193,5 @@ private:
     BackupStore backups_;
     std::vector<Listener> listeners_;
     StateFolderWarning warnStateFolder_;
+    int droppedLoanDates_ = 0;
 };

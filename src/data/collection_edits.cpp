@@ -1,6 +1,7 @@
 #include "collection_edits.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "record_kind.h"
 
@@ -27,6 +28,8 @@ std::string LineSubject(CollectionList list) {
             return "Verleih-Eintrag";
     }
 }
+
+constexpr const char* kDueDateStep = "Rückgabedatum ändern";
 
 template <typename Write>
 std::string Change(Write write) {
@@ -68,6 +71,9 @@ std::string StepName(const ChangeOutline& change) {
             return RecordStepName<TFilm>(change);
         case CollectionList::Spiele:
             return RecordStepName<TSpiel>(change);
+        case CollectionList::Verleih:
+            if (change.op == ChangeOp::LoanDates) return kDueDateStep;
+            [[fallthrough]];
         default:
             return LineSubject(change.list) + (change.op == ChangeOp::InsertLine ? " hinzufügen" : " löschen");
     }
@@ -75,7 +81,44 @@ std::string StepName(const ChangeOutline& change) {
 
 }  // namespace
 
+LoanDay LocalToday() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return std::chrono::year(local.tm_year + 1900) / (local.tm_mon + 1) / local.tm_mday;
+}
+
+EditStep CollectionEdits::withLoanDays(EditStep step) {
+    if (!today_) return step;
+    const std::vector<LineEdit> edits = LineEditsOf(step.forward(), CollectionList::Verleih);
+    if (edits.empty()) return step;
+    const LoanDay today = today_();
+    lines_.loans.fitTo(lines_.verleih);
+    std::vector<LoanMove> moves;
+    for (const LineEdit& edit : edits) {
+        LoanMove move{edit.index, Loan{edit.line, {}, {}, {}}, LoanMove::Where::None, {}, LoanMove::Where::Current};
+        if (edit.added) {
+            move.after = move.before;
+            move.after.lentOn = today;
+        } else {
+            const auto& current = lines_.loans.current();
+            const auto at = static_cast<std::size_t>(edit.index);
+            if (at < current.size() && current[at].line == edit.line) move.before = current[at];
+            move.from = LoanMove::Where::Current;
+            move.after = move.before;
+            move.after.returnedOn = today;
+            move.to = LoanMove::Where::Returned;
+        }
+        moves.push_back(std::move(move));
+    }
+    const std::string dated = Change([&](ChangeWriter& out) {
+        out.together(step.forward(), Change([&](ChangeWriter& days) { days.loanDates(moves); }));
+    });
+    return EditStep(step.name(), step.list(), step.selection(), dated, step.alsoChanged());
+}
+
 void CollectionEdits::perform(EditStep step) {
+    step = withLoanDays(std::move(step));
     ApplyChange(store_, lines_, step.forward());
     history_.record(std::move(step));
     if (observer_) observer_(*history_.nextUndo(), true);
@@ -203,6 +246,15 @@ void CollectionEdits::removeLine(CollectionList list, int index, StepSelection s
     const std::string& line = lines_.of(list).at(static_cast<std::size_t>(index));
     perform({LineSubject(list) + " löschen", list, selection,
              Change([&](ChangeWriter& out) { out.removeLine(list, index, line); })});
+}
+
+void CollectionEdits::setDueDate(int index, std::optional<LoanDay> due, StepSelection selection) {
+    lines_.loans.fitTo(lines_.verleih);
+    const Loan& loan = lines_.loans.current().at(static_cast<std::size_t>(index));
+    LoanMove move{index, loan, LoanMove::Where::Current, loan, LoanMove::Where::Current};
+    move.after.dueBy = due;
+    perform({kDueDateStep, CollectionList::Verleih, selection,
+             Change([&](ChangeWriter& out) { out.loanDates({move}); })});
 }
 
 template <typename Record>

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,10 @@ public:
     // Appends the lending line of a film or a game.
     template <typename Record>
     void lend(std::string line, StepSelection selection);
+    // A lending line that goes returns its loan: into the history, back today.
     void removeLine(CollectionList list, int index, StepSelection selection);
+    // The return-by day of the loan of lending line index; the selection is the lending list's.
+    void setDueDate(int index, std::optional<LoanDay> due, StepSelection selection);
     // The wish at index of the record type's wish list becomes a record titled like it
     // at the end of the list, and leaves the wish list: one step. The selection is the
     // record list's.
@@ -65,11 +69,19 @@ public:
     using Observer = std::function<void(const EditStep& step, bool forward)>;
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
+    // The day on which lending lines are lent and returned. Every edit that adds a line
+    // to the lending list, or takes one away, writes it into its change, so that taking
+    // it back, doing it again and a journal's replay on another day keep it. Without a
+    // clock the lines stay undated, and the changes are those of a build that kept no days.
+    void setToday(std::function<LoanDay()> today) { today_ = std::move(today); }
+
     EditHistory& history() { return history_; }
     const EditHistory& history() const { return history_; }
 
 private:
     void perform(EditStep step);
+    // The step with the days of the loans it lends or returns riding along.
+    EditStep withLoanDays(EditStep step);
     // Takes a change the journal restored into the history.
     void takeRestored(const std::string& change);
     EditStep restoredStep(const std::string& change) const;
@@ -78,4 +90,8 @@ private:
     CollectionLines& lines_;
     EditHistory history_;
     Observer observer_;
+    std::function<LoanDay()> today_;
 };
+
+// The local calendar day now.
+LoanDay LocalToday();

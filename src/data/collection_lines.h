@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "loans.h"
+
 // The five lists of a collection; an edit names the one it changes.
 enum class CollectionList { Filme, Spiele, Verleih, FilmWuensche, SpielWuensche };
 
@@ -12,6 +14,8 @@ struct CollectionLines {
     std::vector<std::string> verleih;
     std::vector<std::string> filmWunsch;
     std::vector<std::string> spielWunsch;
+    // The days of the lending lines, kept in step with verleih by the edits.
+    LoanBook loans;
 
     bool empty() const { return verleih.empty() && filmWunsch.empty() && spielWunsch.empty(); }
 
