@@ -21,8 +21,6 @@ std::string DayKey(const std::optional<LoanDay>& day) {
 
 }  // namespace
 
-bool IsOverdue(const Loan& loan, LoanDay today) { return !loan.returnedOn && loan.dueBy && *loan.dueBy < today; }
-
 std::vector<LoanRow> LoanRows(const LoanBook& book, LoanDay today, bool withReturned) {
     std::vector<LoanRow> rows;
     const std::vector<Loan>& current = book.current();

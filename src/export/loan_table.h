@@ -25,8 +25,6 @@ struct LoanRow {
     std::optional<int> days;  // how long a loan still out has been away
 };
 
-// A loan still out whose return-by day has passed (the day itself is not overdue yet).
-bool IsOverdue(const Loan& loan, LoanDay today);
 std::vector<LoanRow> LoanRows(const LoanBook& book, LoanDay today, bool withReturned);
 // A cell as shown, in Windows-1252: the line as it stands, days as "dd.mm.yyyy", the
 // days away as a number; empty where the loan has no such day.

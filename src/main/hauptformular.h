@@ -95,8 +95,8 @@ public:
     FileDialog& OpenDialog() { return OpenDialog_; }
     FileDialog& SaveDialog() { return SaveDialog_; }
     QString statusText() const;
-    // The day the loans are measured by: the system's, or the tests' own.
-    void setToday(std::function<LoanDay()> today) { document_->setToday(std::move(today)); }
+    // The day the loans are dated and measured by: the local day, or the tests' own.
+    void setToday(std::function<LoanDay()> today);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -223,5 +223,6 @@ private:
     QSize smallestShown_;     // the smallest size with every panel shown: the usual one, or the screen where smaller
     QScrollArea* panelScroll_ = nullptr;  // only on a screen smaller than the usual size
     QSize panelsShown_;                   // the panels' usual room in it, every panel shown
+    std::function<LoanDay()> today_ = LocalToday;
     std::unique_ptr<TFAusleihen> ausleihen_;  // made when first opened
 };

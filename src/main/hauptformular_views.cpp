@@ -35,8 +35,16 @@ void TFHaupt::LBSpieleClick() { panels_->LBSpieleClick(); }
 void TFHaupt::Filme1Click() { showTable<TFilm>(); }
 void TFHaupt::Spiele1Click() { showTable<TSpiel>(); }
 
+void TFHaupt::setToday(std::function<LoanDay()> today) {
+    today_ = std::move(today);
+    document_->setToday(today_);
+}
+
 void TFHaupt::Ausleihen1Click() {
-    if (!ausleihen_) ausleihen_ = std::make_unique<TFAusleihen>(platform_, *document_, [this] { return collectionPath_; }, *this);
+    if (!ausleihen_) {
+        ausleihen_ = std::make_unique<TFAusleihen>(
+            platform_, *document_, [this] { return today_(); }, [this] { return collectionPath_; }, *this);
+    }
     ausleihen_->show();
     ausleihen_->raise();
     ausleihen_->activateWindow();

@@ -87,11 +87,12 @@ std::optional<LoanDay> TFRueckgabeBis::chosenDay() const {
     return ToLoanDay(date_->date());
 }
 
-TFAusleihen::TFAusleihen(Platform& platform, CollectionDocument& document, std::function<QString()> shownFile,
-                         QWidget& mainWindow)
+TFAusleihen::TFAusleihen(Platform& platform, CollectionDocument& document, std::function<LoanDay()> today,
+                         std::function<QString()> shownFile, QWidget& mainWindow)
     : TCornerDialog(mainWindow, &mainWindow),
       platform_(platform),
       document_(document),
+      today_(std::move(today)),
       shownFile_(std::move(shownFile)),
       csvDialog_(MakeFileDialog(FileDialog::Kind::Save, QStringLiteral("Ausleihen als CSV-Datei exportieren"),
                                 NameFilters(QStringLiteral("CSV-Dateien (*.csv)|*.csv")), QStringLiteral("csv"))),
@@ -172,8 +173,6 @@ void TFAusleihen::addSortKeys() {
     }
 }
 
-LoanDay TFAusleihen::today() const { return document_.today(); }
-
 void TFAusleihen::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (stale_) fillTable();
@@ -203,7 +202,7 @@ void TFAusleihen::fillTable() {
     const int chosenRow = table_->currentRow();
     const Loan* chosen = chosenRow >= 0 && chosenRow < static_cast<int>(rows_.size()) ? rows_[chosenRow].loan : nullptr;
     const bool withReturned = showReturned_->isChecked();
-    rows_ = LoanRows(document_.loans(), today(), withReturned);
+    rows_ = LoanRows(document_.loans(), today_(), withReturned);
     if (sortedBy_ >= 0) SortLoanRows(rows_, static_cast<LoanColumn>(sortedBy_), ascending_);
     table_->setColumnHidden(static_cast<int>(LoanColumn::ReturnedOn), !withReturned);
     const QSignalBlocker quiet(table_);
@@ -253,7 +252,7 @@ void TFAusleihen::enableCommands() {
 void TFAusleihen::RueckgabeBisClick() {
     const LoanRow* row = chosenLoan();
     if (row == nullptr) return;
-    TFRueckgabeBis ask(row->loan->dueBy, today(), this);
+    TFRueckgabeBis ask(row->loan->dueBy, today_(), this);
     platform_.showModal(ask);
     if (ask.result() != QDialog::Accepted) return;
     document_.setDueDate(row->lineIndex, ask.chosenDay(), {row->lineIndex, row->lineIndex});
@@ -288,7 +287,7 @@ void TFAusleihen::DruckenClick() {
         printed.rows.push_back(std::move(cells));
     }
     const CatalogueContent content{document_.store(), document_.lines(), QFileInfo(shownFile_()).fileName(),
-                                   ToQDate(today()), document_.file(), std::move(printed)};
+                                   ToQDate(today_()), document_.file(), std::move(printed)};
     TFDruckvorschau preview(content, platform_, this);
     platform_.showModal(preview);
 }
@@ -313,7 +312,7 @@ void TFAusleihen::CsvExportClick() {
                              MsgIcon::Warning);
         return;
     }
-    exportTo(csvDialog_, [&](ExportText& out) { WriteLoansCsv(out, book, today()); });
+    exportTo(csvDialog_, [&](ExportText& out) { WriteLoansCsv(out, book, today_()); });
 }
 
 void TFAusleihen::KalenderExportClick() {

@@ -39,9 +39,10 @@ private:
 class TFAusleihen : public TCornerDialog {
     Q_OBJECT
 public:
-    // shownFile: the collection's file as the title names it, for the printout's heading.
-    TFAusleihen(Platform& platform, CollectionDocument& document, std::function<QString()> shownFile,
-                QWidget& mainWindow);
+    // today: the day the document dates its loans by; shownFile: the collection's file
+    // as the title names it, for the printout's heading.
+    TFAusleihen(Platform& platform, CollectionDocument& document, std::function<LoanDay()> today,
+                std::function<QString()> shownFile, QWidget& mainWindow);
     ~TFAusleihen() override;
 
     // What one step of the document changed: the table is made anew.
@@ -69,10 +70,10 @@ private:
     const LoanRow* chosenLoan() const;
     // Chooses the file, writes the export there whole, offers to open it.
     void exportTo(FileDialog& dialog, const std::function<void(ExportText& out)>& write);
-    LoanDay today() const;
 
     Platform& platform_;
     CollectionDocument& document_;
+    std::function<LoanDay()> today_;
     std::function<QString()> shownFile_;
     std::vector<LoanRow> rows_;  // as the table shows them
     int sortedBy_ = -1;          // the column the rows are sorted by, -1 for the lending list's order
