@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "export/csv.h"
@@ -27,6 +28,8 @@ namespace {
 
 constexpr qint64 kUnixEpochJulianDay = 2440588;
 constexpr int kDefaultLoanDays = 14;  // the return-by day first proposed
+// How the printed columns share the paper: the line most, an overdue day its marker.
+constexpr std::array<double, kLoanColumns> kPrintShares = {40, 12, 22, 8, 12};
 
 QDate ToQDate(LoanDay day) { return QDate::fromJulianDay(day.time_since_epoch().count() + kUnixEpochJulianDay); }
 
@@ -279,7 +282,7 @@ void TFAusleihen::DruckenClick() {
         if (table_->isColumnHidden(c)) continue;
         columns.push_back(c);
         printed.titles << Title(kLoanColumnTitles[static_cast<std::size_t>(c)]);
-        printed.shares.push_back(c == static_cast<int>(LoanColumn::Line) ? 50 : 12);
+        printed.shares.push_back(kPrintShares[static_cast<std::size_t>(c)]);
     }
     for (const LoanRow& row : rows_) {
         std::vector<std::string> cells;

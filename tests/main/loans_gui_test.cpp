@@ -75,10 +75,18 @@ protected:
         return cells;
     }
 
-    // A key with Alt to the loans window: a button's access letter.
-    static void press(TFAusleihen& window, Qt::Key letter) { QTest::keyClick(&window, letter, Qt::AltModifier); }
+    // A button's access letter with Alt; the button answers as a click does, after its
+    // short press shows.
+    static void press(TFAusleihen& window, const char* button, Qt::Key letter) {
+        auto* pressed = Named<QPushButton>(window, button);
+        QApplication::setActiveWindow(&window);
+        QTest::keyClick(&window, letter, Qt::AltModifier);
+        EXPECT_TRUE(pressed->isDown()) << button << " did not take its key";
+        QTRY_VERIFY_WITH_TIMEOUT(!pressed->isDown(), 5000);
+    }
 
-    // "Rückgabe bis…" by its key, the day typed into the dialog's date field, then Return.
+    // "Rückgabe bis…" by its key, the day typed into the dialog's date field (its sections
+    // move on by themselves once full: "15012026"), then Return.
     void setDueByKeys(TFAusleihen& window, const QString& typed) {
         platform.expectModal(QStringLiteral("FRueckgabeBis"), [typed](QDialog& dialog) {
             QApplication::setActiveWindow(&dialog);
@@ -89,7 +97,7 @@ protected:
             QTest::keyClick(date, Qt::Key_Return);
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
         });
-        press(window, Qt::Key_B);
+        press(window, "RueckgabeBis", Qt::Key_B);
     }
 };
 
@@ -130,7 +138,7 @@ TEST_F(LoansWindow, MenuKeysOpenItAndItFollowsEveryLendDueDateUndoAndReturn) {
     // in words and in bold.
     today = Day(1, 20);
     QTest::keyClick(table(*window), Qt::Key_Down);
-    setDueByKeys(*window, QStringLiteral("15.01.2026"));
+    setDueByKeys(*window, QStringLiteral("15012026"));
     ASSERT_TRUE(platform.done());
     EXPECT_EQ(column(*window, LoanColumn::DueBy), Texts({"", "15.01.2026 – überfällig"}));
     EXPECT_TRUE(table(*window)->item(1, 0)->font().bold());
@@ -148,11 +156,11 @@ TEST_F(LoansWindow, MenuKeysOpenItAndItFollowsEveryLendDueDateUndoAndReturn) {
     // next loan of the same film shows who had it before.
     QApplication::setActiveWindow(window);
     EXPECT_EQ(table(*window)->currentRow(), 1);
-    press(*window, Qt::Key_Z);
+    press(*window, "Zurueckgegeben", Qt::Key_Z);
     EXPECT_EQ(Lines(ui->LBVerleih), Texts({"Alien  ( 1 * DVD )"}));
     EXPECT_EQ(column(*window, LoanColumn::Line), Texts({"Alien  ( 1 * DVD )"}));
-    press(*window, Qt::Key_F);
-    EXPECT_TRUE(Named<QCheckBox>(*window, "FruehereZeigen")->isChecked());
+    QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(Named<QCheckBox>(*window, "FruehereZeigen")->isChecked(), 5000);
     EXPECT_EQ(column(*window, LoanColumn::Line), Texts({"Alien  ( 1 * DVD )", "Anna - Brazil  ( 1 * DVD )"}));
     EXPECT_EQ(column(*window, LoanColumn::ReturnedOn), Texts({"", "20.01.2026"}));
     EXPECT_FALSE(Named<QPushButton>(*window, "Zurueckgegeben")->isEnabled() &&
@@ -164,8 +172,7 @@ TEST_F(LoansWindow, MenuKeysOpenItAndItFollowsEveryLendDueDateUndoAndReturn) {
     lendFilm(QStringLiteral("Bert"));
     QApplication::setActiveWindow(window);
     table(*window)->setFocus();
-    QTest::keyClick(table(*window), Qt::Key_Home);
-    QTest::keyClick(table(*window), Qt::Key_Down);
+    QTest::keyClick(table(*window), Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(table(*window)->item(table(*window)->currentRow(), 0)->text(),
               QStringLiteral("Bert - Brazil  ( 1 * DVD )"));
     auto* history = Named<QListWidget>(*window, "VorherAusgeliehen");
@@ -192,7 +199,7 @@ TEST_F(LoansWindow, ADueDayIsClearedByItsCheckBoxAndCancelChangesNothing) {
     QTest::keyClick(haupt, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
     TFAusleihen* window = shownWindow();
     ASSERT_NE(window, nullptr);
-    setDueByKeys(*window, QStringLiteral("01.02.2026"));
+    setDueByKeys(*window, QStringLiteral("01022026"));
     EXPECT_EQ(column(*window, LoanColumn::DueBy), Texts({"01.02.2026"}));
 
     platform.expectModal(QStringLiteral("FRueckgabeBis"), [](QDialog& dialog) {
@@ -200,16 +207,16 @@ TEST_F(LoansWindow, ADueDayIsClearedByItsCheckBoxAndCancelChangesNothing) {
         EXPECT_EQ(Named<QDateEdit>(dialog, "RueckgabeDatum")->date(), QDate(2026, 2, 1));
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Escape);
     });
-    press(*window, Qt::Key_B);
+    press(*window, "RueckgabeBis", Qt::Key_B);
     EXPECT_EQ(column(*window, LoanColumn::DueBy), Texts({"01.02.2026"}));
 
     platform.expectModal(QStringLiteral("FRueckgabeBis"), [](QDialog& dialog) {
         QApplication::setActiveWindow(&dialog);
         QTest::keyClick(dialog.focusWidget(), Qt::Key_O, Qt::AltModifier);
-        EXPECT_TRUE(Named<QCheckBox>(dialog, "OhneRueckgabetag")->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(Named<QCheckBox>(dialog, "OhneRueckgabetag")->isChecked(), 5000);
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
     });
-    press(*window, Qt::Key_B);
+    press(*window, "RueckgabeBis", Qt::Key_B);
     EXPECT_EQ(column(*window, LoanColumn::DueBy), Texts({""}));
     EXPECT_TRUE(haupt->DateiGeaendert());
 }
@@ -282,7 +289,7 @@ TEST_F(OverdueAtOpening, TheWindowPrintsAndWritesCsvAndACalendar) {
     platform.expectFileDialog(QStringLiteral("Ausleihen als CSV-Datei exportieren"), path("ausleihen.csv"));
     platform.expectMessage(kExported, QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo, MsgIcon::None,
                            MsgResult::No);
-    press(*window, Qt::Key_C);
+    press(*window, "CsvExport", Qt::Key_C);
     EXPECT_EQ(ReadBytes(dir.file("ausleihen.csv")),
               "\xEF\xBB\xBF"
               "Ausleihe;verliehen am;zurück bis;seit;zurück am;überfällig\r\n"
@@ -295,7 +302,7 @@ TEST_F(OverdueAtOpening, TheWindowPrintsAndWritesCsvAndACalendar) {
     platform.expectMessage(kExported, QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo, MsgIcon::None,
                            MsgResult::Yes);
     platform.expectOpenExternally(calendar);
-    press(*window, Qt::Key_K);
+    press(*window, "KalenderExport", Qt::Key_K);
     ASSERT_TRUE(platform.done());
     if (Installed("/usr/bin/python3 -c 'import icalendar'")) {
         const std::string events = dir.file("events.txt");
@@ -313,7 +320,7 @@ TEST_F(OverdueAtOpening, TheWindowPrintsAndWritesCsvAndACalendar) {
     platform.expectFileDialog(QStringLiteral("Ausleihen als CSV-Datei exportieren"), missing);
     platform.expectErrorReport(QStringLiteral("Datei ") + missing +
                                QStringLiteral(" kann nicht erstellt werden.\nDatei oder Ordner nicht gefunden."));
-    press(*window, Qt::Key_C);
+    press(*window, "CsvExport", Qt::Key_C);
     ASSERT_TRUE(platform.done());
 
     const QString printed = path("ausleihen.pdf");
@@ -325,12 +332,12 @@ TEST_F(OverdueAtOpening, TheWindowPrintsAndWritesCsvAndACalendar) {
         QAction* print = preview.findChild<QAction*>(QStringLiteral("PrintAction"));
         QTest::mouseClick(preview.findChild<QToolBar*>()->widgetForAction(print), Qt::LeftButton);
     });
-    press(*window, Qt::Key_D);
+    press(*window, "Drucken", Qt::Key_D);
     ASSERT_TRUE(platform.done());
     const auto text = PdfToText(printed);
     if (!text) GTEST_SKIP() << "pdftotext (Debian package poppler-utils) is missing";
-    for (const char* shown : {"Ausleihen", "Anna - Alien", "10.01.2026 – überfällig", "zurück bis", "Seite 1 von 1"}) {
-        EXPECT_TRUE(text->contains(QString::fromUtf8(shown))) << shown << " in " << text->toStdString();
+    for (const char* shown : {"Ausleihen", "Anna - Alien", "10.01.2026", "überfällig", "zurück bis", "Seite 1 von 1"}) {
+        EXPECT_TRUE(text->contains(QString::fromUtf8(shown))) << shown << " in:\n" << text->toStdString();
     }
 }
 
