@@ -17,8 +17,8 @@ bool ContinuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 std::string CalendarDay(LoanDay day) {
     const std::chrono::year_month_day date(day);
     char text[16];
-    std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()));
     return text;
 }
 
@@ -104,7 +104,8 @@ void WriteLoanCalendar(ExportText& out, const LoanBook& book, std::chrono::sys_s
         out.push_back("DTSTART;VALUE=DATE:" + CalendarDay(*loan.dueBy));
         out.push_back("DTEND;VALUE=DATE:" + CalendarDay(*loan.dueBy + std::chrono::days(1)));
         AppendFoldedLine(out, "SUMMARY:" + CalendarText("Rückgabe: " + Cp1252ToUtf8(loan.line)));
-        if (loan.lentOn) AppendFoldedLine(out, "DESCRIPTION:" + CalendarText("Verliehen am " + GermanDate(*loan.lentOn)));
+        if (loan.lentOn)
+            AppendFoldedLine(out, "DESCRIPTION:" + CalendarText("Verliehen am " + GermanDate(*loan.lentOn)));
         out.push_back("TRANSP:TRANSPARENT");
         out.push_back("END:VEVENT");
     }

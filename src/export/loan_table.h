@@ -15,8 +15,8 @@
 enum class LoanColumn { Line, LentOn, DueBy, Since, ReturnedOn };
 inline constexpr int kLoanColumns = 5;
 // Column titles, UTF-8.
-inline constexpr std::array<std::string_view, kLoanColumns> kLoanColumnTitles = {
-    "Ausleihe", "verliehen am", "zurück bis", "seit", "zurück am"};
+inline constexpr std::array<std::string_view, kLoanColumns> kLoanColumnTitles = {"Ausleihe", "verliehen am",
+                                                                                 "zurück bis", "seit", "zurück am"};
 
 struct LoanRow {
     const Loan* loan = nullptr;

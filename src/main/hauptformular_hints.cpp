@@ -128,6 +128,7 @@ QString TFHaupt::statusText() const { return hintLabel_->text(); }
 void TFHaupt::showOverdueLoans() {
     const int overdue = document_->loans().overdueCount(today_());
     if (overdue == 0) return;
-    const QString count = overdue == 1 ? QStringLiteral("1 Ausleihe ist") : QStringLiteral("%1 Ausleihen sind").arg(overdue);
+    const QString count =
+        overdue == 1 ? QStringLiteral("1 Ausleihe ist") : QStringLiteral("%1 Ausleihen sind").arg(overdue);
     setHint(count + QStringLiteral(" überfällig (Ansicht > Ausleihen…, Strg+Umschalt+L)."));
 }

@@ -290,7 +290,7 @@ void TFAusleihen::DruckenClick() {
         printed.rows.push_back(std::move(cells));
     }
     const CatalogueContent content{document_.store(), document_.lines(), QFileInfo(shownFile_()).fileName(),
-                                   ToQDate(today_()), document_.file(), std::move(printed)};
+                                   ToQDate(today_()), document_.file(),  std::move(printed)};
     TFDruckvorschau preview(content, platform_, this);
     platform_.showModal(preview);
 }
@@ -303,8 +303,8 @@ void TFAusleihen::exportTo(FileDialog& dialog, const std::function<void(ExportTe
     ExportFile out(file);
     write(out);
     out.commit();
-    const MsgResult answer = platform_.messageBox(kExported, QStringLiteral("Export erfolgreich beendet"),
-                                                  MsgButtons::YesNo, MsgIcon::None);
+    const MsgResult answer =
+        platform_.messageBox(kExported, QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo, MsgIcon::None);
     if (answer == MsgResult::Yes) platform_.openExternally(*path);
 }
 

@@ -27,7 +27,9 @@ protected:
     CollectionDocument document{state.path()};
     LoanDay today = Day(1, 2);
 
-    void SetUp() override { document.setToday([this] { return today; }); }
+    void SetUp() override {
+        document.setToday([this] { return today; });
+    }
 
     void lend(LoanDay on, const std::string& line) {
         today = on;
@@ -176,9 +178,11 @@ TEST_F(Loans, CalendarHasOneAllDayEntryPerReturnByDayThatAParserReads) {
     for (int i = 0; i < 8; ++i) expectedAwkward += "Überlänge äöü ";
     expectedAwkward += "\\nzweite Zeile";
     const auto after = [](const std::string& event) { return event.substr(event.find('\t') + 1); };
-    EXPECT_EQ(after(events[0]), "2026-01-19\t2026-01-20\tRückgabe: Bob; \"der Boss\" - Doom  ( Shooter )\t"
-                                "Verliehen am 05.01.2026");
-    EXPECT_EQ(after(events[1]), "2026-02-03\t2026-02-04\tRückgabe: Carla - Alien  ( 1 * DVD )\tVerliehen am 20.01.2026");
+    EXPECT_EQ(after(events[0]),
+              "2026-01-19\t2026-01-20\tRückgabe: Bob; \"der Boss\" - Doom  ( Shooter )\t"
+              "Verliehen am 05.01.2026");
+    EXPECT_EQ(after(events[1]),
+              "2026-02-03\t2026-02-04\tRückgabe: Carla - Alien  ( 1 * DVD )\tVerliehen am 20.01.2026");
     EXPECT_EQ(after(events[2]), "2026-03-01\t2026-03-02\t" + expectedAwkward + "\tVerliehen am 22.01.2026");
     EXPECT_EQ(after(events[3]), "2026-03-02\t2026-03-03\t" + expectedAwkward + "\tVerliehen am 22.01.2026");
 

@@ -64,9 +64,7 @@ protected:
         return window;
     }
 
-    static QTableWidget* table(TFAusleihen& window) {
-        return Named<QTableWidget>(window, "TabelleAusleihen");
-    }
+    static QTableWidget* table(TFAusleihen& window) { return Named<QTableWidget>(window, "TabelleAusleihen"); }
 
     static QStringList column(TFAusleihen& window, LoanColumn c) {
         QStringList cells;
@@ -163,8 +161,7 @@ TEST_F(LoansWindow, MenuKeysOpenItAndItFollowsEveryLendDueDateUndoAndReturn) {
     QTRY_VERIFY_WITH_TIMEOUT(Named<QCheckBox>(*window, "FruehereZeigen")->isChecked(), 5000);
     EXPECT_EQ(column(*window, LoanColumn::Line), Texts({"Alien  ( 1 * DVD )", "Anna - Brazil  ( 1 * DVD )"}));
     EXPECT_EQ(column(*window, LoanColumn::ReturnedOn), Texts({"", "20.01.2026"}));
-    EXPECT_FALSE(Named<QPushButton>(*window, "Zurueckgegeben")->isEnabled() &&
-                 table(*window)->currentRow() == 1);
+    EXPECT_FALSE(Named<QPushButton>(*window, "Zurueckgegeben")->isEnabled() && table(*window)->currentRow() == 1);
 
     QApplication::setActiveWindow(haupt);
     ui->LBFilme->setFocus();
