@@ -223,8 +223,7 @@ std::optional<std::string> BackupStore::keep(const std::string& collectionPath, 
     return target;
 }
 
-void BackupStore::keepLoanFile(const std::string& collectionPath, const std::string& backupPath) const {
-    const std::string loanFile = LoanFilePath(CanonicalFile(collectionPath));
+void BackupStore::keepLoanFile(const std::string& loanFile, const std::string& backupPath) const {
     struct stat st {};
     if (::stat(loanFile.c_str(), &st) != 0 && errno == ENOENT) return;
     CopyBackup(loanFile, LoanFilePath(backupPath));

@@ -41,9 +41,9 @@ public:
     // larger than all backups together may be: it is not kept, and no other backup
     // goes for it. Throws FileError.
     std::optional<std::string> keep(const std::string& collectionPath, bool mayLink);
-    // Keeps the loan file beside the collection at collectionPath, if there is one, with
-    // the backup that keep() made of it. Throws FileError.
-    void keepLoanFile(const std::string& collectionPath, const std::string& backupPath) const;
+    // Keeps the collection's loan file, if there is one, beside the backup that keep()
+    // made of the collection. Throws FileError.
+    void keepLoanFile(const std::string& loanFile, const std::string& backupPath) const;
     // The backups kept of the collection at path, newest first.
     std::vector<KeptBackup> list(const std::string& collectionPath) const;
     // Removes the oldest backups beyond the limits.

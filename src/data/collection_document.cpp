@@ -253,11 +253,18 @@ void CollectionDocument::open(const std::string& path, const std::function<void(
     takeLines();
 }
 
-AtomicFile::ReplaceHook CollectionDocument::backupKeeper(std::optional<FileError>& failure, bool& tooLarge) {
-    return [this, &failure, &tooLarge](const std::string& replaced, bool renamed) -> std::string {
+AtomicFile::ReplaceHook CollectionDocument::backupKeeper(const std::string& path, std::optional<FileError>& failure,
+                                                         bool& tooLarge) {
+    // The loan file stands beside the name saved to, links or not.
+    return [this, loanFile = LoanFilePath(path), &failure, &tooLarge](const std::string& replaced,
+                                                                       bool renamed) -> std::string {
         try {
             if (auto kept = backups_.keep(replaced, renamed)) {
-                backups_.keepLoanFile(replaced, *kept);
+                try {
+                    backups_.keepLoanFile(loanFile, *kept);
+                } catch (const FileError& e) {
+                    failure = e;  // the backup stands, without its days
+                }
                 return *kept;
             }
             tooLarge = true;
@@ -274,7 +281,7 @@ bool CollectionDocument::save(const std::string& path, const std::function<void(
                               const FileProgress& progress) {
     std::optional<FileError> keepFailure;
     bool tooLarge = false;
-    WriteCollectionFile(path, store_, lines_, onCreated, backupKeeper(keepFailure, tooLarge), progress);
+    WriteCollectionFile(path, store_, lines_, onCreated, backupKeeper(path, keepFailure, tooLarge), progress);
     takeFile(path);
     writeLoanFile(path);
     modified_ = false;

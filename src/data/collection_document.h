@@ -180,7 +180,8 @@ private:
     bool showStepTaken(const EditStep* step, bool forward);
     void notify(const DocumentChange& change) const;
     void warn(const FileError& error) const;
-    AtomicFile::ReplaceHook backupKeeper(std::optional<FileError>& failure, bool& tooLarge);
+    // Keeps the file a save of path replaces, with its loan file.
+    AtomicFile::ReplaceHook backupKeeper(const std::string& path, std::optional<FileError>& failure, bool& tooLarge);
 
     TDatBas store_;
     CollectionLines lines_;

@@ -365,7 +365,7 @@ LoanFileContent ReadLoanFile(const std::string& path, const std::vector<std::str
     try {
         return LoansOf(JsonReader(text).document(), lines);
     } catch (const Damaged& damaged) {
-        ThrowFileError(FileAction::Read, path, "Sie ist beschädigt (" + damaged.reason + ")");
+        ThrowFileError(FileAction::Read, path, "sie ist beschädigt (" + damaged.reason + ")");
     }
 }
 

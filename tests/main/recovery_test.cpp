@@ -17,7 +17,9 @@
 #include <thread>
 
 #include "data/backup_store.h"
+#include "data/collection_edits.h"
 #include "data/collection_file.h"
+#include "data/loan_file.h"
 #include "data/recovery_journal.h"
 #include "dialogs/fruehere_versionen.h"
 #include "support/main_window_fixture.h"
@@ -601,6 +603,31 @@ TEST_F(Recovery, KilledProgramLosesNothing) {
     EXPECT_EQ(filmNames(), (std::vector<std::string>{"Alien", "Getippt", "Noch einer"}));
     EXPECT_TRUE(haupt->DateiGeaendert());
     EXPECT_TRUE(shownTitle().contains(QStringLiteral("Meine Sammlung.tsl")));
+}
+
+// The real program, killed after a film was lent with its keys: the next start restores
+// the lending line with the day it was lent on, and a save writes that day beside the
+// collection.
+TEST_F(Recovery, KilledProgramKeepsTheDayOfALend) {
+    const std::string file = dir.file("Meine Sammlung.tsl");
+    WriteCollection(file, {"Alien"});
+    ASSERT_NO_FATAL_FAILURE(
+        killAfterTyping(dir.path(), file, "click LBFilme\npress Ctrl+L\nkeys Ute\npress Return\n"));
+    const LoanDay lentOn = LocalToday();
+
+    platform.expectMessage(question(QStringLiteral("„Meine Sammlung.tsl“")), kRecoveryCaption, MsgButtons::YesNo,
+                           MsgIcon::Warning, MsgResult::Yes);
+    restartAfterCrash();
+    ASSERT_EQ(Lines(ui->LBVerleih), (Texts({"Tom - Alien", "Ute - Alien  ( 1 * DVD )"})));
+    platform.expectFileDialog(kSaveTitle, QString::fromStdString(file));
+    QTest::keyClick(ui->LBFilme, Qt::Key_S, Qt::ControlModifier);
+    TDatBas saved;
+    CollectionLines lines;
+    ReadCollectionFile(file, saved, lines);
+    const LoanBook loans = ReadLoanFile(LoanFilePath(file), lines.verleih).loans;
+    ASSERT_EQ(loans.current().size(), 2u);
+    EXPECT_FALSE(loans.current()[0].lentOn);  // written before days were kept
+    EXPECT_EQ(loans.current()[1].lentOn, lentOn);
 }
 
 // The changes restored after a killed run stand in the history as the steps they were:

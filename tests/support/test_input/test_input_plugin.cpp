@@ -4,10 +4,16 @@
 // key names a script file, one command a line:
 //   type <widget> <text>   selects all in the widget of that object name, then types
 //   click <widget>         a left click in the middle of the widget
+//   press <keys>           a key with its modifiers ("Ctrl+L", "Return") to the widget
+//                          that has the focus
+//   keys <text>            types the text into the widget that has the focus
 //   done <file>            writes the file: everything before has been done
+// A command that opens a modal dialog goes on in the dialog: the script is played on
+// from the dialog's own event loop.
 #include <QApplication>
 #include <QFile>
 #include <QGenericPlugin>
+#include <QKeySequence>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -47,6 +53,20 @@ private:
                 if (done.open(QIODevice::WriteOnly)) done.write("done\n");
                 lines_.removeFirst();
                 continue;
+            }
+            if (command == QStringLiteral("press") || command == QStringLiteral("keys")) {
+                QWidget* focus = QApplication::focusWidget();
+                if (focus == nullptr) break;
+                lines_.removeFirst();
+                if (command == QStringLiteral("keys")) {
+                    QTest::keyClicks(focus, line.section(QLatin1Char(' '), 1));
+                    continue;
+                }
+                // Played on from a modal dialog's loop, should the key open one.
+                QTimer::singleShot(50, this, [this] { step(); });
+                const QKeyCombination key = QKeySequence::fromString(target)[0];
+                QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+                return;
             }
             QWidget* widget = FindWidget(target);
             if (widget == nullptr || !widget->isEnabled()) break;  // the window is not there yet
