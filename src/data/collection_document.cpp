@@ -29,7 +29,7 @@ DocumentChange EditOf(CollectionList list, int first, int count, int selected) {
 
 CollectionDocument::CollectionDocument(const std::string& stateFolder)
     : journal_(RecoveryFolder(stateFolder)), backups_(BackupsFolder(stateFolder)) {
-    edits_.setToday(LocalToday);
+    edits_.setToday(today_);
 }
 
 CollectionDocument::~CollectionDocument() = default;
@@ -138,7 +138,10 @@ void CollectionDocument::setDueDate(int lineIndex, std::optional<LoanDay> due, S
     stepDone(EditOf(CollectionList::Verleih, lineIndex, 1, selection.after), true);
 }
 
-void CollectionDocument::setToday(std::function<LoanDay()> today) { edits_.setToday(std::move(today)); }
+void CollectionDocument::setToday(std::function<LoanDay()> today) {
+    today_ = std::move(today);
+    edits_.setToday(today_);
+}
 
 void CollectionDocument::touch(CollectionList list, int selected) {
     modified_ = true;
@@ -164,15 +167,15 @@ bool CollectionDocument::showStepTaken(const EditStep* step, bool forward) {
     return true;
 }
 
-#define TESSARIN_DOCUMENT_EDITS(Record)                                                                             \
-    template void CollectionDocument::add<Record>(const Record&, StepSelection);                                    \
-    template void CollectionDocument::import <Record>(std::vector<Record>, StepSelection,                           \
+#define TESSARIN_DOCUMENT_EDITS(Record)                                                                      \
+    template void CollectionDocument::add<Record>(const Record&, StepSelection);                             \
+    template void CollectionDocument::import <Record>(std::vector<Record>, StepSelection,                    \
                                                       std::vector<RecordUpdate<Record>>, std::vector<Loan>); \
-    template void CollectionDocument::change<Record>(int, const Record&, StepSelection);                            \
-    template void CollectionDocument::remove<Record>(int, StepSelection);                                           \
-    template void CollectionDocument::move<Record>(int, int, StepSelection);                                        \
-    template void CollectionDocument::sort<Record>(std::vector<std::uint32_t>, StepSelection);                      \
-    template void CollectionDocument::lend<Record>(std::string, StepSelection);                                     \
+    template void CollectionDocument::change<Record>(int, const Record&, StepSelection);                     \
+    template void CollectionDocument::remove<Record>(int, StepSelection);                                    \
+    template void CollectionDocument::move<Record>(int, int, StepSelection);                                 \
+    template void CollectionDocument::sort<Record>(std::vector<std::uint32_t>, StepSelection);               \
+    template void CollectionDocument::lend<Record>(std::string, StepSelection);                              \
     template void CollectionDocument::adoptWish<Record>(int, StepSelection);
 TESSARIN_DOCUMENT_EDITS(TFilm)
 TESSARIN_DOCUMENT_EDITS(TSpiel)

@@ -81,6 +81,7 @@ public:
     int droppedLoanDates() const { return droppedLoanDates_; }
     // The clock that dates lending and returns; the local day unless set.
     void setToday(std::function<LoanDay()> today);
+    LoanDay today() const { return today_(); }
     bool isEmpty() const { return CollectionIsEmpty(store_, lines_); }
     // Unsaved changes: set by every command, cleared by saving, New and Open, and
     // cleared again when undo comes back to the state last saved.
@@ -197,4 +198,5 @@ private:
     std::vector<Listener> listeners_;
     StateFolderWarning warnStateFolder_;
     int droppedLoanDates_ = 0;
+    std::function<LoanDay()> today_ = LocalToday;
 };

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 bool StartsAFormula(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
 
 // A cell is quoted when it holds ";", a quotation mark or a line break; a quotation
@@ -33,7 +31,7 @@ void AppendCsvCell(ExportText& out, std::string_view utf8) {
 
 template <typename Record>
 void WriteCsv(ExportText& out, const ExportSource& source) {
-    out.append(kByteOrderMark);
+    out.append(kCsvByteOrderMark);
     const auto& titles = RecordKind<Record>::exportTitles;
     for (std::size_t i = 0; i < titles.size(); ++i) out.append(i == 0 ? "" : ";").append(titles[i]);
     out.endLine();
@@ -54,6 +52,14 @@ ExportLines CsvLines(const TDatBas& store) {
     ExportLines out;
     WriteCsv<Record>(out, StoreSource(store));
     return out;
+}
+
+void WriteCsvLine(ExportText& out, std::span<const std::string> utf8Cells) {
+    for (std::size_t i = 0; i < utf8Cells.size(); ++i) {
+        if (i > 0) out.append(";");
+        AppendCsvCell(out, GuardedCsvCell(utf8Cells[i]));
+    }
+    out.endLine();
 }
 
 std::string GuardedCsvCell(std::string_view text) {

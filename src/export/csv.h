@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ void WriteCsv(ExportText& out, const ExportSource& source);
 // The same of the list in the store, held whole.
 template <typename Record>
 ExportLines CsvLines(const TDatBas& store);
+
+// A line of other tables in the same form: UTF-8 cells, each guarded and quoted as
+// the lists' cells are, then CR LF. A table starts with kCsvByteOrderMark.
+inline constexpr std::string_view kCsvByteOrderMark = "\xEF\xBB\xBF";
+void WriteCsvLine(ExportText& out, std::span<const std::string> utf8Cells);
 
 // A cell that spreadsheet programs would take for a formula (it starts with =, +, -,
 // @, a tab or a carriage return, perhaps after apostrophes) gets an apostrophe in

@@ -16,6 +16,7 @@
 #include "main/collection_panels.h"
 #include "main/list_filter.h"
 #include "ui_hauptformular.h"
+#include "views/ausleihen.h"
 #include "views/statistik.h"
 #include "widgets/list_box.h"
 #include "widgets/look.h"
@@ -228,6 +229,7 @@ void TFHaupt::connectCommands() {
     on(ui->Spieleliste1, menu, exports_, &CollectionExports::Spieleliste1Click);
     on(ui->Spiele1, menu, &TFHaupt::Spiele1Click);
     on(ui->Statistik1, menu, &TFHaupt::Statistik1Click);
+    on(ui->Ausleihen1, menu, &TFHaupt::Ausleihen1Click);
     on(ui->SBOptionen, click, &TFHaupt::Optionen1Click);
     on(ui->info1, menu, &TFHaupt::info1Click);
     on(ui->SBInfo, click, &TFHaupt::info1Click);

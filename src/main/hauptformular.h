@@ -22,6 +22,7 @@ class ListFilter;
 class QLabel;
 class QScrollArea;
 class QTimer;
+class TFAusleihen;
 class TFImport;
 class TFStatistik;
 struct AppWindows;
@@ -83,6 +84,8 @@ public:
     void Spiele1Click();
     // The statistics window beside the main window, opened once and then shown again.
     void Statistik1Click();
+    // The loans window, beside the main window; it stays open while the person works on.
+    void Ausleihen1Click();
     // Selects the record at position (1-based) of list and shows it in the fields.
     void showFoundRecord(CollectionList list, int position);
 
@@ -95,6 +98,8 @@ public:
     FileDialog& OpenDialog() { return OpenDialog_; }
     FileDialog& SaveDialog() { return SaveDialog_; }
     QString statusText() const;
+    // The day the loans are dated and measured by: the local day, or the tests' own.
+    void setToday(std::function<LoanDay()> today);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -166,6 +171,8 @@ private:
     // A file too large to be kept as a backup: one warning per run, the save goes on.
     void warnBackupTooLarge(const std::string& nativePath);
     void setupImportDialog();
+    // After opening: the status bar says how many loans are overdue, if any are.
+    void showOverdueLoans();
     template <typename Record>
     void showTable();
 
@@ -220,4 +227,5 @@ private:
     QScrollArea* panelScroll_ = nullptr;      // only on a screen smaller than the usual size
     QSize panelsShown_;                       // the panels' usual room in it, every panel shown
     std::unique_ptr<TFStatistik> statistik_;  // made when first opened
+    std::unique_ptr<TFAusleihen> ausleihen_;  // made when first opened
 };

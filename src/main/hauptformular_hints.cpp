@@ -124,3 +124,12 @@ void TFHaupt::clearMenuHintsOnClose() {
 }
 
 QString TFHaupt::statusText() const { return hintLabel_->text(); }
+
+// Said once, without a question, so that the start goes on as it always has.
+void TFHaupt::showOverdueLoans() {
+    const int overdue = document_->loans().overdueCount(document_->today());
+    if (overdue == 0) return;
+    const QString count =
+        overdue == 1 ? QStringLiteral("1 Ausleihe ist") : QStringLiteral("%1 Ausleihen sind").arg(overdue);
+    setHint(count + QStringLiteral(" überfällig (Ansicht > Ausleihen…, Strg+Umschalt+L)."));
+}

@@ -6,8 +6,9 @@
 
 #include "main/collection_panels.h"
 #include "main/hauptformular.h"
-#include "views/statistik.h"
 #include "ui_hauptformular.h"
+#include "views/ausleihen.h"
+#include "views/statistik.h"
 #include "widgets/list_box.h"
 
 namespace {
@@ -70,6 +71,7 @@ void TFHaupt::WiederherstellenClick() { document_->redo(); }
 
 void TFHaupt::documentChanged(const DocumentChange& change) {
     panels_->show(change);
+    if (ausleihen_) ausleihen_->showChange();
     setWindowModified(document_->modified());
     updateUndoActions();
     if (change.kind != DocumentChange::Kind::Saved) SBStatistikClick();

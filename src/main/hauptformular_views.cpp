@@ -1,5 +1,5 @@
-// Opening the auxiliary windows: search, table overview, statistics, info, version
-// history, shortcuts; and the film lookup on the web.
+// Opening the auxiliary windows: search, table overview, statistics, loans, info,
+// version history, shortcuts; and the film lookup on the web.
 #include <QScreen>
 #include <algorithm>
 
@@ -14,6 +14,7 @@
 #include "main/collection_panels.h"
 #include "main/hauptformular.h"
 #include "main/list_filter.h"
+#include "views/ausleihen.h"
 #include "views/statistik.h"
 #include "views/suche.h"
 #include "views/uebersicht.h"
@@ -57,6 +58,18 @@ void TFHaupt::Statistik1Click() {
     statistik_->show();
     statistik_->raise();
     statistik_->activateWindow();
+}
+
+void TFHaupt::setToday(std::function<LoanDay()> today) { document_->setToday(std::move(today)); }
+
+void TFHaupt::Ausleihen1Click() {
+    if (!ausleihen_) {
+        ausleihen_ = std::make_unique<TFAusleihen>(
+            platform_, *document_, [this] { return collectionPath_; }, *this);
+    }
+    ausleihen_->show();
+    ausleihen_->raise();
+    ausleihen_->activateWindow();
 }
 
 void TFHaupt::info1Click() { platform_.showModal(*windows_.FFInfo); }

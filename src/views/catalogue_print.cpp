@@ -62,14 +62,23 @@ Section LineSection(const char* heading, const std::vector<std::string>& lines) 
                    }};
 }
 
+Section TableSection(const PrintedTable& table) {
+    return Section{table.heading, table.titles, table.shares, static_cast<int>(table.rows.size()),
+                   [&rows = table.rows](int row, int column) { return std::string_view(rows[row][column - 1]); }};
+}
+
 // The sections in the order of the text report; empty lists are left out.
 std::vector<Section> Sections(const CatalogueContent& content) {
     std::vector<Section> all;
-    all.push_back(RecordSection("Filmliste", content.store.films().all(), {30, 10, 12, 14, 34}));
-    all.push_back(LineSection("Filme: Wunschliste", content.lines.filmWunsch));
-    all.push_back(RecordSection("Spieleliste", content.store.spiele().all(), {36, 10, 16, 38}));
-    all.push_back(LineSection("Spiele: Wunschliste", content.lines.spielWunsch));
-    all.push_back(LineSection("Verliehen", content.lines.verleih));
+    if (content.table) {
+        all.push_back(TableSection(*content.table));
+    } else {
+        all.push_back(RecordSection("Filmliste", content.store.films().all(), {30, 10, 12, 14, 34}));
+        all.push_back(LineSection("Filme: Wunschliste", content.lines.filmWunsch));
+        all.push_back(RecordSection("Spieleliste", content.store.spiele().all(), {36, 10, 16, 38}));
+        all.push_back(LineSection("Spiele: Wunschliste", content.lines.spielWunsch));
+        all.push_back(LineSection("Verliehen", content.lines.verleih));
+    }
     std::erase_if(all, [](const Section& s) { return s.rows == 0; });
     return all;
 }

@@ -4,10 +4,13 @@
 #include <QDate>
 #include <QPageLayout>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "data/collection_file.h"
 #include "data/datbas.h"
@@ -15,6 +18,15 @@
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
+
+// A table of its own, printed in place of the collection's lists (the loans window
+// prints what it shows): Windows-1252 cells, its rows numbered like the lists' rows.
+struct PrintedTable {
+    QString heading;
+    QStringList titles;          // the number column's first
+    std::vector<double> shares;  // how the columns after the number share the spare width
+    std::vector<std::vector<std::string>> rows;
+};
 
 // What the printed catalogue shows: the collection, the name of its file (empty for
 // a collection never saved) and the day it is printed.
@@ -24,6 +36,7 @@ struct CatalogueContent {
     QString fileName;
     QDate date;
     std::string sourceFile{};  // the collection's file, which printing into a file must not replace
+    std::optional<PrintedTable> table{};
 };
 
 // Reports pages done of total while pages are painted; false stops the painting.
