@@ -43,6 +43,36 @@ std::size_t ExportSource::count(CollectionList list) const {
     return entries;
 }
 
+void ExportSource::forEachNumbered(CollectionList list, const NumberedVisit& visit) const {
+    std::size_t number = 0;
+    forEach(list, [&](std::span<const std::string_view> texts) { visit(++number, texts); });
+}
+
+void SelectedSource::forEach(CollectionList list, const Visit& visit) const {
+    forEachNumbered(list, [&visit](std::size_t, std::span<const std::string_view> texts) { visit(texts); });
+}
+
+// The whole list is read in order and the selected positions picked out on the way,
+// so a source read from a file serves as well as the store.
+void SelectedSource::forEachNumbered(CollectionList list, const NumberedVisit& visit) const {
+    if (list != selection_.list) {
+        whole_.forEachNumbered(list, visit);
+        return;
+    }
+    const std::vector<int>& positions = selection_.positions;
+    std::size_t next = 0;
+    whole_.forEachNumbered(list, [&](std::size_t number, std::span<const std::string_view> texts) {
+        if (next < positions.size() && static_cast<std::size_t>(positions[next]) + 1 == number) {
+            ++next;
+            visit(number, texts);
+        }
+    });
+}
+
+const std::string* SelectedSource::filterOf(CollectionList list) const {
+    return list == selection_.list ? &selection_.filter : whole_.filterOf(list);
+}
+
 StoreSource::StoreSource(const TDatBas& store) : StoreSource(store, NoLines()) {}
 
 void StoreSource::forEach(CollectionList list, const Visit& visit) const {

@@ -11,19 +11,22 @@
 
 #include "data/collection_file.h"
 #include "data/datbas.h"
+#include "export/export_source.h"
 
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
 
 // What the printed catalogue shows: the collection, the name of its file (empty for
-// a collection never saved) and the day it is printed.
+// a collection never saved) and the day it is printed; where a filter narrows the film
+// or game list, only its entries, under a heading that names the filter.
 struct CatalogueContent {
     const TDatBas& store;
     const CollectionLines& lines;
     QString fileName;
     QDate date;
     std::string sourceFile{};  // the collection's file, which printing into a file must not replace
+    const ListSelection* selection = nullptr;
 };
 
 // Reports pages done of total while pages are painted; false stops the painting.
