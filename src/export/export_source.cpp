@@ -3,6 +3,7 @@
 #include <array>
 
 #include "data/collection_file.h"
+#include "data/record_filter.h"
 #include "data/record_kind.h"
 
 namespace {
@@ -46,6 +47,13 @@ std::size_t ExportSource::count(CollectionList list) const {
 void ExportSource::forEachNumbered(CollectionList list, const NumberedVisit& visit) const {
     std::size_t number = 0;
     forEach(list, [&](std::span<const std::string_view> texts) { visit(++number, texts); });
+}
+
+ListSelection FilterSelection(const TDatBas& store, CollectionList list, std::string filter) {
+    RecordFilter finder;
+    WithRecordType(list, [&]<typename Record> { finder.take(store.records<Record>().all()); });
+    std::vector<int> positions = finder.matching(filter);
+    return ListSelection{list, std::move(positions), std::move(filter)};
 }
 
 void SelectedSource::forEach(CollectionList list, const Visit& visit) const {

@@ -37,6 +37,10 @@ struct ListSelection {
     std::string filter;
 };
 
+// The entries of the film or game list in store that contain filter (Windows-1252),
+// found as the main window's filter finds them.
+ListSelection FilterSelection(const TDatBas& store, CollectionList list, std::string filter);
+
 // Another source with one list narrowed to the selected entries, each keeping its
 // number in the whole list; the other lists stay whole.
 class SelectedSource : public ExportSource {
