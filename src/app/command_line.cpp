@@ -121,8 +121,9 @@ void WritePdf(const ExportInput& input, const std::string& target) {
     RefuseEmpty(CollectionIsEmpty(c.store, c.lines), input.path);
     std::optional<ListSelection> selection;
     if (input.filter) selection = FilterSelection(c.store, input.list, *input.filter);
-    WriteCataloguePdf(target, CatalogueContent{c.store, c.lines, QFileInfo(Shown(input.path)).fileName(),
-                                               QDate::currentDate(), {}, selection ? &*selection : nullptr});
+    const QString fileName = QFileInfo(Shown(input.path)).fileName();
+    const ListSelection* shown = selection ? &*selection : nullptr;
+    WriteCataloguePdf(target, CatalogueContent{c.store, c.lines, fileName, QDate::currentDate(), {}, shown});
 }
 
 // One format of --export, writing the collection to target. perList formats write the
@@ -232,9 +233,9 @@ struct Request {
 enum class Option { Export, Filme, Spiele, Filter, Help, Version };
 
 constexpr std::pair<std::string_view, Option> kOptionNames[] = {
-    {"--export", Option::Export}, {"--filme", Option::Filme},     {"--spiele", Option::Spiele},
-    {"--filter", Option::Filter}, {"-h", Option::Help},           {"--help", Option::Help},
-    {"-?", Option::Help},         {"-v", Option::Version},        {"--version", Option::Version},
+    {"--export", Option::Export}, {"--filme", Option::Filme}, {"--spiele", Option::Spiele},
+    {"--filter", Option::Filter}, {"-h", Option::Help},       {"--help", Option::Help},
+    {"-?", Option::Help},         {"-v", Option::Version},    {"--version", Option::Version},
 };
 
 // The value of an option that takes one: after "=" or as the next argument.

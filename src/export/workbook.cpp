@@ -230,7 +230,7 @@ SheetTable WorkbookFromGrid(std::size_t rows, std::size_t columns,
 namespace {
 
 // The rows of the film or game list as the table overview shows it: the column
-// titles, then one row per record numbered from 1, each field on one line.
+// titles, then one row per record under its number in the list, each field on one line.
 template <typename Record>
 void RecordRows(const ExportSource& source, const std::function<void(const std::vector<SheetCell>& row)>& visit) {
     std::vector<SheetCell> row;

@@ -120,8 +120,7 @@ std::optional<ListSelection> CollectionExports::askFilteredOnly(std::optional<Co
     std::optional<ListSelection> selection = narrowing_();
     if (!selection || (list && selection->list != *list)) return std::nullopt;
     std::size_t total = 0;
-    WithRecordType(selection->list,
-                   [&]<typename Record> { total = document_.store().records<Record>().count(); });
+    WithRecordType(selection->list, [&]<typename Record> { total = document_.store().records<Record>().count(); });
     const QString shown = QString::number(selection->positions.size());
     const QString question =
         QStringLiteral("Der Filter zeigt %1 von %2 %3. Nur diese %1 ausgeben?")

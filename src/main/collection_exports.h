@@ -32,8 +32,7 @@ public:
     // shownFile: the collection's file as the title names it, for the catalogue's heading.
     // narrowing: the entries the open filter shows, while it hides some of its list.
     CollectionExports(Platform& platform, AppWindows& windows, const CollectionDocument& document, QWidget& window,
-                      std::function<QString()> shownFile,
-                      std::function<std::optional<ListSelection>()> narrowing = [] { return std::nullopt; });
+                      std::function<QString()> shownFile, std::function<std::optional<ListSelection>()> narrowing);
 
     void txtexportClick();
     void HTMLDateihtmhtml1Click();

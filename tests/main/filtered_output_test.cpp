@@ -21,8 +21,9 @@ const QString kDifWritten = QStringLiteral(
     "gespeicherte Datei manuell mit Excel.");
 
 QString Done(const char* list) {
-    return QStringLiteral("Die %1 wurde erfolgreich gespeichert. Sie können den Report mit Excel formatieren und "
-                          "bearbeiten.\rWollen Sie die Datei jetzt mit der Standardanwendung öffnen?")
+    return QStringLiteral(
+               "Die %1 wurde erfolgreich gespeichert. Sie können den Report mit Excel formatieren und "
+               "bearbeiten.\rWollen Sie die Datei jetzt mit der Standardanwendung öffnen?")
         .arg(QString::fromLatin1(list));
 }
 
@@ -91,8 +92,8 @@ struct ExportCase {
     std::vector<Qt::Key> keys;  // after Alt+D
     QString dialog;
     const char* extension;
-    QString written;         // the question after writing
-    const char* excelList;   // the workbook export's notice names its list
+    QString written;        // the question after writing
+    const char* excelList;  // the workbook export's notice names its list
     std::function<std::string(const std::string& path)> read;
     std::vector<std::string> filtered;  // in the file of the filtered entries
     std::vector<std::string> hidden;    // only in the file of the whole list
@@ -100,7 +101,8 @@ struct ExportCase {
 
 TEST_F(FilteredOutput, JaGivesTheFilteredEntriesAndNeinTheWholeList) {
     if (const std::string missing = MissingReader(SheetReader::Python); !missing.empty()) GTEST_SKIP() << missing;
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "pdftotext (Debian package poppler-utils) is missing";
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (Debian package poppler-utils) is missing";
     const QString exportieren = QStringLiteral("als Exceldatei exportieren");
     const ExportCase cases[] = {
         {"Text",
@@ -211,13 +213,13 @@ TEST_F(FilteredOutput, JaGivesTheFilteredEntriesAndNeinTheWholeList) {
         EXPECT_EQ(c.read(nein), whole);
     }
     // The game list is not filtered: its exports ask nothing.
-    platform.expectFileDialog(QStringLiteral("als CSV-Datei exportieren"),
-                              QString::fromStdString(file("spiele.csv")));
+    platform.expectFileDialog(QStringLiteral("als CSV-Datei exportieren"), QString::fromStdString(file("spiele.csv")));
     platform.expectMessage(kReportWrittenQuestion, QStringLiteral("Export erfolgreich beendet"), MsgButtons::YesNo,
                            MsgIcon::None, MsgResult::No);
     menuKeys({Qt::Key_E, Qt::Key_C, Qt::Key_S});
-    EXPECT_EQ(Bytes(file("spiele.csv")), "\xEF\xBB\xBFNummer;Spiel;CD-Anzahl;Genre;Kommentar\r\n1;Doom;1;Sport;\r\n"
-                                         "2;Alien Isolation;1;Sport;\r\n");
+    EXPECT_EQ(Bytes(file("spiele.csv")),
+              "\xEF\xBB\xBFNummer;Spiel;CD-Anzahl;Genre;Kommentar\r\n1;Doom;1;Sport;\r\n"
+              "2;Alien Isolation;1;Sport;\r\n");
 }
 
 // The filter of the games, with a text the spreadsheet opened in LibreOffice shows.
@@ -254,8 +256,7 @@ TEST_F(FilteredOutput, PrintingShowsTheFilteredEntriesUnderTheFilter) {
     filter(ui->LBFilme, QStringLiteral("ALIEN"));
     const QString question = QStringLiteral("Der Filter zeigt 2 von 4 Filmen. Nur diese 2 ausgeben?");
     for (const MsgResult answer : {MsgResult::Yes, MsgResult::No}) {
-        const QString printed =
-            QString::fromStdString(file(answer == MsgResult::Yes ? "gefiltert.pdf" : "ganz.pdf"));
+        const QString printed = QString::fromStdString(file(answer == MsgResult::Yes ? "gefiltert.pdf" : "ganz.pdf"));
         expectQuestion(question, answer);
         platform.expectModal(QStringLiteral("PrintPreview"), [&](QDialog& window) {
             auto& preview = static_cast<TFDruckvorschau&>(window);
