@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/collection_file.h"
+#include "data/cp1252.h"
 #include "data/file_error.h"
 #include "data/file_identity.h"
 #include "data/record_kind.h"
@@ -59,77 +60,106 @@ void RefuseEmpty(bool empty, const std::string& path) {
     }
 }
 
-// The exports written as the collection file is read: however large the collection,
-// they hold a block of its rows and a block of their text.
+// What an export reads: the collection file, the list a per-list format writes (or the
+// filter narrows), and the filter's text in Windows-1252, if one is given.
+struct ExportInput {
+    std::string path;
+    CollectionList list = CollectionList::Filme;
+    std::optional<std::string> filter;
+};
+
+// Calls write with the collection as the export reads it. Unfiltered it is read as the
+// export goes: however large, the export holds a block of its rows. A filter needs the
+// whole list to find its entries, as the window has it.
+void WithSource(const ExportInput& input, const std::function<void(const ExportSource& source)>& write) {
+    if (!input.filter) {
+        write(CollectionFileSource(input.path));
+        return;
+    }
+    const Collection c = ReadCollection(input.path);
+    const ListSelection selection = FilterSelection(c.store, input.list, *input.filter);
+    write(SelectedSource(StoreSource(c.store, c.lines), selection));
+}
+
+// The exports written as they go: they hold a block of their text.
 void WriteStreamed(const std::string& target, const std::function<void(ExportText& out)>& write) {
     ExportFile out(target);
     write(out);
     out.commit();
 }
 
-// A workbook holds the one list: written row by row as the collection file is read.
-void WriteWorkbook(const std::string& collectionPath, CollectionList list, const std::string& target) {
-    const CollectionFileSource source(collectionPath);
-    WithRecordType(list, [&]<typename Record> {
-        const std::size_t records = source.count(RecordKind<Record>::list);
-        if (records == 0) {
-            Fail(CommandLineExit::FileFailed,
-                 QStringLiteral("Die Sammlung %1 enthält keine %2.")
-                     .arg(Quoted(Shown(collectionPath)), QString::fromUtf8(RecordKind<Record>::many)));
-        }
-        const std::string tooLong = WorkbookRowLimitText(records + 1, target);
-        if (!tooLong.empty()) {
-            Fail(CommandLineExit::FileFailed,
-                 QString::fromStdString(tooLong).replace(QLatin1Char('\r'), QLatin1Char(' ')));
-        }
-        SaveRecordWorkbook<Record>(source, target);
+void WriteStreamed(const ExportInput& input, const std::string& target,
+                   const std::function<void(ExportText& out, const ExportSource& source)>& write) {
+    WithSource(input, [&](const ExportSource& source) {
+        WriteStreamed(target, [&](ExportText& out) { write(out, source); });
     });
 }
 
-// One format of --export, writing the collection file at collectionPath to target.
-// perList formats write the film or the game list, as list names it.
+// A workbook holds the one list: written row by row as the source gives it.
+void WriteWorkbook(const ExportInput& input, const std::string& target) {
+    WithSource(input, [&](const ExportSource& source) {
+        WithRecordType(input.list, [&]<typename Record> {
+            const std::size_t records = source.count(RecordKind<Record>::list);
+            if (records == 0) {
+                Fail(CommandLineExit::FileFailed,
+                     QStringLiteral("Die Sammlung %1 enthält keine %2.")
+                         .arg(Quoted(Shown(input.path)), QString::fromUtf8(RecordKind<Record>::many)));
+            }
+            const std::string tooLong = WorkbookRowLimitText(records + 1, target);
+            if (!tooLong.empty()) {
+                Fail(CommandLineExit::FileFailed,
+                     QString::fromStdString(tooLong).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+            }
+            SaveRecordWorkbook<Record>(source, target);
+        });
+    });
+}
+
+// The catalogue, of the filter's entries where one is given.
+void WritePdf(const ExportInput& input, const std::string& target) {
+    const Collection c = ReadCollection(input.path);
+    RefuseEmpty(CollectionIsEmpty(c.store, c.lines), input.path);
+    std::optional<ListSelection> selection;
+    if (input.filter) selection = FilterSelection(c.store, input.list, *input.filter);
+    const QString fileName = QFileInfo(Shown(input.path)).fileName();
+    const ListSelection* shown = selection ? &*selection : nullptr;
+    WriteCataloguePdf(target, CatalogueContent{c.store, c.lines, fileName, QDate::currentDate(), {}, shown});
+}
+
+// One format of --export, writing the collection to target. perList formats write the
+// film or the game list, as the input names it.
 struct ExportFormat {
     const char* name;
     bool perList;
     const char* requiredSuffix;  // the ending the target must have, if any
-    std::function<void(const std::string& collectionPath, CollectionList list, const std::string& target)> write;
+    std::function<void(const ExportInput& input, const std::string& target)> write;
 };
 
 const std::vector<ExportFormat>& Formats() {
     static const std::vector<ExportFormat> formats = {
         {"txt", false, nullptr,
-         [](const std::string& path, CollectionList, const std::string& target) {
-             WriteStreamed(target, [&](ExportText& out) {
-                 RefuseEmpty(WriteTextReport(out, CollectionFileSource(path)) == 0, path);
+         [](const ExportInput& input, const std::string& target) {
+             WriteStreamed(input, target, [&](ExportText& out, const ExportSource& source) {
+                 RefuseEmpty(WriteTextReport(out, source) == 0, input.path);
              });
          }},
         {"html", false, nullptr,
-         [](const std::string& path, CollectionList, const std::string& target) {
-             WriteStreamed(target, [&](ExportText& out) {
-                 RefuseEmpty(WriteHtmlPage(out, CollectionFileSource(path)) == 0, path);
+         [](const ExportInput& input, const std::string& target) {
+             WriteStreamed(input, target, [&](ExportText& out, const ExportSource& source) {
+                 RefuseEmpty(WriteHtmlPage(out, source) == 0, input.path);
              });
          }},
         {"dif", true, nullptr,
-         [](const std::string& path, CollectionList list, const std::string& target) {
-             WithRecordType(list, [&]<typename Record> {
-                 WriteStreamed(target, [&](ExportText& out) { WriteDif<Record>(out, CollectionFileSource(path)); });
-             });
+         [](const ExportInput& input, const std::string& target) {
+             WithRecordType(input.list, [&]<typename Record> { WriteStreamed(input, target, WriteDif<Record>); });
          }},
         {"xls", true, ".xls", WriteWorkbook},
         {"xlsx", true, ".xlsx", WriteWorkbook},
         {"csv", true, nullptr,
-         [](const std::string& path, CollectionList list, const std::string& target) {
-             WithRecordType(list, [&]<typename Record> {
-                 WriteStreamed(target, [&](ExportText& out) { WriteCsv<Record>(out, CollectionFileSource(path)); });
-             });
+         [](const ExportInput& input, const std::string& target) {
+             WithRecordType(input.list, [&]<typename Record> { WriteStreamed(input, target, WriteCsv<Record>); });
          }},
-        {"pdf", false, nullptr,
-         [](const std::string& path, CollectionList, const std::string& target) {
-             const Collection c = ReadCollection(path);
-             RefuseEmpty(CollectionIsEmpty(c.store, c.lines), path);
-             WriteCataloguePdf(
-                 target, CatalogueContent{c.store, c.lines, QFileInfo(Shown(path)).fileName(), QDate::currentDate()});
-         }},
+        {"pdf", false, nullptr, WritePdf},
     };
     return formats;
 }
@@ -155,6 +185,9 @@ QString HelpText() {
                "                   und ohne Bildschirm; FORMAT ist eines von: %2\n"
                "  --filme          exportiert die Filmliste (bei %3; Vorgabe)\n"
                "  --spiele         exportiert die Spieleliste (bei %3)\n"
+               "  --filter TEXT    gibt von der Liste, die --filme oder --spiele nennt, nur die\n"
+               "                   Einträge aus, die TEXT enthalten, wie der Filter im Fenster\n"
+               "                   (bei allen Formaten)\n"
                "  -h, --help       zeigt diese Hilfe an\n"
                "  -v, --version    zeigt die Version an\n"
                "  --               beendet die Optionen: danach darf ein Dateiname mit - beginnen\n"
@@ -193,16 +226,25 @@ struct Request {
     bool filme = false;
     bool spiele = false;
     std::optional<std::string> format;
+    std::optional<std::string> filter;  // as given, in the encoding of the command line (UTF-8)
     std::vector<std::string> files;
 };
 
-enum class Option { Export, Filme, Spiele, Help, Version };
+enum class Option { Export, Filme, Spiele, Filter, Help, Version };
 
 constexpr std::pair<std::string_view, Option> kOptionNames[] = {
-    {"--export", Option::Export}, {"--filme", Option::Filme},     {"--spiele", Option::Spiele},
-    {"-h", Option::Help},         {"--help", Option::Help},       {"-?", Option::Help},
-    {"-v", Option::Version},      {"--version", Option::Version},
+    {"--export", Option::Export}, {"--filme", Option::Filme}, {"--spiele", Option::Spiele},
+    {"--filter", Option::Filter}, {"-h", Option::Help},       {"--help", Option::Help},
+    {"-?", Option::Help},         {"-v", Option::Version},    {"--version", Option::Version},
 };
+
+// The value of an option that takes one: after "=" or as the next argument.
+std::string OptionValue(int argc, char* argv[], int& i, std::size_t equals, const QString& missing) {
+    const std::string_view argument = argv[i];
+    if (equals != std::string_view::npos) return std::string(argument.substr(equals + 1));
+    if (i + 1 < argc) return argv[++i];
+    WrongUsage(missing);
+}
 
 // Options may stand anywhere up to "--", after which every argument is a file. An
 // option given twice is refused: which of two formats was meant cannot be told. A
@@ -232,13 +274,12 @@ Request ParseArguments(int argc, char* argv[]) {
         }
         seen.push_back(option);
         if (option == Option::Export) {
-            if (equals != std::string_view::npos) {
-                request.format = std::string(argument.substr(equals + 1));
-            } else if (i + 1 < argc) {
-                request.format = argv[++i];
-            } else {
-                WrongUsage(QStringLiteral("Nach --export fehlt das FORMAT."));
-            }
+            request.format = OptionValue(argc, argv, i, equals, QStringLiteral("Nach --export fehlt das FORMAT."));
+            continue;
+        }
+        if (option == Option::Filter) {
+            request.filter = OptionValue(argc, argv, i, equals, QStringLiteral("Nach --filter fehlt der TEXT."));
+            if (request.filter->empty()) WrongUsage(QStringLiteral("Nach --filter fehlt der TEXT."));
             continue;
         }
         if (equals != std::string_view::npos) {
@@ -260,7 +301,10 @@ void RunExport(const Request& request) {
     }
     const ExportFormat& format = FormatNamed(Shown(*request.format));
     if (request.filme && request.spiele) WrongUsage(QStringLiteral("Bitte nur --filme oder --spiele angeben."));
-    if (!format.perList && (request.filme || request.spiele)) {
+    if (request.filter && !request.filme && !request.spiele) {
+        WrongUsage(QStringLiteral("--filter gilt nur zusammen mit --filme oder --spiele."));
+    }
+    if (!format.perList && !request.filter && (request.filme || request.spiele)) {
         WrongUsage(QStringLiteral("--filme und --spiele gelten nur für die Formate %1.").arg(FormatNames(true)));
     }
     if (request.files.size() != 2)
@@ -276,7 +320,9 @@ void RunExport(const Request& request) {
     if (IsSameFile(collectionPath, target)) {
         WrongUsage(QStringLiteral("ZIEL ist die Sammlung selbst; sie würde überschrieben."));
     }
-    format.write(collectionPath, request.spiele ? CollectionList::Spiele : CollectionList::Filme, target);
+    const std::optional<std::string> filter =
+        request.filter ? std::optional(Utf8ToCp1252(*request.filter)) : std::nullopt;
+    format.write({collectionPath, request.spiele ? CollectionList::Spiele : CollectionList::Filme, filter}, target);
 }
 
 }  // namespace

@@ -35,10 +35,9 @@ void WriteCsv(ExportText& out, const ExportSource& source) {
     const auto& titles = RecordKind<Record>::exportTitles;
     for (std::size_t i = 0; i < titles.size(); ++i) out.append(i == 0 ? "" : ";").append(titles[i]);
     out.endLine();
-    std::size_t n = 0;
     std::string storage;
-    source.forEach(RecordKind<Record>::list, [&](std::span<const std::string_view> texts) {
-        out.append(std::to_string(++n));
+    source.forEachNumbered(RecordKind<Record>::list, [&](std::size_t number, std::span<const std::string_view> texts) {
+        out.append(std::to_string(number));
         for (const std::string_view field : texts) {
             out.append(";");
             AppendCsvCell(out, GuardedCsvCell(Cp1252ToUtf8(OnOneLine(field, storage))));

@@ -10,7 +10,7 @@
 // The film (films = true) or game list as a CSV table for spreadsheets: UTF-8 with a
 // byte-order mark, cells separated by ";", a cell quoted when it holds ";" or a quotation
 // mark (inner quotation marks doubled), every line ending in CR LF. First the column
-// titles, then one line per record with its running number; a line break in a field
+// titles, then one line per record with its number in the list; a line break in a field
 // becomes a blank, as in every export.
 template <typename Record>
 void WriteCsv(ExportText& out, const ExportSource& source);

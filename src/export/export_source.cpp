@@ -3,6 +3,7 @@
 #include <array>
 
 #include "data/collection_file.h"
+#include "data/record_filter.h"
 #include "data/record_kind.h"
 
 namespace {
@@ -41,6 +42,43 @@ std::size_t ExportSource::count(CollectionList list) const {
     std::size_t entries = 0;
     forEach(list, [&entries](std::span<const std::string_view>) { ++entries; });
     return entries;
+}
+
+void ExportSource::forEachNumbered(CollectionList list, const NumberedVisit& visit) const {
+    std::size_t number = 0;
+    forEach(list, [&](std::span<const std::string_view> texts) { visit(++number, texts); });
+}
+
+ListSelection FilterSelection(const TDatBas& store, CollectionList list, std::string filter) {
+    RecordFilter finder;
+    WithRecordType(list, [&]<typename Record> { finder.take(store.records<Record>().all()); });
+    std::vector<int> positions = finder.matching(filter);
+    return ListSelection{list, std::move(positions), std::move(filter)};
+}
+
+void SelectedSource::forEach(CollectionList list, const Visit& visit) const {
+    forEachNumbered(list, [&visit](std::size_t, std::span<const std::string_view> texts) { visit(texts); });
+}
+
+// The whole list is read in order and the selected positions picked out on the way,
+// so a source read from a file serves as well as the store.
+void SelectedSource::forEachNumbered(CollectionList list, const NumberedVisit& visit) const {
+    if (list != selection_.list) {
+        whole_.forEachNumbered(list, visit);
+        return;
+    }
+    const std::vector<int>& positions = selection_.positions;
+    std::size_t next = 0;
+    whole_.forEachNumbered(list, [&](std::size_t number, std::span<const std::string_view> texts) {
+        if (next < positions.size() && static_cast<std::size_t>(positions[next]) + 1 == number) {
+            ++next;
+            visit(number, texts);
+        }
+    });
+}
+
+const std::string* SelectedSource::filterOf(CollectionList list) const {
+    return list == selection_.list ? &selection_.filter : whole_.filterOf(list);
 }
 
 StoreSource::StoreSource(const TDatBas& store) : StoreSource(store, NoLines()) {}

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/collection_lines.h"
 #include "data/datbas.h"
@@ -16,11 +17,42 @@ public:
     // The texts of one entry in Windows-1252: a film's or a game's fields in their
     // stored order, or a line of the lending or a wish list alone. Valid during the call.
     using Visit = std::function<void(std::span<const std::string_view> texts)>;
+    // The same with the entry's number in its list, counted from 1.
+    using NumberedVisit = std::function<void(std::size_t number, std::span<const std::string_view> texts)>;
 
     virtual ~ExportSource() = default;
     // Calls visit with each entry of list, in order.
     virtual void forEach(CollectionList list, const Visit& visit) const = 0;
+    virtual void forEachNumbered(CollectionList list, const NumberedVisit& visit) const;
+    // The text (Windows-1252) of the filter that narrows list; none when it is whole.
+    virtual const std::string* filterOf(CollectionList /*list*/) const { return nullptr; }
     std::size_t count(CollectionList list) const;
+};
+
+// The entries of one list that a filter shows: their positions in the list (from 0,
+// ascending) and the filter's text in Windows-1252.
+struct ListSelection {
+    CollectionList list = CollectionList::Filme;
+    std::vector<int> positions;
+    std::string filter;
+};
+
+// The entries of the film or game list in store that contain filter (Windows-1252),
+// found as the main window's filter finds them.
+ListSelection FilterSelection(const TDatBas& store, CollectionList list, std::string filter);
+
+// Another source with one list narrowed to the selected entries, each keeping its
+// number in the whole list; the other lists stay whole.
+class SelectedSource : public ExportSource {
+public:
+    SelectedSource(const ExportSource& whole, const ListSelection& selection) : whole_(whole), selection_(selection) {}
+    void forEach(CollectionList list, const Visit& visit) const override;
+    void forEachNumbered(CollectionList list, const NumberedVisit& visit) const override;
+    const std::string* filterOf(CollectionList list) const override;
+
+private:
+    const ExportSource& whole_;
+    const ListSelection& selection_;
 };
 
 // The collection open in the window; without lines, its films and games alone.

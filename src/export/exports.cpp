@@ -25,13 +25,27 @@ std::string EntryText(CollectionList list, std::span<const std::string_view> tex
     return std::string(texts[0]);
 }
 
-// A section of the list's entries under its heading; none when the list is empty.
-std::size_t TextSection(ExportText& out, const char* heading, const char* underline, const ExportSource& source,
-                        CollectionList list, bool closingBlanks) {
+// " (Filter: <text>)" after the heading of a list a filter narrows; nothing otherwise.
+std::string FilterNote(const ExportSource& source, CollectionList list) {
+    const std::string* filter = source.filterOf(list);
+    if (filter == nullptr) return {};
+    std::string storage;
+    return std::string(" (Filter: ").append(OnOneLine(*filter, storage)).append(")");
+}
+
+// A section of the list's entries under its heading " <label>: ", underlined by as
+// many asterisks as fit between its outer blanks; none when the list is empty.
+std::size_t TextSection(ExportText& out, std::string_view label, const ExportSource& source, CollectionList list,
+                        bool closingBlanks) {
     std::size_t entries = 0;
     std::string storage;
     source.forEach(list, [&](std::span<const std::string_view> texts) {
-        if (entries++ == 0) Append(out, {heading, underline, " "});
+        if (entries++ == 0) {
+            const std::string heading = std::string(" ").append(label).append(FilterNote(source, list)).append(": ");
+            std::string underline(heading.size(), '*');
+            underline.front() = underline.back() = ' ';
+            Append(out, {heading, underline, " "});
+        }
         const std::string entry = EntryText(list, texts);
         out.append(" ").append(OnOneLine(entry, storage));
         out.endLine();
@@ -128,21 +142,41 @@ void AppendFieldCells(ExportText& out, CollectionList list, std::span<const std:
     }
 }
 
-// The table of the films or games; none when the list is empty.
+// " (Filter: <text>)", escaped, where a filter narrows the list.
+void AppendHtmlFilterNote(ExportText& out, const ExportSource& source, CollectionList list) {
+    const std::string* filter = source.filterOf(list);
+    if (filter == nullptr) return;
+    out.append(" (Filter: ");
+    AppendHtml(out, *filter);
+    out.append(")");
+}
+
+// A section heading: heading, with the filter named before its " :" where one narrows the list.
+void HtmlHeading(ExportText& out, std::string_view heading, const ExportSource& source, CollectionList list) {
+    const std::size_t colon = heading.find(" :");
+    out.append(heading.substr(0, colon));
+    AppendHtmlFilterNote(out, source, list);
+    out.append(heading.substr(colon));
+    out.endLine();
+}
+
+// The table of the films or games; none when the list is empty. A row keeps its
+// entry's number in the list.
 std::size_t HtmlRecordSection(ExportText& out, const char* heading, const char* nameTitle, const ExportSource& source,
                               CollectionList list) {
-    std::size_t n = 0;
-    source.forEach(list, [&](std::span<const std::string_view> texts) {
-        if (n++ == 0) {
-            Append(out, {heading, kTableLine});
+    std::size_t rows = 0;
+    source.forEachNumbered(list, [&](std::size_t number, std::span<const std::string_view> texts) {
+        if (rows++ == 0) {
+            HtmlHeading(out, heading, source, list);
+            out.push_back(kTableLine);
             HtmlHeaderRows(out, nameTitle, list == CollectionList::Filme);
         }
-        AppendRowStart(out, n, texts[0]);
+        AppendRowStart(out, number, texts[0]);
         AppendFieldCells(out, list, texts);
         out.push_back(kRowEnd);
     });
-    if (n > 0) out.push_back(kSectionEnd);
-    return n;
+    if (rows > 0) out.push_back(kSectionEnd);
+    return rows;
 }
 
 std::size_t HtmlLineSection(ExportText& out, const char* heading, const ExportSource& source, CollectionList list) {
@@ -157,18 +191,29 @@ std::size_t HtmlLineSection(ExportText& out, const char* heading, const ExportSo
     return n;
 }
 
-void HtmlHead(ExportText& out, const std::string& home) {
+// The page's title names the filter of a narrowed list.
+void HtmlTitle(ExportText& out, const ExportSource& source) {
+    out.append("  <title>Tessarin-Liste");
+    AppendHtmlFilterNote(out, source, CollectionList::Filme);
+    AppendHtmlFilterNote(out, source, CollectionList::Spiele);
+    out.append("</title>");
+    out.endLine();
+}
+
+void HtmlHead(ExportText& out, const std::string& home, const ExportSource& source) {
     const std::string rule = "    <!-- " + std::string(76, '-') + " -->";
+    Append(out, {
+                    "<html>",
+                    rule,
+                    "    <!-- This file was done with:         Tessarin v0.1b  [ " + home + " ]  -->",
+                    "    <!-- Diese Datei wurde erstellt mit:  Tessarin v0.1b  [ " + home + " ]  -->",
+                    rule,
+                    " <head>",
+                });
+    HtmlTitle(out, source);
     Append(
         out,
         {
-            "<html>",
-            rule,
-            "    <!-- This file was done with:         Tessarin v0.1b  [ " + home + " ]  -->",
-            "    <!-- Diese Datei wurde erstellt mit:  Tessarin v0.1b  [ " + home + " ]  -->",
-            rule,
-            " <head>",
-            "  <title>Tessarin-Liste</title>",
             " </head>",
             " ",
             " <style type=\"text/css\">",
@@ -266,13 +311,11 @@ void DifBlankCell(ExportText& out) { DifValue(out, "\" \""); }
 std::size_t WriteTextReport(ExportText& out, const ExportSource& source) {
     const Credits& credits = TessarinCredits();
     out.push_back(" ");
-    std::size_t entries = TextSection(out, " Filmliste: ", " ********** ", source, CollectionList::Filme, true);
-    entries +=
-        TextSection(out, " Filme: Wunschliste: ", " ******************* ", source, CollectionList::FilmWuensche, true);
-    entries += TextSection(out, " Spieleliste: ", " ************ ", source, CollectionList::Spiele, true);
-    entries += TextSection(out, " Spiele: Wunschliste: ", " ******************** ", source,
-                           CollectionList::SpielWuensche, true);
-    entries += TextSection(out, " Verliehen: ", " ********** ", source, CollectionList::Verleih, false);
+    std::size_t entries = TextSection(out, "Filmliste", source, CollectionList::Filme, true);
+    entries += TextSection(out, "Filme: Wunschliste", source, CollectionList::FilmWuensche, true);
+    entries += TextSection(out, "Spieleliste", source, CollectionList::Spiele, true);
+    entries += TextSection(out, "Spiele: Wunschliste", source, CollectionList::SpielWuensche, true);
+    entries += TextSection(out, "Verliehen", source, CollectionList::Verleih, false);
     Append(out, {" ", " ", " " + std::string(42, '_') + " ", " Diese CD-Lite wurde mit: Tessarin v0.1b",
                  " Programmiert von: " + Cp(credits.makerName) + " [" + Cp(credits.makerHomePage) + " ]",
                  " " + std::string(57, '\xAF') + " ", " ", " "});
@@ -281,7 +324,7 @@ std::size_t WriteTextReport(ExportText& out, const ExportSource& source) {
 
 std::size_t WriteHtmlPage(ExportText& out, const ExportSource& source) {
     const Credits& credits = TessarinCredits();
-    HtmlHead(out, Cp(credits.makerHomePage));
+    HtmlHead(out, Cp(credits.makerHomePage), source);
     std::size_t entries =
         HtmlRecordSection(out, "<center><b><u>Filme :</u></b><br><br>", "Film", source, CollectionList::Filme);
     entries += HtmlLineSection(out, "<b><u>Wunschfilme :</u></b><br><br>", source, CollectionList::FilmWuensche);
@@ -299,16 +342,15 @@ void WriteDif(ExportText& out, const ExportSource& source) {
            {"TABLE", "0,1", "\"EXCEL\"", "VECTORS", "0,18", "\"\"", "TUPLES", "0,8", "\"\"", "DATA", "0,0", "\"\""});
     DifRowStart(out);
     DifBlankCell(out);
-    DifValue(out, "\"Die CD-Sammlung enthaelt " + std::to_string(source.count(Kind::list)) + " " +
-                      std::string(Kind::many) + "\"");
+    DifValue(out, DifString("Die CD-Sammlung enthaelt " + std::to_string(source.count(Kind::list)) + " " +
+                            std::string(Kind::many) + FilterNote(source, Kind::list)));
     DifRowStart(out);
     DifRowStart(out);
     for (const std::string_view title : Kind::exportTitles) DifValue(out, std::string("\"").append(title) + "\"");
     DifRowStart(out);
-    std::size_t n = 0;
-    source.forEach(Kind::list, [&](std::span<const std::string_view> texts) {
+    source.forEachNumbered(Kind::list, [&](std::size_t number, std::span<const std::string_view> texts) {
         DifRowStart(out);
-        DifValue(out, DifString(std::to_string(++n) + " "));
+        DifValue(out, DifString(std::to_string(number) + " "));
         for (const std::string_view field : texts) DifValue(out, DifString(std::string(field) + " "));
     });
     DifRowStart(out);

@@ -230,16 +230,15 @@ SheetTable WorkbookFromGrid(std::size_t rows, std::size_t columns,
 namespace {
 
 // The rows of the film or game list as the table overview shows it: the column
-// titles, then one row per record numbered from 1, each field on one line.
+// titles, then one row per record under its number in the list, each field on one line.
 template <typename Record>
 void RecordRows(const ExportSource& source, const std::function<void(const std::vector<SheetCell>& row)>& visit) {
     std::vector<SheetCell> row;
     for (const std::string_view title : RecordKind<Record>::tableTitles) row.emplace_back(std::string(title));
     visit(row);
-    std::size_t n = 0;
     std::string storage;
-    source.forEach(RecordKind<Record>::list, [&](std::span<const std::string_view> texts) {
-        row[0] = static_cast<double>(++n);
+    source.forEachNumbered(RecordKind<Record>::list, [&](std::size_t number, std::span<const std::string_view> texts) {
+        row[0] = static_cast<double>(number);
         for (std::size_t i = 0; i < texts.size(); ++i) row[i + 1] = Cp1252ToUtf8(OnOneLine(texts[i], storage));
         visit(row);
     });

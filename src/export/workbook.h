@@ -35,7 +35,8 @@ SheetTable WorkbookFromGrid(std::size_t rows, std::size_t columns,
                             const std::function<const std::string&(std::size_t column, std::size_t row)>& cell);
 
 // Saves the film or game list of source as SaveWorkbook does, laid out as the table
-// overview shows it: the column titles, then one row per record, numbered from 1.
+// overview shows it: the column titles, then one row per record under its number in
+// the list (from 1).
 // Written row by row as the source gives them, so an .xlsx workbook holds a row at a
 // time (an .xls one holds its at most 65,536 rows).
 template <typename Record>

@@ -51,8 +51,14 @@ template bool RefuseEmptyList<TFilm>(Platform&, const TDatBas&);
 template bool RefuseEmptyList<TSpiel>(Platform&, const TDatBas&);
 
 CollectionExports::CollectionExports(Platform& platform, AppWindows& windows, const CollectionDocument& document,
-                                     QWidget& window, std::function<QString()> shownFile)
-    : platform_(platform), windows_(windows), document_(document), window_(window), shownFile_(std::move(shownFile)) {
+                                     QWidget& window, std::function<QString()> shownFile,
+                                     std::function<std::optional<ListSelection>()> narrowing)
+    : platform_(platform),
+      windows_(windows),
+      document_(document),
+      window_(window),
+      shownFile_(std::move(shownFile)),
+      narrowing_(std::move(narrowing)) {
     SaveDialogtxt_ = ExportDialog(QStringLiteral("als Textdatei exportieren"),
                                   NameFilters(QStringLiteral("Textdateien (*.txt)|*.txt|alle Dateien (*.*)|*.*")),
                                   QStringLiteral("txt"));
@@ -110,49 +116,70 @@ bool CollectionExports::refuseEmptyExport() {
     return true;
 }
 
+std::optional<ListSelection> CollectionExports::askFilteredOnly(std::optional<CollectionList> list) {
+    std::optional<ListSelection> selection = narrowing_();
+    if (!selection || (list && selection->list != *list)) return std::nullopt;
+    std::size_t total = 0;
+    WithRecordType(selection->list, [&]<typename Record> { total = document_.store().records<Record>().count(); });
+    const QString shown = QString::number(selection->positions.size());
+    const QString question =
+        QStringLiteral("Der Filter zeigt %1 von %2 %3. Nur diese %1 ausgeben?")
+            .arg(shown, QString::number(total),
+                 selection->list == CollectionList::Spiele ? QStringLiteral("Spielen") : QStringLiteral("Filmen"));
+    if (platform_.messageBox(question, kApplicationTitle, MsgButtons::YesNo, MsgIcon::None) != MsgResult::Yes) {
+        return std::nullopt;
+    }
+    return selection;
+}
+
+void CollectionExports::exportCollection(FileDialog& dialog, std::optional<CollectionList> list,
+                                         const std::function<void(ExportText& out, const ExportSource& source)>& write,
+                                         const QString& successText) {
+    const std::optional<ListSelection> selection = askFilteredOnly(list);
+    const StoreSource whole(document_.store(), document_.lines());
+    exportTo(
+        dialog,
+        [&](ExportText& out) {
+            if (selection) {
+                write(out, SelectedSource(whole, *selection));
+            } else {
+                write(out, whole);
+            }
+        },
+        successText);
+}
+
 void CollectionExports::txtexportClick() {
     if (refuseEmptyExport()) return;
-    exportTo(
-        SaveDialogtxt_,
-        [this](ExportText& out) { WriteTextReport(out, StoreSource(document_.store(), document_.lines())); },
-        kReportWritten);
+    exportCollection(SaveDialogtxt_, std::nullopt, WriteTextReport, kReportWritten);
 }
 
 void CollectionExports::HTMLDateihtmhtml1Click() {
     if (refuseEmptyExport()) return;
-    exportTo(
-        SaveDialoghtml_,
-        [this](ExportText& out) { WriteHtmlPage(out, StoreSource(document_.store(), document_.lines())); },
-        kReportWritten);
+    exportCollection(SaveDialoghtml_, std::nullopt, WriteHtmlPage, kReportWritten);
 }
 
 void CollectionExports::ExportDifFilmClick() {
-    exportTo(
-        SaveDialogdif_, [this](ExportText& out) { WriteDif<TFilm>(out, StoreSource(document_.store())); }, kDifWritten);
+    exportCollection(SaveDialogdif_, CollectionList::Filme, WriteDif<TFilm>, kDifWritten);
 }
 
 void CollectionExports::ExportDifSpielClick() {
-    exportTo(
-        SaveDialogdif_, [this](ExportText& out) { WriteDif<TSpiel>(out, StoreSource(document_.store())); },
-        kDifWritten);
+    exportCollection(SaveDialogdif_, CollectionList::Spiele, WriteDif<TSpiel>, kDifWritten);
 }
 
 void CollectionExports::ExportCsvFilmClick() {
-    exportTo(
-        SaveDialogcsv_, [this](ExportText& out) { WriteCsv<TFilm>(out, StoreSource(document_.store())); },
-        kReportWritten);
+    exportCollection(SaveDialogcsv_, CollectionList::Filme, WriteCsv<TFilm>, kReportWritten);
 }
 
 void CollectionExports::ExportCsvSpielClick() {
-    exportTo(
-        SaveDialogcsv_, [this](ExportText& out) { WriteCsv<TSpiel>(out, StoreSource(document_.store())); },
-        kReportWritten);
+    exportCollection(SaveDialogcsv_, CollectionList::Spiele, WriteCsv<TSpiel>, kReportWritten);
 }
 
 void CollectionExports::PdfExportClick() {
     if (refuseEmptyExport()) return;
-    const auto write = [this](const std::string& path, Progress& progress) {
-        return WriteCataloguePdf(path, catalogueContent(),
+    const std::optional<ListSelection> selection = askFilteredOnly();
+    const auto write = [&](const std::string& path, Progress& progress) {
+        return WriteCataloguePdf(path, catalogueContent(selection),
                                  [&](int done, int total) { return progress.step(done, total); });
     };
     exportFileTo(SaveDialogpdf_, write, kReportWritten);
@@ -179,8 +206,13 @@ bool CollectionExports::StringgridToExcel(const TStringGrid& Grid, const QString
 template <typename Record>
 void CollectionExports::exportToExcel() {
     if (RefuseEmptyList<Record>(platform_, document_.store())) return;
+    const std::optional<ListSelection> selection = askFilteredOnly(RecordKind<Record>::list);
     TFUebersicht& overview = *windows_.FUebersicht;
-    overview.FillTable<Record>(document_.store());
+    if (selection) {
+        overview.FillTable<Record>(document_.store(), {selection->positions.begin(), selection->positions.end()});
+    } else {
+        overview.FillTable<Record>(document_.store());
+    }
     const auto path = platform_.execFileDialog(SaveDialogxls_);
     if (!path) return;
     const std::string file = QFile::encodeName(*path).toStdString();
@@ -217,13 +249,14 @@ void CollectionExports::exportToExcel() {
 void CollectionExports::Filmliste1Click() { exportToExcel<TFilm>(); }
 void CollectionExports::Spieleliste1Click() { exportToExcel<TSpiel>(); }
 
-CatalogueContent CollectionExports::catalogueContent() const {
-    return CatalogueContent{document_.store(), document_.lines(), QFileInfo(shownFile_()).fileName(),
-                            QDate::currentDate(), document_.file()};
+CatalogueContent CollectionExports::catalogueContent(const std::optional<ListSelection>& selection) const {
+    return CatalogueContent{document_.store(),    document_.lines(), QFileInfo(shownFile_()).fileName(),
+                            QDate::currentDate(), document_.file(),  selection ? &*selection : nullptr};
 }
 
 void CollectionExports::MainPrintClick() {
     if (refuseEmptyExport()) return;
-    TFDruckvorschau preview(catalogueContent(), platform_, &window_);
+    const std::optional<ListSelection> selection = askFilteredOnly();
+    TFDruckvorschau preview(catalogueContent(selection), platform_, &window_);
     platform_.showModal(preview);
 }

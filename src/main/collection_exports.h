@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "data/record_kind.h"
@@ -24,11 +25,14 @@ bool RefuseEmptyList(Platform& platform, const TDatBas& store);
 // The exports, printing and the PDF of the collection in the main window: each chooses
 // its file, refuses the collection's own, writes under a progress window and offers to
 // open what it wrote. Handlers keep the names of the menu items that start them.
+// While a filter narrows a list, each that holds the list first asks whether to give
+// only the entries the filter shows.
 class CollectionExports {
 public:
     // shownFile: the collection's file as the title names it, for the catalogue's heading.
+    // narrowing: the entries the open filter shows, while it hides some of its list.
     CollectionExports(Platform& platform, AppWindows& windows, const CollectionDocument& document, QWidget& window,
-                      std::function<QString()> shownFile);
+                      std::function<QString()> shownFile, std::function<std::optional<ListSelection>()> narrowing);
 
     void txtexportClick();
     void HTMLDateihtmhtml1Click();
@@ -45,6 +49,13 @@ public:
 
 private:
     bool refuseEmptyExport();
+    // The filter's entries when it narrows list (either list where none is named) and
+    // the user wants only these; nothing for the whole list.
+    std::optional<ListSelection> askFilteredOnly(std::optional<CollectionList> list = std::nullopt);
+    // Writes the collection's export through write, of the filter's entries where the user wants only these.
+    void exportCollection(FileDialog& dialog, std::optional<CollectionList> list,
+                          const std::function<void(ExportText& out, const ExportSource& source)>& write,
+                          const QString& successText);
     void exportTo(FileDialog& dialog, const std::function<void(ExportText& out)>& writeExport,
                   const QString& successText);
     // Lets the user choose the file, has write put the export there under a progress
@@ -55,13 +66,14 @@ private:
     template <typename Record>
     void exportToExcel();
     // What printing and the PDF show: the collection with lines, named after its file.
-    CatalogueContent catalogueContent() const;
+    CatalogueContent catalogueContent(const std::optional<ListSelection>& selection) const;
 
     Platform& platform_;
     AppWindows& windows_;
     const CollectionDocument& document_;
     QWidget& window_;
     std::function<QString()> shownFile_;
+    std::function<std::optional<ListSelection>()> narrowing_;
     FileDialog SaveDialogtxt_;
     FileDialog SaveDialoghtml_;
     FileDialog SaveDialogdif_;

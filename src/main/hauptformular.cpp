@@ -118,8 +118,9 @@ void TFHaupt::FormCreate() {
     ui->LBSpieleW->showLines(lines.spielWunsch);
     setupDialogs();
     setupImportDialog();
-    exports_ =
-        std::make_unique<CollectionExports>(platform_, windows_, *document_, *this, [this] { return collectionPath_; });
+    exports_ = std::make_unique<CollectionExports>(
+        platform_, windows_, *document_, *this, [this] { return collectionPath_; },
+        [this] { return filter_ ? filter_->narrowing() : std::nullopt; });
 }
 
 void TFHaupt::FormDestroy() {

@@ -217,6 +217,14 @@ void ListFilter::apply() {
     showCount();
 }
 
+std::optional<ListSelection> ListFilter::narrowing() const {
+    const TListBox* list = listBox();
+    if (!open_ || list->shownCount() == list->count()) return std::nullopt;
+    std::string text = FromWidgetText(field_->text());
+    std::vector<int> positions = filter_.matching(text);
+    return ListSelection{list_, std::move(positions), std::move(text)};
+}
+
 void ListFilter::showCount() {
     const TListBox* list = listBox();
     place();  // the list may have grown past the counter's width

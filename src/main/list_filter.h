@@ -4,10 +4,12 @@
 #include <QRect>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "data/collection_lines.h"
 #include "data/record_filter.h"
 #include "data/saved_filters.h"
+#include "export/export_source.h"
 
 class IniFile;
 class Platform;
@@ -55,6 +57,8 @@ public:
     // The order commands are off for a filtered list.
     void lockOrder();
     bool blocksOrder(CollectionList list) const { return open_ && list_ == list; }
+    // The entries the open filter shows, while it hides some of its list.
+    std::optional<ListSelection> narrowing() const;
     // After the list was filled anew from the store: the filter applies to the new entries.
     void refilter(CollectionList which);
     // The list has its new place after the window changed size.

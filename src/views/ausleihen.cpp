@@ -289,7 +289,8 @@ void TFAusleihen::DruckenClick() {
         printed.rows.push_back(std::move(cells));
     }
     const CatalogueContent content{document_.store(),          document_.lines(), QFileInfo(shownFile_()).fileName(),
-                                   ToQDate(document_.today()), document_.file(),  std::move(printed)};
+                                   ToQDate(document_.today()), document_.file(),  nullptr,
+                                   std::move(printed)};
     TFDruckvorschau preview(content, platform_, this);
     platform_.showModal(preview);
 }

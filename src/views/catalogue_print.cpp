@@ -36,21 +36,37 @@ constexpr double kSectionGap = 18;
 constexpr double kBandGap = 10;  // between the header or footer and the content
 
 // One section of the catalogue: a table of records or a list of numbered lines.
-// Column 0 is the running number; the others come from cell, as stored: they are
-// shown on one line (OnOneLine), as in every export.
+// Column 0 is the entry's number in its list; the others come from cell, as stored:
+// they are shown on one line (OnOneLine), as in every export.
 struct Section {
     QString heading;
     QStringList titles;          // column titles; none for numbered lines
     std::vector<double> shares;  // how the columns after the number share the spare width
     int rows = 0;
     std::function<std::string_view(int row, int column)> cell;
+    const std::vector<int>* positions = nullptr;  // the rows' places in a filtered list
+
+    QString number(int row) const { return QString::number((positions ? (*positions)[row] : row) + 1); }
 };
 
+// A list a filter narrows shows only the selected records, under "<heading> (Filter: <text>)".
 template <typename Records>
-Section RecordSection(const char* heading, const Records& records, std::vector<double> shares) {
+Section RecordSection(const char* heading, const Records& records, std::vector<double> shares,
+                      const ListSelection* selection) {
+    using Record = typename Records::value_type;
     Section section{QString::fromUtf8(heading), {}, std::move(shares), static_cast<int>(records.size()), {}};
-    for (const std::string_view title : RecordKind<typename Records::value_type>::exportTitles) {
+    for (const std::string_view title : RecordKind<Record>::exportTitles) {
         section.titles << QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+    }
+    if (selection != nullptr && selection->list == RecordKind<Record>::list) {
+        std::string storage;
+        section.heading += QStringLiteral(" (Filter: %1)").arg(ToWidgetText(OnOneLine(selection->filter, storage)));
+        section.positions = &selection->positions;
+        section.rows = static_cast<int>(selection->positions.size());
+        section.cell = [&records, &positions = selection->positions](int row, int column) {
+            return Fields(records[positions[row]])[column - 1]->view();
+        };
+        return section;
     }
     section.cell = [&records](int row, int column) { return Fields(records[row])[column - 1]->view(); };
     return section;
@@ -73,9 +89,9 @@ std::vector<Section> Sections(const CatalogueContent& content) {
     if (content.table) {
         all.push_back(TableSection(*content.table));
     } else {
-        all.push_back(RecordSection("Filmliste", content.store.films().all(), {30, 10, 12, 14, 34}));
+        all.push_back(RecordSection("Filmliste", content.store.films().all(), {30, 10, 12, 14, 34}, content.selection));
         all.push_back(LineSection("Filme: Wunschliste", content.lines.filmWunsch));
-        all.push_back(RecordSection("Spieleliste", content.store.spiele().all(), {36, 10, 16, 38}));
+        all.push_back(RecordSection("Spieleliste", content.store.spiele().all(), {36, 10, 16, 38}, content.selection));
         all.push_back(LineSection("Spiele: Wunschliste", content.lines.spielWunsch));
         all.push_back(LineSection("Verliehen", content.lines.verleih));
     }
@@ -131,8 +147,6 @@ struct Item {
     float y;
     float height;
 };
-
-QString Number(int row) { return QString::number(row + 1); }
 
 }  // namespace
 
@@ -272,7 +286,7 @@ std::vector<double> CataloguePages::Layout::columnEdges(const Section& section) 
             least[c] = bold.metrics.horizontalAdvance(section.titles[static_cast<qsizetype>(c)]);
         }
     }
-    least[0] = std::max(least[0], body.metrics.horizontalAdvance(Number(section.rows - 1)));
+    least[0] = std::max(least[0], body.metrics.horizontalAdvance(section.number(section.rows - 1)));
     for (double& width : least) width += padding;
     const double leastSum = std::accumulate(least.begin(), least.end(), 0.0);
     if (leastSum > area.width()) {
@@ -414,7 +428,7 @@ void CataloguePages::Layout::paintItem(QPainter& painter, const Item& item) cons
             }
             break;
         case ItemKind::Row: {
-            const QString number = Number(item.row);
+            const QString number = section.number(item.row);
             const QRectF numberBox = cellBox(0);
             painter.setFont(body.font);
             painter.drawText(QPointF(numberBox.right() - body.metrics.horizontalAdvance(number),

@@ -14,6 +14,7 @@
 
 #include "data/collection_file.h"
 #include "data/datbas.h"
+#include "export/export_source.h"
 
 class QPagedPaintDevice;
 class QPainter;
@@ -29,13 +30,15 @@ struct PrintedTable {
 };
 
 // What the printed catalogue shows: the collection, the name of its file (empty for
-// a collection never saved) and the day it is printed.
+// a collection never saved) and the day it is printed; where a filter narrows the film
+// or game list, only its entries, under a heading that names the filter.
 struct CatalogueContent {
     const TDatBas& store;
     const CollectionLines& lines;
     QString fileName;
     QDate date;
     std::string sourceFile{};  // the collection's file, which printing into a file must not replace
+    const ListSelection* selection = nullptr;
     std::optional<PrintedTable> table{};
 };
 

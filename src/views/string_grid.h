@@ -2,7 +2,6 @@
 
 #include <QAbstractTableModel>
 #include <QTableView>
-#include <numeric>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -55,14 +54,6 @@ void FillRecordGrid(GridModel& grid, const Records& records, const std::vector<s
         const auto fields = Fields(records[positions[m]]);
         for (std::size_t c = 0; c < fieldCount; ++c) grid.setCell(static_cast<int>(c + 1), row, fields[c]->str());
     }
-}
-
-// Fills a grid with all records of a list, in store order.
-template <typename Records>
-void FillRecordGrid(GridModel& grid, const Records& records) {
-    std::vector<std::size_t> all(records.size());
-    std::iota(all.begin(), all.end(), std::size_t{0});
-    FillRecordGrid(grid, records, all);
 }
 
 // A read-only grid with a fixed header row, whole-row selection and no editing.

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <numeric>
 #include <string>
 #include <string_view>
 
@@ -66,12 +67,19 @@ void TFUebersicht::addSortKeys() {
 
 template <typename Record>
 void TFUebersicht::FillTable(const TDatBas& store) {
+    std::vector<std::size_t> all(store.records<Record>().count());
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    FillTable<Record>(store, all);
+}
+
+template <typename Record>
+void TFUebersicht::FillTable(const TDatBas& store, const std::vector<std::size_t>& positions) {
     using Kind = RecordKind<Record>;
     shown_ = Kind::list;
     setWindowTitle(QString::fromUtf8(Kind::tableCaption.data(), static_cast<qsizetype>(Kind::tableCaption.size())));
     ui->SGTab->setAccessibleName(QStringLiteral("Tabellenübersicht ") +
                                  QString::fromUtf8(Kind::many.data(), static_cast<qsizetype>(Kind::many.size())));
-    FillRecordGrid(ui->SGTab->grid(), store.records<Record>().all());
+    FillRecordGrid(ui->SGTab->grid(), store.records<Record>().all(), positions);
     ui->SGTab->setColumnWidths({Kind::overviewWidths.begin(), Kind::overviewWidths.end()});
     ui->SGTab->selectHeaderCell();
     sortedBy_ = -1;
@@ -97,6 +105,8 @@ void TFUebersicht::sortByColumn(int column) {
 
 template void TFUebersicht::FillTable<TFilm>(const TDatBas&);
 template void TFUebersicht::FillTable<TSpiel>(const TDatBas&);
+template void TFUebersicht::FillTable<TFilm>(const TDatBas&, const std::vector<std::size_t>&);
+template void TFUebersicht::FillTable<TSpiel>(const TDatBas&, const std::vector<std::size_t>&);
 
 void TFUebersicht::SGTabDblClick() { showDetail(ui->SGTab->selectionTop()); }
 

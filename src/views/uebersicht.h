@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "data/datbas.h"
 #include "data/record_kind.h"
@@ -27,6 +28,9 @@ public:
     // Fills the grid from the store without showing the window (the Excel export uses it too).
     template <typename Record>
     void FillTable(const TDatBas& store);
+    // The same with the records at positions (from 0) alone, each under its own number.
+    template <typename Record>
+    void FillTable(const TDatBas& store, const std::vector<std::size_t>& positions);
     void SGTabDblClick();
     // Enter in the grid: the detail view of the current row.
     void SGTabEnter();

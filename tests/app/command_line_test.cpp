@@ -103,6 +103,65 @@ TEST(CommandLine, ThePdfHoldsTheCatalogue) {
     }
 }
 
+// --filter finds what the window's filter finds (case, accents and spelt-out umlauts
+// aside) and narrows only the list --filme or --spiele names; every entry keeps its
+// number in the list, and the file names the filter where it has a heading.
+TEST(CommandLine, AFilterNarrowsTheNamedList) {
+    TempDir dir;
+    WriteSample(dir.file("sammlung.tsl"));
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct {
+        const char* arguments;
+        std::vector<std::string> written;  // parts of the file
+        std::vector<std::string> left;     // not in the file
+    } cases[] = {
+        {"--export csv --filme --filter BRUECKE sammlung.tsl ziel.csv",
+         {bom + "Nummer;Filmname;CD-Anzahl;CD-Format;Genre;Kommentar\r\n"
+                "2;\"Die Brücke; \"\"1959\"\"\";1;VCD;Drama;5 €\r\n"},
+         {"Alien", "Filter"}},
+        {"--export txt --filme --filter 'Brücke' sammlung.tsl ziel.txt",
+         {" \r\n Filmliste (Filter: Br\xFC"
+          "cke): \r\n *************************** \r\n \r\n Die Br\xFC"
+          "cke; \"1959\"  ( 1 * VCD )\r\n \r\n",
+          " Spieleliste: \r\n", " Myst  ( Adventure )\r\n", " Tom - Alien\r\n", " Heat\r\n"},
+         {" Alien  ("}},
+        {"--export=html --filme --filter=alien sammlung.tsl ziel.html",
+         {"  <title>Tessarin-Liste (Filter: alien)</title>\r\n", "<center><b><u>Filme (Filter: alien) :</u></b>",
+          " <tr><td>1</td><td>Alien</td>", "<td>Myst</td>"},
+         {"1959"}},
+        {"--export dif --spiele --filter 'adventure' sammlung.tsl ziel.dif",
+         {"\"Die CD-Sammlung enthaelt 1 Spiele (Filter: adventure)\"\r\n", "\"Myst \""},
+         {}},
+        {"--export dif --spiele --filter 'zzz' sammlung.tsl ziel.dif",
+         {"\"Die CD-Sammlung enthaelt 0 Spiele (Filter: zzz)\"\r\n"},
+         {"Myst"}},
+        {"--export xls --filme --filter '\"1959\"' sammlung.tsl ziel.xls",
+         {XlsWorkbookBytes({"My Sheet Name",
+                            {{"#", "Film", "CDs", "CD-Format", "Genre", "Kommentar"},
+                             {2.0, "Die Brücke; \"1959\"", "1", "VCD", "Drama", "5 €"}}})},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ProgramRun run = RunTessarin(dir.path(), c.arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        const std::string target = std::string(c.arguments).substr(std::string(c.arguments).rfind(' ') + 1);
+        const std::string written = ReadBytes(dir.file(target));
+        for (const std::string& part : c.written) EXPECT_NE(written.find(part), std::string::npos) << part;
+        for (const std::string& part : c.left) EXPECT_EQ(written.find(part), std::string::npos) << part;
+    }
+
+    const ProgramRun pdf = RunTessarin(dir.path(), "--export pdf --spiele --filter zzz sammlung.tsl katalog.pdf");
+    EXPECT_EQ(pdf.exitCode, 0);
+    EXPECT_EQ(pdf.err, "");
+    const auto text = PdfToText(QString::fromStdString(dir.file("katalog.pdf")));
+    if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is missing: the PDF was written but not read back";
+    EXPECT_TRUE(text->contains(QStringLiteral("Alien")));
+    EXPECT_TRUE(text->contains(QStringLiteral("Tom - Alien")));
+    EXPECT_FALSE(text->contains(QStringLiteral("Myst")));
+}
+
 TEST(CommandLine, HelpAndVersionAreGerman) {
     TempDir dir;
     const ProgramRun help = RunTessarin(dir.path(), "--help");
@@ -146,6 +205,16 @@ TEST(CommandLine, WrongUsageEndsWithCodeTwoAndWritesNothing) {
         {"--help -?", "tessarin: Die Option „-?“ ist mehrfach angegeben."},
         {"--export csv --spiele=ja sammlung.tsl ziel", "tessarin: Die Option „--spiele“ hat keinen Wert."},
         {"-- sammlung.tsl ziel", "tessarin: Es fehlt die Option --export FORMAT."},
+        {"--export csv --filter alien sammlung.tsl ziel",
+         "tessarin: --filter gilt nur zusammen mit --filme oder --spiele."},
+        {"--export txt --filter alien sammlung.tsl ziel",
+         "tessarin: --filter gilt nur zusammen mit --filme oder --spiele."},
+        {"--export csv --filme sammlung.tsl ziel --filter", "tessarin: Nach --filter fehlt der TEXT."},
+        {"--export csv --filme --filter= sammlung.tsl ziel", "tessarin: Nach --filter fehlt der TEXT."},
+        {"--export csv --filme --filter '' sammlung.tsl ziel", "tessarin: Nach --filter fehlt der TEXT."},
+        {"--export csv --filme --filter a --filter=b sammlung.tsl ziel",
+         "tessarin: Die Option „--filter“ ist mehrfach angegeben."},
+        {"--filter alien sammlung.tsl ziel", "tessarin: Es fehlt die Option --export FORMAT."},
     };
     const std::string collection = ReadBytes(dir.file("sammlung.tsl"));
     // A wrong call never gets as far as the display: not even an unreachable one aborts it.
