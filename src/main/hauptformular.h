@@ -171,8 +171,9 @@ private:
     // A file too large to be kept as a backup: one warning per run, the save goes on.
     void warnBackupTooLarge(const std::string& nativePath);
     void setupImportDialog();
-    // After opening: the status bar says how many loans are overdue, if any are.
-    void showOverdueLoans();
+    // After opening: the status bar says how many loans are overdue, and how many lost
+    // their days because their lending lines left the file.
+    void showLoansAtOpening();
     template <typename Record>
     void showTable();
 

@@ -103,7 +103,7 @@ void TFHaupt::readCollection(const std::string& nativePath, const QString& shown
         setTitle(QString());  // nothing of it is held, as if no file had been opened
         throw;
     }
-    showOverdueLoans();
+    showLoansAtOpening();
 }
 
 void TFHaupt::MainLoadClick() {

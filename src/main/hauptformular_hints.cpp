@@ -126,10 +126,22 @@ void TFHaupt::clearMenuHintsOnClose() {
 QString TFHaupt::statusText() const { return hintLabel_->text(); }
 
 // Said once, without a question, so that the start goes on as it always has.
-void TFHaupt::showOverdueLoans() {
+void TFHaupt::showLoansAtOpening() {
+    QStringList notes;
     const int overdue = document_->loans().overdueCount(document_->today());
-    if (overdue == 0) return;
-    const QString count =
-        overdue == 1 ? QStringLiteral("1 Ausleihe ist") : QStringLiteral("%1 Ausleihen sind").arg(overdue);
-    setHint(count + QStringLiteral(" überfällig (Ansicht > Ausleihen…, Strg+Umschalt+L)."));
+    if (overdue > 0) {
+        const QString count =
+            overdue == 1 ? QStringLiteral("1 Ausleihe ist") : QStringLiteral("%1 Ausleihen sind").arg(overdue);
+        notes << count + QStringLiteral(" überfällig (Ansicht > Ausleihen…, Strg+Umschalt+L).");
+    }
+    // Another program removed their lending lines from the file.
+    const int dropped = document_->droppedLoanDates();
+    if (dropped == 1) {
+        notes << QStringLiteral("Die Tage einer Ausleihe wurden verworfen: ihr Verleih-Eintrag fehlt in der Datei.");
+    } else if (dropped > 1) {
+        notes << QStringLiteral(
+                     "Die Tage von %1 Ausleihen wurden verworfen: ihre Verleih-Einträge fehlen in der Datei.")
+                     .arg(dropped);
+    }
+    if (!notes.isEmpty()) setHint(notes.join(QLatin1Char(' ')));
 }

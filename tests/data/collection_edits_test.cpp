@@ -72,7 +72,7 @@ TEST(CollectionEdits, EveryEditIsDoneTakenBackAndDoneAgain) {
          [&](Collection& c) {
              c.store.FilmSet(2, TFilm{"alpha", "1", "DVD", "", ""});
              c.store.FilmAdd(added);
-             c.lines.verleih.insert(c.lines.verleih.end(), {Loan{"Jan - alpha", {}, {}, {}}, Loan{"Eva - Neu", {}, {}, {}}});
+             c.lines.verleih.insert(c.lines.verleih.end(), {"Jan - alpha", "Eva - Neu"});
          }},
         {"Film ändern",
          [&](CollectionEdits& e, Collection&) {

@@ -274,6 +274,27 @@ TEST_F(OverdueAtOpening, TheStatusBarSaysHowManyWithoutAQuestion) {
     EXPECT_EQ(haupt->statusText(), QStringLiteral("Fügt einen Film hinzu"));
 }
 
+// Another program deleted a lending line from the collection file and left the loan
+// file as it was: that loan's days go, and the status bar says so beside the overdue.
+TEST_F(OverdueAtOpening, DaysOfALineAnotherProgramRemovedAreDroppedWithANote) {
+    const std::string file = collection();
+    const std::string loans = LoanFilePath(file);
+    const std::string before = ReadBytes(loans);
+    {
+        TempDir journals;
+        CollectionDocument other(journals.path());
+        other.open(file);
+        other.removeLine(CollectionList::Verleih, 0, {0, 0});
+        other.save(file);
+    }
+    WriteBytes(loans, before);
+    today = Day(1, 13);
+    open(file);
+    EXPECT_EQ(haupt->statusText(),
+              QStringLiteral("1 Ausleihe ist überfällig (Ansicht > Ausleihen…, Strg+Umschalt+L). Die Tage einer "
+                             "Ausleihe wurden verworfen: ihr Verleih-Eintrag fehlt in der Datei."));
+}
+
 bool Installed(const char* check) { return std::system((std::string(check) + " > /dev/null 2>&1").c_str()) == 0; }
 
 TEST_F(OverdueAtOpening, TheWindowPrintsAndWritesCsvAndACalendar) {
