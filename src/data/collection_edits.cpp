@@ -286,15 +286,15 @@ void CollectionEdits::adoptWish(int index, StepSelection selection) {
              Change([&](ChangeWriter& out) { out.together(added, removed); }), wishes});
 }
 
-#define TESSARIN_RECORD_EDITS(Record)                                                                            \
-    template void CollectionEdits::add<Record>(const Record&, StepSelection);                                    \
-    template void CollectionEdits::import <Record>(std::vector<Record>, StepSelection,                           \
+#define TESSARIN_RECORD_EDITS(Record)                                                                     \
+    template void CollectionEdits::add<Record>(const Record&, StepSelection);                             \
+    template void CollectionEdits::import <Record>(std::vector<Record>, StepSelection,                    \
                                                    std::vector<RecordUpdate<Record>>, std::vector<Loan>); \
-    template void CollectionEdits::change<Record>(int, const Record&, StepSelection);                            \
-    template void CollectionEdits::remove<Record>(int, StepSelection);                                           \
-    template void CollectionEdits::move<Record>(int, int, StepSelection);                                        \
-    template void CollectionEdits::sort<Record>(std::vector<std::uint32_t>, StepSelection);                      \
-    template void CollectionEdits::lend<Record>(std::string, StepSelection);                                     \
+    template void CollectionEdits::change<Record>(int, const Record&, StepSelection);                     \
+    template void CollectionEdits::remove<Record>(int, StepSelection);                                    \
+    template void CollectionEdits::move<Record>(int, int, StepSelection);                                 \
+    template void CollectionEdits::sort<Record>(std::vector<std::uint32_t>, StepSelection);               \
+    template void CollectionEdits::lend<Record>(std::string, StepSelection);                              \
     template void CollectionEdits::adoptWish<Record>(int, StepSelection);
 TESSARIN_RECORD_EDITS(TFilm)
 TESSARIN_RECORD_EDITS(TSpiel)

@@ -213,7 +213,8 @@ TEST(CollectionEdits, AnImportsLendingLinesComeAndGoWithItsRecords) {
     Fill(made);
     CollectionEdits edits(made.store, made.lines);
     edits.import(std::vector<TFilm>{TFilm{"Neu", "", "", "", ""}}, {0, 5},
-                 {{3, TFilm{"Echo", "1", "", "", ""}, TFilm{"Echo", "1", "VHS", "", ""}}}, {Loan{"Jan - Neu", {}, {}, {}}});
+                 {{3, TFilm{"Echo", "1", "", "", ""}, TFilm{"Echo", "1", "VHS", "", ""}}},
+                 {Loan{"Jan - Neu", {}, {}, {}}});
     const std::string change = edits.history().nextUndo()->forward();
     EXPECT_EQ(edits.history().nextUndo()->alsoChanged(), CollectionList::Verleih);
 

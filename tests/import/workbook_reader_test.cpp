@@ -255,10 +255,11 @@ TEST(WorkbookReader, TellicoLoansBecomeLendingLines) {
     const ImportResult<TFilm> films =
         ImportRows<TFilm>(catalogue.table, choice, KnownTitles(), {}, {}, catalogue.loanDates);
     const auto day = [](int y, unsigned m, unsigned d) { return LoanDay(std::chrono::year(y) / m / d); };
-    EXPECT_EQ(films.loans, (std::vector<Loan>{
-                               {"Jan Kowalski - " + EntryText(films.records[0]), day(2026, 10, 20), {}, {}},
-                               {"Jan Kowalski - " + EntryText(films.records[2]), day(2026, 11, 2), day(2026, 12, 1), {}},
-                               {"Eva - " + EntryText(films.records[3]), day(2026, 9, 30), {}, {}}}));
+    EXPECT_EQ(
+        films.loans,
+        (std::vector<Loan>{{"Jan Kowalski - " + EntryText(films.records[0]), day(2026, 10, 20), {}, {}},
+                           {"Jan Kowalski - " + EntryText(films.records[2]), day(2026, 11, 2), day(2026, 12, 1), {}},
+                           {"Eva - " + EntryText(films.records[3]), day(2026, 9, 30), {}, {}}}));
 
     // Without loans the catalogue keeps its five columns.
     EXPECT_EQ(ReadTellico(Zip(dir, "spiele.tc", {{"tellico.xml", kGames}})).table.columns(), 5u);
