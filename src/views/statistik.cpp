@@ -98,10 +98,21 @@ QBarSeries* BarsOf(const Figure& figure, QChart& chart) {
     if (names.size() > 6) categories->setLabelsAngle(-45);
     chart.addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
+    // Whole steps of 1, 2 or 5 times a power of ten, about five of them: counts have no
+    // fractions, and a step below one would label its ticks 0, 0, 0 ….
+    long long step = 1;
+    for (long long scale = 1; step * 5 < largest; scale *= 10) {
+        for (const long long factor : {1LL, 2LL, 5LL}) {
+            step = factor * scale;
+            if (step * 5 >= largest) break;
+        }
+    }
     auto* counts = new QValueAxis;
     counts->setLabelFormat(QStringLiteral("%d"));
-    counts->setRange(0, static_cast<qreal>(std::max(largest, 1LL)));
-    counts->applyNiceNumbers();
+    counts->setTickType(QValueAxis::TicksDynamic);
+    counts->setTickAnchor(0);
+    counts->setTickInterval(static_cast<qreal>(step));
+    counts->setRange(0, static_cast<qreal>((std::max(largest, 1LL) + step - 1) / step * step));
     chart.addAxis(counts, Qt::AlignLeft);
     series->attachAxis(counts);
     return series;

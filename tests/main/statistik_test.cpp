@@ -10,6 +10,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QValueAxis>
+#include <cmath>
 
 #include "data/collection_file.h"
 #include "support/figures_fixture.h"
@@ -102,6 +104,23 @@ TEST_F(Statistik, TablesShowTheFixturesFigures) {
     for (const Case& c : cases) {
         ASSERT_NE(table(c.table), nullptr) << c.table;
         EXPECT_EQ(RowsOf(*table(c.table)), c.rows) << c.table;
+    }
+}
+
+// Counts are whole: the count axis steps by whole numbers up to a whole top, so no
+// tick is labelled with a rounded fraction (3 as the largest count gave 0, 0, 1, 1 …).
+TEST_F(Statistik, CountAxesStepByWholeNumbers) {
+    for (const char* name : {"FilmGenres", "SpielGenres", "FilmFormate", "CDsJeEintrag"}) {
+        ASSERT_NE(chart(name), nullptr) << name;
+        const auto axes = chart(name)->chart()->axes(Qt::Vertical);
+        ASSERT_EQ(axes.size(), 1) << name;
+        const auto* counts = qobject_cast<const QValueAxis*>(axes.front());
+        ASSERT_NE(counts, nullptr) << name;
+        EXPECT_EQ(counts->tickType(), QValueAxis::TicksDynamic) << name;
+        EXPECT_GE(counts->tickInterval(), 1.0) << name;
+        EXPECT_EQ(counts->tickInterval(), std::round(counts->tickInterval())) << name;
+        EXPECT_EQ(counts->max(), std::round(counts->max())) << name;
+        EXPECT_GE(counts->max(), 2.0) << name;  // the fixture's largest counts are 2 to 4
     }
 }
 
