@@ -22,6 +22,12 @@ int LoanBook::overdueCount(LoanDay today) const {
 }
 
 void LoanBook::fitTo(const std::vector<std::string>& lines) {
+    // Every change of the lending list asks; nearly always the loans fit already, and
+    // then nothing is copied.
+    if (std::equal(current_.begin(), current_.end(), lines.begin(), lines.end(),
+                   [](const Loan& loan, const std::string& line) { return loan.line == line; })) {
+        return;
+    }
     std::vector<Loan> fitted;
     fitted.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
